@@ -1,0 +1,3 @@
+#include "manager/attribute_selector.h"
+
+void SelectAttributes(Kit&, LanguageObject&) {}

@@ -1,0 +1,8 @@
+// Moving a 1-based focus by the key that ended the last field.
+#pragma once
+
+#include <cstdint>
+
+// Up and mouse up step back, Tab, Enter, Down, mouse down and the left button step
+// on; both wrap between 1 and last. Other keys leave current as it is.
+void MoveFocus(uint8_t lastKey, int& current, int last);

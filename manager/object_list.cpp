@@ -1,0 +1,3 @@
+#include "manager/object_list.h"
+
+void ListObjects(Kit&) {}

@@ -1,0 +1,12 @@
+// The record editor: one language object at a time in a form.
+#pragma once
+
+#include "screenkit/kit.h"
+#include "store/language_object.h"
+#include "store/object_file.h"
+
+// The file name the editor binds; the same file as kObjectFileName.
+inline constexpr const char* kEditorFileName = "langfile.DAT";
+
+// A negative start position means the append position.
+void EditObjects(Kit& kit, Position startPosition);

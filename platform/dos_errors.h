@@ -1,0 +1,22 @@
+// DOS error numbers as the programs report them, plus the two record I/O codes.
+#pragma once
+
+#include <string_view>
+
+namespace dos {
+
+inline constexpr int kOk = 0;
+inline constexpr int kFileNotFound = 2;
+inline constexpr int kPathNotFound = 3;
+inline constexpr int kTooManyOpenFiles = 4;
+inline constexpr int kAccessDenied = 5;
+inline constexpr int kDiskReadError = 100;   // a read got less than asked for
+inline constexpr int kDiskWriteError = 101;  // a write put less than asked for
+
+// A short English reason for a code, for messages shown to the user.
+std::string_view ErrorText(int code);
+
+// Maps an errno value to the DOS error a DOS program would have seen.
+int FromErrno(int err);
+
+}  // namespace dos

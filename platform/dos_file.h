@@ -1,0 +1,57 @@
+// DOS-style file services on Linux: open modes, exclusive opens, case-blind names.
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <string>
+
+namespace dos {
+
+// Open-mode byte: access in bits 0-2, sharing in bits 4-6.
+inline constexpr uint8_t kModeReadWrite = 2;   // compatibility sharing, no lock
+inline constexpr uint8_t kModeExclusive = 18;  // read/write, deny all others
+
+// The process-wide open mode that OpenExisting uses; starts at kModeReadWrite.
+uint8_t FileMode();
+void SetFileMode(uint8_t mode);
+
+// The name as it exists on disk: each component is matched without regard to ASCII
+// case against the entries of its folder; a component with no match keeps the
+// spelling given, so a new file gets the caller's name.
+std::string ResolveName(const std::string& name);
+
+// True when a directory entry of that name (any case, any kind) exists.
+bool EntryExists(const std::string& name);
+
+// An open file. Move-only; closes itself if the owner forgets.
+class File {
+ public:
+  File() = default;
+  File(const File&) = delete;
+  File& operator=(const File&) = delete;
+  File(File&& other) noexcept;
+  File& operator=(File&& other) noexcept;
+  ~File();
+
+  bool IsOpen() const { return fd_ >= 0; }
+
+  // Opens an existing file under FileMode(). A file with no write permission bit is
+  // refused with kAccessDenied for write access, also for root. With a deny-all
+  // sharing mode the open also takes flock(LOCK_EX) and a whole-file OFD write lock,
+  // and is refused with kAccessDenied while another process holds either.
+  int OpenExisting(const std::string& name);
+  // Creates the file, or empties an existing one (any case), and opens it read/write.
+  int Create(const std::string& name);
+
+  // Read or write up to n bytes at byte position pos; done receives the count moved.
+  // A short transfer is not an error here: the caller decides what it means.
+  int ReadAt(int64_t pos, void* buffer, std::size_t n, std::size_t& done);
+  int WriteAt(int64_t pos, const void* buffer, std::size_t n, std::size_t& done);
+  int Length(int64_t& length);
+  void Close();
+
+ private:
+  int fd_ = -1;
+};
+
+}  // namespace dos

@@ -1,0 +1,14 @@
+// The run-time error report: "Runtime error N at LOCATION." and exit code N.
+#pragma once
+
+#include <string_view>
+
+namespace dos {
+
+// Called once before the report is printed, so a full-screen program can give the
+// terminal back first.
+void SetRunErrorCleanup(void (*cleanup)());
+
+[[noreturn]] void RunError(int code, std::string_view location);
+
+}  // namespace dos

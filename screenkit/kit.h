@@ -1,0 +1,71 @@
+// The text-screen kit: one object owns the run's screen, window stack, field settings
+// and LastKey, and talks to the machine through a Terminal.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "screenkit/bar_menu.h"
+#include "screenkit/cell_screen.h"
+#include "screenkit/key_codes.h"
+#include "screenkit/terminal.h"
+
+inline constexpr int kMaxWindows = 10;
+inline constexpr std::size_t kMaxTextLength = 80;
+
+struct FieldSettings {
+  uint8_t PadChar = 32;
+  bool EscEndsEdit = true;
+  uint8_t FieldFg = 15;
+  uint8_t FieldBg = 0;
+  std::vector<uint8_t> FieldExitKeys;  // Enter always ends a field as well
+};
+
+class Kit {
+ public:
+  explicit Kit(Terminal& terminal);
+
+  // Drawing; coordinates are column, row from 1; colours 0-15. Texts are cut to 80
+  // characters and to the screen's edge.
+  void FillArea(int x1, int y1, int x2, int y2, int fg, int bg, uint8_t ch);
+  void PaintArea(int x1, int y1, int x2, int y2, int fg, int bg);
+  void WriteAt(int x, int y, int fg, int bg, std::string_view text);
+  void WriteCentered(int y, int fg, int bg, std::string_view text);
+
+  // Frame 0 blank, 1 single line, 5 blank with a shadow, above 9 that border
+  // character. An 11th window is ignored, and so is its CloseWindow.
+  void OpenWindow(int x1, int y1, int x2, int y2, int fg, int bg, int frame);
+  void CloseWindow();
+  int WindowCount() const;
+
+  void CursorNormal();
+  void CursorHidden();
+  void GotoXY(int x, int y);
+
+  // Shows the screen and waits for the next key code.
+  uint8_t GetKeyCode();
+  void Tone(int hertz, int milliseconds);
+
+  void ShowBarMenu(BarMenu& menu, bool inWindow, int16_t& choice, int16_t& result);
+  void EditTextField(int x, int y, int width, std::string_view prompt, int boxStyle,
+                     std::string& text);
+  void EditYesNoField(int x, int y, std::string_view prompt, int boxStyle, bool& flag);
+
+  const CellScreen& Screen() const { return screen_; }
+
+  // The key that ended the last field edit; callers may set it too.
+  uint8_t LastKey = 0;
+  FieldSettings Fields;
+
+ private:
+  struct SavedWindow;
+
+  Terminal& terminal_;
+  CellScreen screen_;
+  std::vector<SavedWindow> windows_;
+};
+
+// Decimal text of a 32-bit number, with a minus sign when negative.
+std::string NumberToText(int32_t number);

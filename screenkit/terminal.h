@@ -1,0 +1,15 @@
+// What the kit needs of the machine: show the screen and wait for a key, and sound a tone.
+#pragma once
+
+#include <cstdint>
+
+#include "screenkit/cell_screen.h"
+
+class Terminal {
+ public:
+  virtual ~Terminal() = default;
+  // Shows the screen (what changed since the last call), then waits for the next key
+  // code. A terminal that goes away ends the program here.
+  virtual uint8_t ReadKey(const CellScreen& screen) = 0;
+  virtual void Tone(int hertz, int milliseconds) = 0;
+};

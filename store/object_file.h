@@ -1,0 +1,48 @@
+// Access to langfile.dat: the record steps and the one-step operations.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+#include "platform/dos_file.h"
+#include "store/language_object.h"
+
+// 0-based record position.
+using Position = int32_t;
+
+// The name the list and the sorts bind; the editor binds "langfile.DAT", the same file.
+inline constexpr const char* kObjectFileName = "langfile.dat";
+
+// A file of LanguageObject records. Each step returns 0 or a failure code: a DOS
+// error number, 100 for a short read, 101 for a short write. The steps are virtual
+// so that tests can count and fail them.
+class ObjectFile {
+ public:
+  explicit ObjectFile(std::string name) : name_(std::move(name)) {}
+  virtual ~ObjectFile() = default;
+
+  const std::string& Name() const { return name_; }
+
+  // Opens the existing file for reading and writing.
+  virtual int Open();
+  virtual void Close();
+  // Whole records in the open file; a trailing piece is not counted.
+  virtual int Count(int32_t& count);
+  // Reads 1051 bytes at position × 1051; bytes read before a short end stay in object.
+  virtual int Read(Position position, LanguageObject& object);
+  virtual int Write(Position position, const LanguageObject& object);
+
+ private:
+  std::string name_;
+  dos::File file_;
+};
+
+// One-step operations: each opens the file, acts and closes it. They never show
+// anything; the result only tells the caller whether the step worked.
+bool FileExists(const std::string& name);
+// Creates the file empty when no entry of that name exists; a failure is ignored.
+void EnsureObjectFile(ObjectFile& file);
+// 0 when the file cannot be opened.
+int32_t RecordCount(ObjectFile& file);
+int ReadObject(ObjectFile& file, Position position, LanguageObject& object);
+int WriteObject(ObjectFile& file, Position position, const LanguageObject& object);

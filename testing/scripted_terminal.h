@@ -1,0 +1,58 @@
+// A Terminal for in-process tests: keys come from a script, tones are recorded.
+#pragma once
+
+#include <cstdint>
+#include <deque>
+#include <initializer_list>
+#include <stdexcept>
+#include <string_view>
+#include <vector>
+
+#include "screenkit/terminal.h"
+
+struct ToneEvent {
+  int Hertz;
+  int Milliseconds;
+  bool operator==(const ToneEvent&) const = default;
+};
+
+// Thrown when the code under test asks for more keys than the script holds, so a
+// wrong loop fails the test instead of hanging it.
+struct KeyScriptExhausted : std::runtime_error {
+  KeyScriptExhausted() : std::runtime_error("key script exhausted") {}
+};
+
+class ScriptedTerminal : public Terminal {
+ public:
+  ScriptedTerminal() = default;
+  ScriptedTerminal(std::initializer_list<uint8_t> keys) : keys_(keys) {}
+
+  void Push(uint8_t code) { keys_.push_back(code); }
+  void Push(std::initializer_list<uint8_t> codes) { keys_.insert(keys_.end(), codes); }
+  // Each character of text as its key code.
+  void Type(std::string_view text) {
+    for (char c : text) keys_.push_back(static_cast<uint8_t>(c));
+  }
+  std::size_t KeysLeft() const { return keys_.size(); }
+
+  uint8_t ReadKey(const CellScreen& screen) override {
+    ++reads_;
+    last_shown_ = screen;
+    if (keys_.empty()) throw KeyScriptExhausted();
+    uint8_t code = keys_.front();
+    keys_.pop_front();
+    return code;
+  }
+  void Tone(int hertz, int milliseconds) override { tones_.push_back({hertz, milliseconds}); }
+
+  const std::vector<ToneEvent>& Tones() const { return tones_; }
+  // The screen as it was shown at the last key wait.
+  const CellScreen& LastShown() const { return last_shown_; }
+  int Reads() const { return reads_; }
+
+ private:
+  std::deque<uint8_t> keys_;
+  std::vector<ToneEvent> tones_;
+  CellScreen last_shown_;
+  int reads_ = 0;
+};
