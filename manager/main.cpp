@@ -1,1 +1,12 @@
-int main() { return 0; }
+#include "manager/main_menu.h"
+#include "screenkit/curses_terminal.h"
+#include "screenkit/kit.h"
+
+int main() {
+  CursesTerminal terminal;
+  if (!terminal.Start()) return 1;
+  Kit kit(terminal);
+  RunMainMenu(kit);
+  terminal.End();
+  return 0;
+}

@@ -1,0 +1,24 @@
+// The real terminal: shows the cell screen through ncursesw and turns terminal input
+// into key codes.
+#pragma once
+
+#include <cstdint>
+
+#include "screenkit/terminal.h"
+
+class CursesTerminal : public Terminal {
+ public:
+  CursesTerminal() = default;
+  CursesTerminal(const CursesTerminal&) = delete;
+  CursesTerminal& operator=(const CursesTerminal&) = delete;
+  ~CursesTerminal() override;
+
+  // Saves the terminal state and takes the screen over. False, with a line on
+  // standard error, when there is no usable terminal.
+  bool Start();
+  // Gives the terminal back as it was; safe to call twice.
+  void End();
+
+  uint8_t ReadKey(const CellScreen& screen) override;
+  void Tone(int hertz, int milliseconds) override;
+};
