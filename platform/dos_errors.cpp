@@ -1,0 +1,59 @@
+#include "platform/dos_errors.h"
+
+#include <cerrno>
+
+namespace dos {
+
+std::string_view ErrorText(int code) {
+  switch (code) {
+    case kOk:
+      return "no error";
+    case kFileNotFound:
+      return "file not found";
+    case kPathNotFound:
+      return "path not found";
+    case kTooManyOpenFiles:
+      return "too many open files";
+    case kAccessDenied:
+      return "access denied";
+    case kDiskReadError:
+      return "read error";
+    case kDiskWriteError:
+      return "write error (disk full?)";
+    default:
+      return "file error";
+  }
+}
+
+int FromErrno(int err) {
+  switch (err) {
+    case 0:
+      return kOk;
+    case ENOENT:
+      return kFileNotFound;
+    case ENOTDIR:
+    case ENAMETOOLONG:
+    case ELOOP:
+      return kPathNotFound;
+    case EMFILE:
+    case ENFILE:
+      return kTooManyOpenFiles;
+    case EACCES:
+    case EPERM:
+    case EISDIR:
+    case EROFS:
+    case ETXTBSY:
+    case EWOULDBLOCK:
+      return kAccessDenied;
+    case ENOSPC:
+    case EFBIG:
+    case EDQUOT:
+      return kDiskWriteError;
+    case EIO:
+      return kDiskReadError;
+    default:
+      return kAccessDenied;
+  }
+}
+
+}  // namespace dos

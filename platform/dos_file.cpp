@@ -1,0 +1,217 @@
+#include "platform/dos_file.h"
+
+#include <dirent.h>
+#include <fcntl.h>
+#include <strings.h>
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <optional>
+#include <utility>
+
+#include "platform/dos_errors.h"
+
+namespace dos {
+
+namespace {
+
+uint8_t g_file_mode = kModeReadWrite;
+
+constexpr uint8_t kAccessRead = 0;
+constexpr uint8_t kAccessWrite = 1;
+constexpr uint8_t kSharingDenyAll = 1;
+
+// The entry of folder whose name equals component without regard to ASCII case; an
+// exact match wins, else the first in name order so the choice does not depend on
+// the folder's layout.
+std::optional<std::string> FindEntry(const std::string& folder, const std::string& component) {
+  DIR* dir = opendir(folder.empty() ? "." : folder.c_str());
+  if (dir == nullptr) return std::nullopt;
+  std::optional<std::string> found;
+  while (dirent* entry = readdir(dir)) {
+    std::string entry_name = entry->d_name;
+    if (strcasecmp(entry_name.c_str(), component.c_str()) != 0) continue;
+    if (entry_name == component) {
+      found = entry_name;
+      break;
+    }
+    if (!found || entry_name < *found) found = entry_name;
+  }
+  closedir(dir);
+  return found;
+}
+
+bool IsFolder(const std::string& path) {
+  struct stat info;
+  return stat(path.empty() ? "." : path.c_str(), &info) == 0 && S_ISDIR(info.st_mode);
+}
+
+std::string FolderOf(const std::string& path) {
+  std::size_t slash = path.find_last_of('/');
+  if (slash == std::string::npos) return "";
+  return slash == 0 ? "/" : path.substr(0, slash);
+}
+
+// DOS tells a missing file apart from a missing folder on the way to it.
+int MissingCode(const std::string& resolved) {
+  return IsFolder(FolderOf(resolved)) ? kFileNotFound : kPathNotFound;
+}
+
+// DOS read-only is "no write permission bit"; root must be refused as well.
+bool IsReadOnly(const std::string& path) {
+  struct stat info;
+  return stat(path.c_str(), &info) == 0 && S_ISREG(info.st_mode) &&
+         (info.st_mode & (S_IWUSR | S_IWGRP | S_IWOTH)) == 0;
+}
+
+// Both kinds of Linux advisory lock, so that programs using flock(1), lockf or fcntl
+// all count as holding the file.
+bool LockExclusively(int fd) {
+  if (flock(fd, LOCK_EX | LOCK_NB) != 0) return false;
+  struct flock lock {};
+  lock.l_type = F_WRLCK;
+  lock.l_whence = SEEK_SET;
+  lock.l_start = 0;
+  lock.l_len = 0;
+  return fcntl(fd, F_OFD_SETLK, &lock) == 0;
+}
+
+}  // namespace
+
+uint8_t FileMode() {
+  return g_file_mode;
+}
+void SetFileMode(uint8_t mode) {
+  g_file_mode = mode;
+}
+
+std::string ResolveName(const std::string& name) {
+  std::string resolved;
+  std::size_t start = 0;
+  if (!name.empty() && name[0] == '/') {
+    resolved = "/";
+    start = 1;
+  }
+  bool folder_exists = true;
+  while (start <= name.size()) {
+    std::size_t slash = name.find('/', start);
+    std::string component =
+        name.substr(start, slash == std::string::npos ? std::string::npos : slash - start);
+    std::string folder = resolved;
+    if (!folder.empty() && folder.back() == '/' && folder.size() > 1) folder.pop_back();
+    std::string spelled = component;
+    if (folder_exists && !component.empty() && component != "." && component != "..") {
+      struct stat info;
+      std::string exact = resolved + component;
+      if (lstat(exact.c_str(), &info) != 0) {
+        if (auto entry = FindEntry(folder, component))
+          spelled = *entry;
+        else
+          folder_exists = false;
+      }
+    }
+    resolved += spelled;
+    if (slash == std::string::npos) break;
+    resolved += '/';
+    start = slash + 1;
+  }
+  return resolved;
+}
+
+bool EntryExists(const std::string& name) {
+  struct stat info;
+  return !name.empty() && lstat(ResolveName(name).c_str(), &info) == 0;
+}
+
+File::File(File&& other) noexcept : fd_(std::exchange(other.fd_, -1)) {}
+
+File& File::operator=(File&& other) noexcept {
+  if (this != &other) {
+    Close();
+    fd_ = std::exchange(other.fd_, -1);
+  }
+  return *this;
+}
+
+File::~File() {
+  Close();
+}
+
+int File::OpenExisting(const std::string& name) {
+  Close();
+  if (name.empty()) return kFileNotFound;
+  std::string resolved = ResolveName(name);
+  uint8_t mode = FileMode();
+  uint8_t access = mode & 7;
+  int flags = access == kAccessRead ? O_RDONLY : access == kAccessWrite ? O_WRONLY : O_RDWR;
+  if (access != kAccessRead && IsReadOnly(resolved)) return kAccessDenied;
+  int fd = open(resolved.c_str(), flags | O_CLOEXEC);
+  if (fd < 0) return errno == ENOENT ? MissingCode(resolved) : FromErrno(errno);
+  struct stat info;
+  if (fstat(fd, &info) != 0 || S_ISDIR(info.st_mode)) {
+    close(fd);
+    return kAccessDenied;
+  }
+  if (((mode >> 4) & 7) == kSharingDenyAll && !LockExclusively(fd)) {
+    close(fd);
+    return kAccessDenied;
+  }
+  fd_ = fd;
+  return kOk;
+}
+
+int File::Create(const std::string& name) {
+  Close();
+  if (name.empty()) return kPathNotFound;
+  std::string resolved = ResolveName(name);
+  if (IsReadOnly(resolved)) return kAccessDenied;
+  int fd = open(resolved.c_str(), O_RDWR | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
+  if (fd < 0) return errno == ENOENT ? kPathNotFound : FromErrno(errno);
+  fd_ = fd;
+  return kOk;
+}
+
+int File::ReadAt(int64_t pos, void* buffer, std::size_t n, std::size_t& done) {
+  done = 0;
+  if (fd_ < 0) return kAccessDenied;
+  auto* bytes = static_cast<char*>(buffer);
+  while (done < n) {
+    ssize_t got = pread(fd_, bytes + done, n - done, pos + static_cast<int64_t>(done));
+    if (got < 0 && errno == EINTR) continue;
+    if (got < 0) return FromErrno(errno);
+    if (got == 0) break;
+    done += static_cast<std::size_t>(got);
+  }
+  return kOk;
+}
+
+int File::WriteAt(int64_t pos, const void* buffer, std::size_t n, std::size_t& done) {
+  done = 0;
+  if (fd_ < 0) return kAccessDenied;
+  const auto* bytes = static_cast<const char*>(buffer);
+  while (done < n) {
+    ssize_t put = pwrite(fd_, bytes + done, n - done, pos + static_cast<int64_t>(done));
+    if (put < 0 && errno == EINTR) continue;
+    if (put < 0) return FromErrno(errno);
+    if (put == 0) break;
+    done += static_cast<std::size_t>(put);
+  }
+  return kOk;
+}
+
+int File::Length(int64_t& length) {
+  struct stat info;
+  if (fd_ < 0) return kAccessDenied;
+  if (fstat(fd_, &info) != 0) return FromErrno(errno);
+  length = info.st_size;
+  return kOk;
+}
+
+void File::Close() {
+  if (fd_ >= 0) close(fd_);
+  fd_ = -1;
+}
+
+}  // namespace dos

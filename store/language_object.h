@@ -12,7 +12,12 @@ inline constexpr std::size_t kObjectSize = 1051;
 inline constexpr std::size_t kTextCapacity = 80;
 
 // A text field is named by the offset of its length byte.
-enum class TextField : uint16_t { Description = 0, Language = 81, MenuPath = 162, AccessCode = 953 };
+enum class TextField : uint16_t {
+  Description = 0,
+  Language = 81,
+  MenuPath = 162,
+  AccessCode = 953
+};
 
 // A flag is named by its byte offset.
 enum class FlagField : uint16_t {

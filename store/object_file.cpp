@@ -1,0 +1,74 @@
+#include "store/object_file.h"
+
+#include "platform/dos_errors.h"
+
+namespace {
+
+int64_t Offset(Position position) {
+  return static_cast<int64_t>(position) * kObjectSize;
+}
+
+}  // namespace
+
+int ObjectFile::Open() {
+  return file_.OpenExisting(name_);
+}
+
+void ObjectFile::Close() {
+  file_.Close();
+}
+
+int ObjectFile::Count(int32_t& count) {
+  int64_t length = 0;
+  if (int code = file_.Length(length)) return code;
+  count = static_cast<int32_t>(length / static_cast<int64_t>(kObjectSize));
+  return dos::kOk;
+}
+
+int ObjectFile::Read(Position position, LanguageObject& object) {
+  std::size_t done = 0;
+  if (position < 0) return dos::kDiskReadError;
+  if (int code = file_.ReadAt(Offset(position), object.Bytes.data(), kObjectSize, done))
+    return code;
+  return done == kObjectSize ? dos::kOk : dos::kDiskReadError;
+}
+
+int ObjectFile::Write(Position position, const LanguageObject& object) {
+  std::size_t done = 0;
+  if (position < 0) return dos::kDiskWriteError;
+  int code = file_.WriteAt(Offset(position), object.Bytes.data(), kObjectSize, done);
+  if (done == kObjectSize) return dos::kOk;
+  return code ? code : dos::kDiskWriteError;
+}
+
+bool FileExists(const std::string& name) {
+  return dos::EntryExists(name);
+}
+
+void EnsureObjectFile(ObjectFile& file) {
+  if (FileExists(file.Name())) return;
+  dos::File created;
+  created.Create(file.Name());
+}
+
+int32_t RecordCount(ObjectFile& file) {
+  int32_t count = 0;
+  if (file.Open() != dos::kOk) return 0;
+  if (file.Count(count) != dos::kOk) count = 0;
+  file.Close();
+  return count;
+}
+
+int ReadObject(ObjectFile& file, Position position, LanguageObject& object) {
+  if (int code = file.Open()) return code;
+  int code = file.Read(position, object);
+  file.Close();
+  return code;
+}
+
+int WriteObject(ObjectFile& file, Position position, const LanguageObject& object) {
+  if (int code = file.Open()) return code;
+  int code = file.Write(position, object);
+  file.Close();
+  return code;
+}
