@@ -1,5 +1,8 @@
 #include "store/object_file.h"
 
+#include <algorithm>
+#include <cctype>
+
 #include "platform/dos_errors.h"
 
 namespace {
@@ -47,8 +50,15 @@ bool FileExists(const std::string& name) {
 
 void EnsureObjectFile(ObjectFile& file) {
   if (FileExists(file.Name())) return;
+  // The editor spells the name "langfile.DAT"; every binding must create the one
+  // "langfile.dat", so a new file's own name is folded to lower case.
+  std::string name = file.Name();
+  std::size_t own = name.find_last_of('/') + 1;
+  std::transform(name.begin() + static_cast<std::ptrdiff_t>(own), name.end(),
+                 name.begin() + static_cast<std::ptrdiff_t>(own),
+                 [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
   dos::File created;
-  created.Create(file.Name());
+  created.Create(name);
 }
 
 int32_t RecordCount(ObjectFile& file) {

@@ -40,7 +40,8 @@ class ObjectFile {
 // One-step operations: each opens the file, acts and closes it. They never show
 // anything; the result only tells the caller whether the step worked.
 bool FileExists(const std::string& name);
-// Creates the file empty when no entry of that name exists; a failure is ignored.
+// Creates the file empty, its own name in lower case, when no entry of that name
+// exists in any case; a failure is ignored.
 void EnsureObjectFile(ObjectFile& file);
 // 0 when the file cannot be opened.
 int32_t RecordCount(ObjectFile& file);

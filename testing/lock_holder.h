@@ -10,7 +10,8 @@
 
 #include <string>
 
-enum class LockKind { Flock, Ofd, Posix };
+// FlockCommand runs util-linux flock(1), as a sysop's script would.
+enum class LockKind { FlockCommand, Flock, Ofd, Posix };
 
 class LockHolder {
  public:
@@ -19,7 +20,14 @@ class LockHolder {
     if (pipe(ready) != 0) return;
     pid_ = fork();
     if (pid_ == 0) {
+      setpgid(0, 0);
       close(ready[0]);
+      if (kind == LockKind::FlockCommand) {
+        dup2(ready[1], STDOUT_FILENO);
+        execlp("flock", "flock", "-n", "-o", path.c_str(), "sh", "-c", "echo y; exec sleep 600",
+               static_cast<char*>(nullptr));
+        _exit(127);
+      }
       int fd = open(path.c_str(), O_RDWR);
       bool locked = fd >= 0 && Lock(fd, kind);
       char answer = locked ? 'y' : 'n';
@@ -40,7 +48,7 @@ class LockHolder {
   // Ends the holder; its locks go with it.
   void Release() {
     if (pid_ <= 0) return;
-    kill(pid_, SIGKILL);
+    kill(-pid_, SIGKILL);
     waitpid(pid_, nullptr, 0);
     pid_ = -1;
   }

@@ -11,7 +11,8 @@
 class TempFolder {
  public:
   TempFolder() : previous_(std::filesystem::current_path()) {
-    std::string pattern = (std::filesystem::temp_directory_path() / "langfiler-test-XXXXXX").string();
+    std::string pattern =
+        (std::filesystem::temp_directory_path() / "langfiler-test-XXXXXX").string();
     path_ = mkdtemp(pattern.data());
     std::filesystem::current_path(path_);
   }
