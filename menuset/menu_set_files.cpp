@@ -1,0 +1,63 @@
+#include "menuset/menu_set_files.h"
+
+#include "platform/dos_errors.h"
+#include "platform/dos_file.h"
+
+namespace menuset {
+
+namespace {
+
+void PutInt32(uint8_t* bytes, uint32_t value) {
+  for (int i = 0; i < 4; ++i) bytes[i] = static_cast<uint8_t>(value >> (8 * i));
+}
+
+uint32_t GetInt32(const uint8_t* bytes) {
+  uint32_t value = 0;
+  for (int i = 0; i < 4; ++i) value |= static_cast<uint32_t>(bytes[i]) << (8 * i);
+  return value;
+}
+
+}  // namespace
+
+std::array<uint8_t, kIndexSlotSize> EncodeIndexSlot(const IndexSlot& slot) {
+  std::array<uint8_t, kIndexSlotSize> bytes{};
+  PutInt32(&bytes[0], static_cast<uint32_t>(slot.BodySize));
+  PutInt32(&bytes[4], static_cast<uint32_t>(slot.HeaderPosition));
+  return bytes;
+}
+
+IndexSlot DecodeIndexSlot(const uint8_t* bytes) {
+  return {static_cast<int32_t>(GetInt32(&bytes[0])), static_cast<int32_t>(GetInt32(&bytes[4]))};
+}
+
+std::array<uint8_t, kEntryHeaderSize> EncodeEntryHeader(const EntryHeader& header) {
+  std::array<uint8_t, kEntryHeaderSize> bytes{};
+  PutInt32(&bytes[0], header.Value);
+  PutInt32(&bytes[4], static_cast<uint32_t>(header.BodySize));
+  bytes[8] = header.Flag;
+  return bytes;
+}
+
+EntryHeader DecodeEntryHeader(const uint8_t* bytes) {
+  return {GetInt32(&bytes[0]), static_cast<int32_t>(GetInt32(&bytes[4])), bytes[8]};
+}
+
+void CreateMenuSetIndex(const std::string& name) {
+  dos::File file;
+  if (file.Create(name) != dos::kOk) return;
+  std::array<uint8_t, kSlotCount * kIndexSlotSize> zeros{};
+  std::size_t done = 0;
+  file.WriteAt(0, zeros.data(), zeros.size(), done);
+}
+
+int WriteIndexSlot(const std::string& name, int entry, int32_t bodySize, int32_t headerPosition) {
+  dos::File file;
+  if (int status = file.OpenExisting(name); status != dos::kOk) return status;
+  auto bytes = EncodeIndexSlot({bodySize, headerPosition});
+  std::size_t done = 0;
+  int status = file.WriteAt(int64_t{kIndexSlotSize} * entry, bytes.data(), bytes.size(), done);
+  if (status == dos::kOk && done != bytes.size()) status = dos::kDiskWriteError;
+  return status;
+}
+
+}  // namespace menuset

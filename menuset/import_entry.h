@@ -1,0 +1,25 @@
+// One entry of a menu set build: its body from the source file 5000 + n, the
+// fallback prompt file or the built-in prompt, appended to NAME.DSP and recorded in
+// NAME.DSI.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <string>
+
+namespace menuset {
+
+inline constexpr int16_t kFirstImportedEntry = 2;
+inline constexpr std::size_t kEntryBodyLimit = 8192;
+
+// The body of a prompt entry that has neither a source nor a fallback file.
+inline constexpr std::array<uint8_t, 42> kDefaultPrompt = {
+    0x7C, 0x64, 0xC4, 0x7C, 0x77, 0xCD, 0x7C, 0x57, 0xCD, 0x7C, 0x32, 0x20, 0x40, 0x50,
+    0x3D, 0x31, 0x40, 0x7C, 0x33, 0x2F, 0x7C, 0x32, 0x40, 0x54, 0x49, 0x4D, 0x45, 0x4C,
+    0x45, 0x46, 0x54, 0x40, 0x20, 0x7C, 0x57, 0xCD, 0x7C, 0x77, 0xCD, 0x7C, 0x64, 0xC4};
+
+// Imports entry n of the menu set called menuSetName. False when the entry had a body
+// that could not be appended or recorded; that is told on stderr.
+bool ImportEntry(const std::string& menuSetName, int16_t n);
+
+}  // namespace menuset

@@ -1,0 +1,46 @@
+// The two files of a menu set: NAME.DSP (MenuSetData) holds the entries one after
+// another, each an EntryHeader and its body; NAME.DSI (MenuSetIndex) holds one
+// IndexSlot per entry number 0-500 saying where the entry lies and how long it is.
+// Every number is little-endian; neither file has a header of its own.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <string>
+
+namespace menuset {
+
+inline constexpr int kLastEntryNumber = 500;
+inline constexpr int kSlotCount = kLastEntryNumber + 1;
+inline constexpr int kIndexSlotSize = 8;
+inline constexpr int kEntryHeaderSize = 9;
+
+inline constexpr const char* kMenuSetDataExtension = ".DSP";
+inline constexpr const char* kMenuSetIndexExtension = ".DSI";
+
+// A slot whose BodySize is 0 holds no entry; HeaderPosition 0 is a valid place.
+struct IndexSlot {
+  int32_t BodySize = 0;
+  int32_t HeaderPosition = 0;
+};
+
+struct EntryHeader {
+  uint32_t Value = 0;
+  int32_t BodySize = 0;
+  uint8_t Flag = 0;
+};
+
+std::array<uint8_t, kIndexSlotSize> EncodeIndexSlot(const IndexSlot& slot);
+IndexSlot DecodeIndexSlot(const uint8_t* bytes);
+std::array<uint8_t, kEntryHeaderSize> EncodeEntryHeader(const EntryHeader& header);
+EntryHeader DecodeEntryHeader(const uint8_t* bytes);
+
+// Creates the index, or empties it, and writes the 501 zero slots.
+void CreateMenuSetIndex(const std::string& name);
+
+// Writes one slot in place (byte 8 × entry) in the default open mode, without
+// retries; a slot past the end lengthens the file. 0, or the DOS error that stopped
+// it (101 for a short write).
+int WriteIndexSlot(const std::string& name, int entry, int32_t bodySize, int32_t headerPosition);
+
+}  // namespace menuset
