@@ -60,11 +60,21 @@ class Kit {
   FieldSettings Fields;
 
  private:
-  struct SavedWindow;
+  // What a window covered (its cells row by row, then its shadow's), and the cursor.
+  struct SavedWindow {
+    int X1, Y1, X2, Y2;
+    bool Shadow;
+    std::vector<Cell> Cells;
+    CursorState Cursor;
+  };
+
+  // Blanks, frames and shadows a window's cells without saving what they held.
+  void DrawWindow(int x1, int y1, int x2, int y2, int fg, int bg, int frame);
 
   Terminal& terminal_;
   CellScreen screen_;
   std::vector<SavedWindow> windows_;
+  int ignored_opens_ = 0;  // opens past the tenth, whose closes are ignored too
 };
 
 // Decimal text of a 32-bit number, with a minus sign when negative.
