@@ -1,0 +1,186 @@
+// The bar menu.
+//
+// Layout: a window with one cell of frame all round. Inside it, Heading1 and Heading2
+// are centred on the first rows (an empty heading takes no row), then one blank row,
+// then the topics, Columns to a row in topic order. Every topic has a cell of Margin
+// blanks, the topic padded to the longest topic, and Margin blanks; the lit topic's
+// whole cell is the bar. The inside is as wide as the widest of the topic rows and the
+// headings with a blank each side. Left and Top place the window's corner; 0 centres it.
+// The frame and headings are in BorderFg, the rest in TextFg, all on TextBg.
+//
+// With inWindow the menu opens a window that is closed on return, so the screen under
+// it shows again; without, it draws straight onto the screen and stays drawn.
+#include "screenkit/bar_menu.h"
+
+#include <algorithm>
+
+#include "screenkit/kit.h"
+
+namespace {
+
+constexpr std::size_t kMaxTopicLength = 40;
+constexpr int kMaxInsideWidth = kScreenColumns - 2;
+constexpr uint8_t kHotKeyFirstCapital = 4;
+
+int TopicCountOf(const BarMenu& menu) {
+  return std::clamp<int>(menu.TopicCount, 0, static_cast<int>(menu.Topics.size()));
+}
+
+std::string_view TopicText(const BarMenu& menu, int topic) {
+  std::string_view text = menu.Topics[topic - 1];
+  return text.substr(0, std::min(text.size(), kMaxTopicLength));
+}
+
+struct MenuLayout {
+  int X1, Y1, X2, Y2;
+  int InsideWidth;
+  int TopicX, TopicY;  // the first topic cell's corner
+  int CellWidth;
+  int Columns;
+};
+
+MenuLayout LayOut(const BarMenu& menu) {
+  const int count = TopicCountOf(menu);
+  std::size_t longestTopic = 0;
+  for (int topic = 1; topic <= count; ++topic)
+    longestTopic = std::max(longestTopic, TopicText(menu, topic).size());
+  const int headingRows = !menu.Heading1.empty() + !menu.Heading2.empty();
+  const int headingWidth =
+      headingRows == 0 ? 0
+                       : static_cast<int>(std::max(menu.Heading1.size(), menu.Heading2.size())) + 2;
+
+  MenuLayout layout{};
+  layout.Columns = std::max<int>(menu.Columns, 1);
+  layout.CellWidth = static_cast<int>(longestTopic) + 2 * menu.Margin;
+  const int topicRows = (count + layout.Columns - 1) / layout.Columns;
+  const int topicsWidth = layout.Columns * layout.CellWidth;
+  layout.InsideWidth = std::min(std::max({topicsWidth, headingWidth, 1}), kMaxInsideWidth);
+  const int width = layout.InsideWidth + 2;
+  const int height = headingRows + (headingRows > 0) + topicRows + 2;
+  layout.X1 = menu.Left != 0 ? menu.Left : (kScreenColumns - width) / 2 + 1;
+  layout.Y1 = menu.Top != 0 ? menu.Top : std::max((kScreenRows - height) / 2 + 1, 1);
+  layout.X2 = layout.X1 + width - 1;
+  layout.Y2 = layout.Y1 + height - 1;
+  layout.TopicX = layout.X1 + 1 + std::max(layout.InsideWidth - topicsWidth, 0) / 2;
+  layout.TopicY = layout.Y1 + 1 + headingRows + (headingRows > 0);
+  return layout;
+}
+
+void DrawTopic(Kit& kit, const BarMenu& menu, const MenuLayout& layout, int topic, bool lit) {
+  const int x = layout.TopicX + (topic - 1) % layout.Columns * layout.CellWidth;
+  const int y = layout.TopicY + (topic - 1) / layout.Columns;
+  const int fg = lit ? menu.BarFg : menu.TextFg;
+  const int bg = lit ? menu.BarBg : menu.TextBg;
+  kit.FillArea(x, y, x + layout.CellWidth - 1, y, fg, bg, ' ');
+  kit.WriteAt(x + menu.Margin, y, fg, bg, TopicText(menu, topic));
+}
+
+void DrawInside(Kit& kit, const BarMenu& menu, const MenuLayout& layout, int lit) {
+  kit.FillArea(layout.X1 + 1, layout.Y1 + 1, layout.X2 - 1, layout.Y2 - 1, menu.TextFg, menu.TextBg,
+               ' ');
+  int y = layout.Y1 + 1;
+  for (const std::string& heading : {menu.Heading1, menu.Heading2}) {
+    if (heading.empty()) continue;
+    const int x =
+        layout.X1 + 1 + std::max(layout.InsideWidth - static_cast<int>(heading.size()), 0) / 2;
+    kit.WriteAt(x, y++, menu.BorderFg, menu.TextBg, heading);
+  }
+  for (int topic = 1; topic <= TopicCountOf(menu); ++topic)
+    DrawTopic(kit, menu, layout, topic, topic == lit);
+}
+
+uint8_t UpperCase(uint8_t code) {
+  return code >= 'a' && code <= 'z' ? code - ('a' - 'A') : code;
+}
+
+uint8_t HotKeyOf(std::string_view topic) {
+  for (char c : topic)
+    if (c >= 'A' && c <= 'Z') return static_cast<uint8_t>(c);
+  return 0;
+}
+
+// The first topic with that hot key from the lit one on, wrapping; 0 when there is none.
+int TopicWithHotKey(const BarMenu& menu, int lit, uint8_t letter) {
+  if (menu.HotKeyStyle != kHotKeyFirstCapital) return 0;
+  const int count = TopicCountOf(menu);
+  for (int step = 0; step < count; ++step) {
+    const int topic = (lit - 1 + step) % count + 1;
+    if (HotKeyOf(TopicText(menu, topic)) == letter) return topic;
+  }
+  return 0;
+}
+
+struct MenuMove {
+  int Lit;
+  bool Ends = false;
+  int16_t Result = 0;
+};
+
+MenuMove MoveByKey(const BarMenu& menu, int lit, uint8_t code) {
+  const int count = TopicCountOf(menu);
+  switch (code) {
+    case key::Up:
+    case key::Left:
+      return {lit == 1 ? count : lit - 1};
+    case key::Down:
+    case key::Right:
+    case key::Space:
+      return {lit == count ? 1 : lit + 1};
+    case key::MouseUp:
+      return {std::max(lit - 1, 1)};
+    case key::MouseDown:
+      return {std::min(lit + 1, count)};
+    case key::Home:
+      return {1};
+    case key::End:
+      return {count};
+    case key::Enter:
+    case key::LeftButton:
+      return {lit, true};
+    case key::Esc:
+    case key::RightButton:
+      return {count, menu.EscLeaves == 1, 1};
+  }
+  const int hot = TopicWithHotKey(menu, lit, UpperCase(code));
+  if (hot != 0) return {hot, true};
+  return {lit};
+}
+
+}  // namespace
+
+void InitBarMenu(BarMenu& menu) {
+  menu = BarMenu{};
+}
+
+void Kit::ShowBarMenu(BarMenu& menu, bool inWindow, int16_t& choice, int16_t& result) {
+  const int count = TopicCountOf(menu);
+  if (count == 0) {  // nothing to choose from
+    result = 1;
+    return;
+  }
+  const MenuLayout layout = LayOut(menu);
+  const CursorState cursor = screen_.Cursor;
+  if (inWindow)
+    OpenWindow(layout.X1, layout.Y1, layout.X2, layout.Y2, menu.BorderFg, menu.TextBg,
+               menu.FrameStyle);
+  else
+    DrawWindow(layout.X1, layout.Y1, layout.X2, layout.Y2, menu.BorderFg, menu.TextBg,
+               menu.FrameStyle);
+  CursorHidden();
+
+  int lit = choice >= 1 && choice <= count ? choice : 1;
+  DrawInside(*this, menu, layout, lit);
+  MenuMove move{lit};
+  while (!move.Ends) {
+    move = MoveByKey(menu, lit, GetKeyCode());
+    if (move.Lit == lit) continue;
+    DrawTopic(*this, menu, layout, lit, false);
+    DrawTopic(*this, menu, layout, move.Lit, true);
+    lit = move.Lit;
+  }
+
+  if (inWindow) CloseWindow();
+  screen_.Cursor = cursor;
+  choice = static_cast<int16_t>(lit);
+  result = move.Result;
+}

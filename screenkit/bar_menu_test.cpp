@@ -1,0 +1,163 @@
+#include "screenkit/bar_menu.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "screenkit/kit.h"
+#include "testing/screen_text.h"
+#include "testing/scripted_terminal.h"
+
+namespace {
+
+// The manager's main menu: the window spans columns 22-58 and rows 7-17, the headings
+// stand on rows 8 and 9, topic n on row 10 + n with its bar over columns 23-57.
+BarMenu MainMenu() {
+  BarMenu menu;
+  InitBarMenu(menu);
+  menu.Heading1 = "Brivanta Language File Manager";
+  menu.Heading2 = "v1.0 6/21/93 Dravelin";
+  const char* topics[] = {
+      " Add/Edit Language Object", " List all Objects", " Sort By Language Name",
+      " Sort By Menu Name",        " Sort By Type",     " Quit"};
+  for (int i = 0; i < 6; ++i) menu.Topics[i] = topics[i];
+  menu.TopicCount = 6;
+  menu.Top = 7;
+  menu.FrameStyle = 5;
+  menu.Margin = 5;
+  return menu;
+}
+
+constexpr uint8_t kBarAttr = Attribute(15, 7);
+constexpr uint8_t kTextAttr = Attribute(7, 1);
+
+class BarMenuTest : public ::testing::Test {
+ protected:
+  void SetUp() override { kit.FillArea(1, 1, 80, 25, 15, 1, 177); }
+
+  void Run(int16_t startChoice, std::vector<uint8_t> keys, bool inWindow = true) {
+    for (uint8_t code : keys) terminal.Push(code);
+    choice = startChoice;
+    kit.ShowBarMenu(menu, inWindow, choice, result);
+    EXPECT_EQ(terminal.KeysLeft(), 0u) << "the menu ended before its last key";
+  }
+
+  ScriptedTerminal terminal;
+  Kit kit{terminal};
+  BarMenu menu = MainMenu();
+  int16_t choice = 0;
+  int16_t result = -1;
+};
+
+struct KeyCase {
+  const char* Name;
+  int16_t Start;
+  std::vector<uint8_t> Keys;
+  int16_t Choice;
+};
+
+TEST_F(BarMenuTest, KeysMoveTheBarAndEndTheMenu) {
+  using namespace key;
+  const KeyCase cases[] = {
+      {"enter", 1, {Enter}, 1},
+      {"left button ends", 3, {LeftButton}, 3},
+      {"down", 1, {Down, Enter}, 2},
+      {"right and space step down", 1, {Right, Space, Enter}, 3},
+      {"up wraps to the last", 1, {Up, Enter}, 6},
+      {"left wraps to the last", 1, {Left, Enter}, 6},
+      {"down wraps to the first", 6, {Down, Enter}, 1},
+      {"mouse up stops at the first", 2, {MouseUp, MouseUp, Enter}, 1},
+      {"mouse down stops at the last", 5, {MouseDown, MouseDown, Enter}, 6},
+      {"home", 4, {Home, Enter}, 1},
+      {"end", 2, {End, Enter}, 6},
+      {"esc lights the last topic", 2, {Esc, Enter}, 6},
+      {"right button lights the last topic", 1, {RightButton, Enter}, 6},
+      {"hot letter in lower case", 1, {'l'}, 2},
+      {"hot letter in upper case", 1, {'Q'}, 6},
+      {"s from topic 1", 1, {'s'}, 3},
+      {"s from topic 4 is topic 4", 4, {'S'}, 4},
+      {"s from topic 6 wraps", 6, {'s'}, 3},
+      {"letters without a topic are ignored", 2, {'x', 'z', '7', F1, Enter}, 2},
+      {"choice 0 starts at 1", 0, {Enter}, 1},
+      {"choice past the topics starts at 1", 7, {Enter}, 1},
+  };
+  for (const KeyCase& c : cases) {
+    SCOPED_TRACE(c.Name);
+    Run(c.Start, c.Keys);
+    EXPECT_EQ(choice, c.Choice);
+    EXPECT_EQ(result, 0);
+  }
+}
+
+TEST_F(BarMenuTest, EscLeavesEndsWithResultOne) {
+  menu.EscLeaves = 1;
+  Run(2, {key::Esc});
+  EXPECT_EQ(choice, 6);
+  EXPECT_EQ(result, 1);
+  Run(1, {key::RightButton});
+  EXPECT_EQ(choice, 6);
+  EXPECT_EQ(result, 1);
+}
+
+TEST_F(BarMenuTest, DrawsHeadingsTopicsAndTheLitBar) {
+  Run(1, {key::Down, key::Enter});
+  const CellScreen& shown = terminal.LastShown();  // after Down: topic 2 lit
+  EXPECT_EQ(RowText(shown, 8, 25, 54), "Brivanta Language File Manager");
+  EXPECT_EQ(RowText(shown, 9, 30, 50), "v1.0 6/21/93 Dravelin");
+  EXPECT_EQ(RowText(shown, 10, 23, 57), std::string(35, ' '));
+  EXPECT_EQ(RowText(shown, 11, 23, 57), "      Add/Edit Language Object     ");
+  EXPECT_EQ(RowText(shown, 12, 23, 57), "      List all Objects             ");
+  EXPECT_EQ(RowText(shown, 16, 23, 57), "      Quit                         ");
+  EXPECT_TRUE(RowHasAttr(shown, 12, 23, 57, kBarAttr));
+  for (int row : {11, 13, 14, 15, 16})
+    EXPECT_TRUE(RowHasAttr(shown, row, 23, 57, kTextAttr)) << row;
+  // Frame in BorderFg on TextBg with the shadow of frame 5.
+  EXPECT_EQ(shown.At(22, 7), (Cell{' ', Attribute(15, 1)}));
+  EXPECT_EQ(shown.At(58, 17), (Cell{' ', Attribute(15, 1)}));
+  EXPECT_EQ(shown.At(21, 18), (Cell{219, Attribute(8, 0)}));
+  EXPECT_EQ(shown.At(57, 18), (Cell{219, Attribute(8, 0)}));
+  EXPECT_EQ(shown.At(59, 8).Ch, 177);
+  EXPECT_EQ(shown.Cursor.Shape, CursorShape::Hidden);
+}
+
+TEST_F(BarMenuTest, WindowClosedOnReturnRestoresScreenAndCursor) {
+  kit.GotoXY(3, 4);
+  const CellScreen before = kit.Screen();
+  Run(1, {key::End, key::Enter});
+  EXPECT_EQ(kit.WindowCount(), 0);
+  for (int y = 1; y <= kScreenRows; ++y) EXPECT_EQ(RowText(kit.Screen(), y), RowText(before, y));
+  EXPECT_TRUE(RowHasAttr(kit.Screen(), 11, 1, 80, Attribute(15, 1)));
+  EXPECT_EQ(kit.Screen().Cursor, before.Cursor);
+}
+
+TEST_F(BarMenuTest, WithoutWindowTheMenuStaysDrawn) {
+  Run(3, {key::Enter}, false);
+  EXPECT_EQ(kit.WindowCount(), 0);
+  EXPECT_EQ(RowText(kit.Screen(), 13, 23, 57), "      Sort By Language Name        ");
+  EXPECT_TRUE(RowHasAttr(kit.Screen(), 13, 23, 57, kBarAttr));
+  EXPECT_EQ(kit.Screen().Cursor.Shape, CursorShape::Normal);
+}
+
+TEST_F(BarMenuTest, ZeroLeftAndTopCentre) {
+  menu.Top = 0;
+  menu.FrameStyle = 1;
+  menu.Heading2.clear();
+  Run(1, {key::Enter}, false);
+  // 37 x 10: a heading row, a blank row, six topics and the frame.
+  EXPECT_EQ(kit.Screen().At(22, 8).Ch, 218);
+  EXPECT_EQ(kit.Screen().At(58, 17).Ch, 217);
+  EXPECT_EQ(RowText(kit.Screen(), 11, 28, 52), " Add/Edit Language Object");
+}
+
+TEST(InitBarMenu, Resets) {
+  BarMenu menu = MainMenu();
+  menu.EscLeaves = 1;
+  InitBarMenu(menu);
+  EXPECT_EQ(menu.TopicCount, 0);
+  EXPECT_TRUE(menu.Heading1.empty());
+  EXPECT_TRUE(menu.Topics[0].empty());
+  EXPECT_EQ(menu.EscLeaves, 0);
+}
+
+}  // namespace
