@@ -1,0 +1,114 @@
+#include "menuset/shared_append.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <filesystem>
+
+#include "platform/dos_errors.h"
+#include "testing/lock_holder.h"
+#include "testing/temp_folder.h"
+
+namespace menuset {
+namespace {
+
+class SharedAppendTest : public ::testing::Test {
+ protected:
+  // Appends body and gives the status; stdout of the append lands in printed_.
+  int Append(const std::string& name, const std::string& body, AppendInfo& info) {
+    info.BodySize = static_cast<int32_t>(body.size());
+    testing::internal::CaptureStdout();
+    int status =
+        AppendToSharedFile(info, 0x11223344, reinterpret_cast<const uint8_t*>(body.data()), name);
+    std::fflush(stdout);
+    printed_ = testing::internal::GetCapturedStdout();
+    EXPECT_EQ(dos::FileMode(), dos::kModeReadWrite) << "the default open mode after " << name;
+    return status;
+  }
+
+  TempFolder folder_;
+  std::string printed_;
+};
+
+std::string Header(int32_t bodySize) {
+  std::string header("\x44\x33\x22\x11", 4);
+  for (int i = 0; i < 4; ++i) header.push_back(static_cast<char>(bodySize >> (8 * i)));
+  return header + '\0';
+}
+
+TEST_F(SharedAppendTest, EntriesGoAtTheEndBehindTheirHeaders) {
+  WriteFileBytes("NAME.DSP", "");
+  AppendInfo info;
+  ASSERT_EQ(Append("NAME.DSP", "first", info), dos::kOk);
+  EXPECT_EQ(info.HeaderPosition, 0);
+  ASSERT_EQ(Append("name.dsp", "abc", info), dos::kOk);
+  EXPECT_EQ(info.HeaderPosition, 14);
+  EXPECT_EQ(ReadFileBytes("NAME.DSP"), Header(5) + "first" + Header(3) + "abc");
+  EXPECT_EQ(printed_, "");
+}
+
+TEST_F(SharedAppendTest, AMissingFileIsCreatedWithTheEntryFirst) {
+  AppendInfo info{77, 0};
+  ASSERT_EQ(Append("NEW.DSP", "body", info), dos::kOk);
+  EXPECT_EQ(info.HeaderPosition, 0);
+  EXPECT_EQ(ReadFileBytes("NEW.DSP"), Header(4) + "body");
+}
+
+TEST_F(SharedAppendTest, OnlyTheFirstSeventyNineCharactersOfTheNameAreUsed) {
+  const std::string name = std::string(81, 'N') + ".DSP";
+  const std::string cut = name.substr(0, 79);
+  AppendInfo info;
+  ASSERT_EQ(Append(name, "x", info), dos::kOk);
+  EXPECT_EQ(ReadFileBytes(cut), Header(1) + "x");
+  EXPECT_FALSE(std::filesystem::exists(name));
+
+  LockHolder holder(cut, LockKind::Flock);
+  ASSERT_TRUE(holder.Locked());
+  EXPECT_EQ(Append(name, "y", info), dos::kAccessDenied);
+  EXPECT_EQ(printed_, "File Busy: " + cut + "\n");
+}
+
+TEST_F(SharedAppendTest, AFileHeldByAnotherProcessIsLeftAlone) {
+  for (LockKind kind : {LockKind::FlockCommand, LockKind::Flock, LockKind::Ofd, LockKind::Posix}) {
+    WriteFileBytes("NAME.DSP", "old");
+    LockHolder holder("NAME.DSP", kind);
+    ASSERT_TRUE(holder.Locked());
+    AppendInfo info{1234, 0};
+    EXPECT_EQ(Append("NAME.DSP", "new", info), dos::kAccessDenied);
+    EXPECT_EQ(printed_, "File Busy: NAME.DSP\n");
+    EXPECT_EQ(info.HeaderPosition, 1234);
+    EXPECT_EQ(ReadFileBytes("NAME.DSP"), "old");
+    holder.Release();
+    EXPECT_EQ(Append("NAME.DSP", "new", info), dos::kOk) << "once the holder has gone";
+    EXPECT_EQ(info.HeaderPosition, 3);
+  }
+}
+
+TEST_F(SharedAppendTest, AnOpenFailingOtherwiseWritesAndCreatesNothing) {
+  AppendInfo info{1234, 0};
+  EXPECT_EQ(Append("nofolder/NAME.DSP", "x", info), dos::kPathNotFound);
+  EXPECT_EQ(info.HeaderPosition, 1234);
+  EXPECT_FALSE(std::filesystem::exists("nofolder"));
+  EXPECT_EQ(printed_, "");
+}
+
+TEST_F(SharedAppendTest, OpenSharedPutsBackWhateverModeWasInForce) {
+  WriteFileBytes("HELD", "");
+  LockHolder holder("HELD", LockKind::Flock);
+  ASSERT_TRUE(holder.Locked());
+  WriteFileBytes("FREE", "");
+  struct Case {
+    std::string name;
+    uint8_t status;
+  } cases[] = {{"FREE", 0}, {"HELD", 5}, {"MISSING", 2}};
+  for (const auto& c : cases) {
+    dos::SetFileMode(0x40);
+    dos::File file;
+    EXPECT_EQ(OpenShared(file, c.name, dos::kModeExclusive), c.status) << c.name;
+    EXPECT_EQ(dos::FileMode(), 0x40) << c.name;
+  }
+  dos::SetFileMode(dos::kModeReadWrite);
+}
+
+}  // namespace
+}  // namespace menuset
