@@ -1,0 +1,125 @@
+#include "manager/record_editor.h"
+
+#include <string>
+
+#include "manager/record_form.h"
+#include "platform/dos_errors.h"
+#include "screenkit/key_codes.h"
+
+namespace {
+
+constexpr uint8_t kBackground = 177;
+constexpr int kMessageRow = 23;  // inside the footer strip, which the main menu redraws
+constexpr std::size_t kCounterLength = 11;
+
+struct EditorState {
+  Position position = 0;
+  LanguageObject buffer;
+  int writeFailure = 0;  // the code of the last failed write, 0 when none
+  bool done = false;
+};
+
+void DrawWindow(Kit& kit) {
+  const char background[] = {static_cast<char>(kBackground), 0};
+  kit.OpenWindow(16, 6, 60, 16, 15, 1, 0);
+  kit.FillArea(16, 7, 59, 16, 8, 0, kBackground);
+  kit.FillArea(17, 6, 60, 15, 15, 1, 32);
+  kit.WriteAt(16, 6, 15, 1, background);
+  kit.WriteAt(60, 16, 15, 1, background);
+  kit.FillArea(17, 6, 60, 6, 15, 1, 223);
+  kit.FillArea(17, 9, 60, 9, 15, 1, 196);
+  kit.WriteCentered(7, 15, 1, "Brivanta Protocol Manager");
+  kit.WriteAt(18, 10, 15, 1, "Description");
+  kit.WriteAt(18, 11, 15, 1, "Language   ");
+  kit.WriteAt(18, 12, 15, 1, "Menu Path  ");
+  kit.WriteAt(18, 13, 15, 1, "Access Code");
+  kit.WriteAt(18, 14, 15, 1, "Attributes ");
+  kit.FillArea(1, 22, 80, 25, 15, 1, 32);
+  kit.WriteCentered(
+      25, 15, 1,
+      "\x18\x19 keys move bar. <F2> saves,<F10> save & quit. <PgUp>,<PgDn> change record");
+}
+
+void ShowCounter(Kit& kit, ObjectFile& file, Position position) {
+  std::string counter = NumberToText(position) + "/" + NumberToText(RecordCount(file));
+  kit.WriteCentered(8, 15, 1, "  Record # " + counter.substr(0, kCounterLength) + "  ");
+}
+
+// A failed write is told on the screen, so typed data is never lost unnoticed.
+void ShowWriteFailure(Kit& kit, int code) {
+  kit.FillArea(1, kMessageRow, 80, kMessageRow, 15, 1, 32);
+  if (code != 0)
+    kit.WriteCentered(kMessageRow, 15, 4,
+                      " Record not saved: " + std::string(dos::ErrorText(code)) + " ");
+}
+
+void Beep(Kit& kit) {
+  kit.Tone(1400, 30);
+}
+
+void MoveTo(ObjectFile& file, EditorState& state, Position position) {
+  state.position = position;
+  ClearObject(state.buffer);
+  // Past the end the read fails and leaves the cleared buffer: a blank record.
+  ReadObject(file, position, state.buffer);
+}
+
+// On failure the editor stays where it is, with the buffer as typed.
+bool Save(Kit& kit, ObjectFile& file, EditorState& state) {
+  state.writeFailure = WriteObject(file, state.position, state.buffer);
+  if (state.writeFailure != 0) Beep(kit);
+  return state.writeFailure == 0;
+}
+
+void ActOnKey(Kit& kit, ObjectFile& file, EditorState& state) {
+  switch (kit.LastKey) {
+    case key::PgDn:
+      if (RecordCount(file) <= state.position) {
+        Beep(kit);
+        return;
+      }
+      [[fallthrough]];
+    case key::F2:
+      if (Save(kit, file, state)) MoveTo(file, state, state.position + 1);
+      return;
+    case key::F10:
+      state.done = Save(kit, file, state);
+      return;
+    case key::PgUp:
+      if (state.position == 0) {
+        Beep(kit);
+        return;
+      }
+      // What was typed on the append position is dropped.
+      if (RecordCount(file) != state.position && !Save(kit, file, state)) return;
+      MoveTo(file, state, state.position - 1);
+      return;
+    default:  // Esc and the right button leave without writing
+      state.done = true;
+      return;
+  }
+}
+
+}  // namespace
+
+void EditObjects(Kit& kit, Position startPosition) {
+  ObjectFile file(kEditorFileName);
+  EditObjects(kit, startPosition, file);
+}
+
+void EditObjects(Kit& kit, Position startPosition, ObjectFile& file) {
+  kit.FillArea(1, 1, 80, 25, 15, 1, kBackground);
+  EnsureObjectFile(file);
+  DrawWindow(kit);
+  EditorState state;
+  ClearObject(state.buffer);
+  state.position = startPosition < 0 ? RecordCount(file) : startPosition;
+  while (!state.done) {
+    ShowCounter(kit, file, state.position);
+    ShowWriteFailure(kit, state.writeFailure);
+    EditForm(kit, state.buffer);
+    state.writeFailure = 0;
+    ActOnKey(kit, file, state);
+  }
+  kit.CloseWindow();
+}

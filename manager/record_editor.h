@@ -10,3 +10,5 @@ inline constexpr const char* kEditorFileName = "langfile.DAT";
 
 // A negative start position means the append position.
 void EditObjects(Kit& kit, Position startPosition);
+// The same on a given file.
+void EditObjects(Kit& kit, Position startPosition, ObjectFile& file);

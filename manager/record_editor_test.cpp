@@ -1,0 +1,283 @@
+#include "manager/record_editor.h"
+
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "manager/main_menu.h"
+#include "manager/move_focus.h"
+#include "platform/dos_errors.h"
+#include "screenkit/key_codes.h"
+#include "testing/screen_text.h"
+#include "testing/scripted_terminal.h"
+#include "testing/temp_folder.h"
+
+namespace {
+
+const ToneEvent kEditorBeep{1400, 30};
+
+LanguageObject Record(std::string_view description, std::string_view language = "",
+                      std::string_view menuPath = "", std::string_view accessCode = "") {
+  LanguageObject object;
+  object.SetText(TextField::Description, description);
+  object.SetText(TextField::Language, language);
+  object.SetText(TextField::MenuPath, menuPath);
+  object.SetText(TextField::AccessCode, accessCode);
+  return object;
+}
+
+std::string Bytes(const std::vector<LanguageObject>& records) {
+  std::string bytes;
+  for (const LanguageObject& object : records)
+    bytes.append(object.Bytes.begin(), object.Bytes.end());
+  return bytes;
+}
+
+std::string Blanks(std::size_t n) {
+  return std::string(n, ' ');
+}
+
+// Fails the writes numbered first to last (counted from 1) as a full disk would.
+class FailingWrites : public ObjectFile {
+ public:
+  FailingWrites(int first, int last) : ObjectFile(kEditorFileName), first_(first), last_(last) {}
+  int Write(Position position, const LanguageObject& object) override {
+    ++writes_;
+    if (writes_ >= first_ && writes_ <= last_) return dos::kDiskWriteError;
+    return ObjectFile::Write(position, object);
+  }
+
+ private:
+  int first_, last_, writes_ = 0;
+};
+
+class RecordEditorTest : public ::testing::Test {
+ protected:
+  // A fresh terminal and kit with the main menu's field settings, holding keys.
+  ScriptedTerminal& Keys() {
+    terminal_ = std::make_unique<ScriptedTerminal>();
+    kit_ = std::make_unique<Kit>(*terminal_);
+    BarMenu menu;
+    SetUpMainMenu(*kit_, menu);
+    return *terminal_;
+  }
+  // Runs the editor until it asks for a key past the script: the shown screen is
+  // then the one the user would see.
+  void EditUntilKeysRunOut(Position start = -1) {
+    EXPECT_THROW(EditObjects(*kit_, start), KeyScriptExhausted);
+  }
+  void EditUntilKeysRunOut(ObjectFile& file) {
+    EXPECT_THROW(EditObjects(*kit_, -1, file), KeyScriptExhausted);
+  }
+  void EditToTheEnd() {
+    EXPECT_NO_THROW(EditObjects(*kit_, -1));
+    EXPECT_EQ(kit_->WindowCount(), 0);
+    EXPECT_EQ(terminal_->KeysLeft(), 0u);
+  }
+
+  const CellScreen& Shown() const { return terminal_->LastShown(); }
+  std::string Counter(int x1, int x2) const { return RowText(Shown(), 8, x1, x2); }
+  std::string FieldRow(int y) const { return RowText(Shown(), y, 30, 59); }
+  std::string FileBytes() const { return ReadFileBytes("langfile.dat"); }
+
+  TempFolder folder_;
+  std::unique_ptr<ScriptedTerminal> terminal_;
+  std::unique_ptr<Kit> kit_;
+};
+
+TEST_F(RecordEditorTest, DrawsItsWindowToTheCell) {
+  Keys();
+  EditUntilKeysRunOut();
+  const CellScreen& s = Shown();
+  const uint8_t whiteOnBlue = Attribute(15, 1);
+
+  EXPECT_TRUE(std::filesystem::exists("langfile.dat"));
+  EXPECT_EQ(s.At(1, 1), (Cell{177, whiteOnBlue}));
+  EXPECT_EQ(s.At(80, 21), (Cell{177, whiteOnBlue}));
+  EXPECT_EQ(s.At(16, 6), (Cell{177, whiteOnBlue}));
+  EXPECT_EQ(s.At(60, 16), (Cell{177, whiteOnBlue}));
+  EXPECT_EQ(RowText(s, 6, 17, 60), std::string(44, '\xDF'));
+  EXPECT_EQ(RowText(s, 9, 17, 60), std::string(44, '\xC4'));
+  for (int y = 7; y <= 16; ++y) EXPECT_EQ(s.At(16, y), (Cell{177, Attribute(8, 0)})) << y;
+  EXPECT_EQ(RowText(s, 16, 16, 59), std::string(44, '\xB1'));
+  EXPECT_TRUE(RowHasAttr(s, 16, 16, 59, Attribute(8, 0)));
+  EXPECT_EQ(RowText(s, 7, 28, 52), "Brivanta Protocol Manager");
+  EXPECT_EQ(Counter(32, 47), "  Record # 0/0  ");
+  const char* labels[] = {"Description", "Language   ", "Menu Path  ", "Access Code",
+                          "Attributes "};
+  for (int i = 0; i < 5; ++i) {
+    EXPECT_EQ(RowText(s, 10 + i, 17, 28), std::string(" ") + labels[i]);
+    EXPECT_TRUE(RowHasAttr(s, 10 + i, 17, 28, whiteOnBlue));
+  }
+  // The first field is being edited: white on black, padded with blanks.
+  EXPECT_EQ(FieldRow(10), Blanks(30));
+  EXPECT_TRUE(RowHasAttr(s, 10, 30, 59, Attribute(15, 0)));
+  EXPECT_EQ(s.Cursor.Shape, CursorShape::Normal);
+  for (int y = 22; y <= 24; ++y) EXPECT_EQ(RowText(s, y), Blanks(80));
+  const std::string footer =
+      "\x18\x19 keys move bar. <F2> saves,<F10> save & quit. <PgUp>,<PgDn> change record";
+  const int footerColumn = 40 - static_cast<int>(footer.size()) / 2;
+  EXPECT_EQ(RowText(s, 25, footerColumn, footerColumn + footer.size() - 1), footer);
+  EXPECT_TRUE(RowHasAttr(s, 25, 1, 80, whiteOnBlue));
+}
+
+TEST_F(RecordEditorTest, EmptyFileBeepsAtBothEndsAndF10WritesOneBlankRecord) {
+  Keys().Push({key::PgUp, key::PgDn, key::F10});
+  EditToTheEnd();
+  EXPECT_EQ(terminal_->Tones(), (std::vector<ToneEvent>{kEditorBeep, kEditorBeep}));
+  EXPECT_EQ(FileBytes(), std::string(kObjectSize, '\0'));
+}
+
+TEST_F(RecordEditorTest, F2OnTheAppendPositionAppendsAndShowsTheNextBlankRecord) {
+  const std::vector<LanguageObject> records = {Record("First"), Record("Second")};
+  WriteFileBytes("langfile.dat", Bytes(records));
+  Keys().Type("New");
+  terminal_->Push(key::F2);
+  EditUntilKeysRunOut();
+  EXPECT_EQ(FileBytes(), Bytes({records[0], records[1], Record("New")}));
+  EXPECT_EQ(Counter(32, 47), "  Record # 3/3  ");
+  EXPECT_EQ(FieldRow(10), Blanks(30));
+  EXPECT_TRUE(terminal_->Tones().empty());
+}
+
+TEST_F(RecordEditorTest, PgUpFromTheAppendPositionDropsWhatWasTyped) {
+  const std::string file = Bytes({Record("First"), Record("Second", "English")});
+  WriteFileBytes("langfile.dat", file);
+  Keys().Type("Lost");
+  terminal_->Push(key::PgUp);
+  EditUntilKeysRunOut();
+  EXPECT_EQ(FileBytes(), file);
+  EXPECT_EQ(Counter(32, 47), "  Record # 1/2  ");
+  EXPECT_EQ(FieldRow(10), "Second" + Blanks(24));
+  EXPECT_EQ(FieldRow(11), "English" + Blanks(23));
+}
+
+TEST_F(RecordEditorTest, RecordWithoutDescriptionIsShownAndWrittenBlank) {
+  LanguageObject noDescription = Record("", "English", "MENUS\\ENG", "S10");
+  noDescription.SetFlag(FlagField::Ansi, true);
+  noDescription.Bytes[500] = 7;  // reserved
+  const LanguageObject last = Record("Last");
+  WriteFileBytes("langfile.dat", Bytes({noDescription, last}));
+
+  Keys().Push({key::PgUp, key::PgUp});
+  EditUntilKeysRunOut();
+  EXPECT_EQ(Counter(32, 47), "  Record # 0/2  ");
+  for (int y = 11; y <= 14; ++y) EXPECT_EQ(FieldRow(y), Blanks(30)) << y;
+
+  Keys().Push({key::PgUp, key::PgUp, key::F2});
+  EditUntilKeysRunOut();
+  EXPECT_EQ(FileBytes(), Bytes({LanguageObject{}, last}));
+}
+
+TEST_F(RecordEditorTest, LongTextShowsToColumn74AndIsCutTo30WhenItsFieldIsLeft) {
+  const std::string text = "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRS";
+  ASSERT_EQ(text.size(), 45u);
+  WriteFileBytes("langfile.dat", Bytes({Record(text)}));
+
+  Keys().Push(key::PgUp);
+  EditUntilKeysRunOut();
+  EXPECT_EQ(RowText(Shown(), 10, 30, 74), text);
+  EXPECT_EQ(Shown().At(75, 10).Ch, 177);
+
+  Keys().Push({key::PgUp, key::Enter, key::F10});
+  EditUntilKeysRunOut();
+  const std::string bytes = FileBytes();
+  ASSERT_EQ(bytes.size(), kObjectSize);
+  EXPECT_EQ(bytes[0], 30);
+  EXPECT_EQ(bytes.substr(1, 30), text.substr(0, 30));
+}
+
+TEST_F(RecordEditorTest, FocusMovesByTheEndingKeyAndUpStaysOnDescription) {
+  WriteFileBytes("langfile.dat", Bytes({Record("D", "L", "M", "C")}));
+  Keys().Push({key::PgUp, key::Up, '1', key::Down, '2', key::Tab, '3', key::Enter, '4', key::Up,
+               '5', key::F10});
+  EditToTheEnd();
+  EXPECT_EQ(FileBytes(), Bytes({Record("D1", "L2", "M35", "C4")}));
+}
+
+TEST_F(RecordEditorTest, SummaryTagsShowTheSetFlagsAtTheirColumns) {
+  LanguageObject object = Record("Tagged");
+  for (FlagField flag : {FlagField::Ascii8Bit, FlagField::Iemsi, FlagField::Naplps, FlagField::Vt52,
+                         FlagField::Atari, FlagField::Vt100})
+    object.SetFlag(flag, true);
+  WriteFileBytes("langfile.dat", Bytes({object}));
+  Keys().Push(key::PgUp);
+  EditUntilKeysRunOut();
+  EXPECT_EQ(FieldRow(14), "ASC" + Blanks(9) + "EMS" + Blanks(5) + "NAP" + Blanks(7));
+}
+
+TEST_F(RecordEditorTest, LeavingWithoutSavingKeepsTheFile) {
+  for (uint8_t leave : {key::Esc, key::RightButton}) {
+    const std::string file = Bytes({Record("Kept", "English")});
+    WriteFileBytes("langfile.dat", file);
+    Keys().Push(key::PgUp);
+    terminal_->Type("xyz");
+    terminal_->Push(key::Tab);
+    terminal_->Type("abc");
+    terminal_->Push(leave);
+    EditToTheEnd();
+    EXPECT_EQ(FileBytes(), file) << int{leave};
+  }
+}
+
+TEST_F(RecordEditorTest, CounterIsCutToElevenCharacters) {
+  std::ofstream("langfile.dat");
+  std::filesystem::resize_file("langfile.dat", uint64_t{123456} * kObjectSize);
+  Keys();
+  EditUntilKeysRunOut();
+  EXPECT_EQ(Counter(28, 51), "  Record # 123456/1234  ");
+}
+
+TEST_F(RecordEditorTest, FailedWriteKeepsTheRecordAndTellsWhy) {
+  const std::string file = Bytes({Record("First"), Record("Second")});
+  WriteFileBytes("langfile.dat", file);
+  chmod("langfile.dat", 0444);  // cannot be opened for writing: the count is 0
+  Keys().Type("abc");
+  terminal_->Push({key::F2, key::F10});
+  EditUntilKeysRunOut();
+  EXPECT_EQ(terminal_->Tones(), (std::vector<ToneEvent>{kEditorBeep, kEditorBeep}));
+  EXPECT_EQ(FileBytes(), file);
+  EXPECT_EQ(Counter(32, 47), "  Record # 0/0  ");
+  EXPECT_EQ(FieldRow(10), "abc" + Blanks(27));
+  const std::string message = " Record not saved: access denied ";
+  EXPECT_EQ(RowText(Shown(), 23, 24, 23 + message.size()), message);
+  EXPECT_TRUE(RowHasAttr(Shown(), 23, 24, 23 + message.size(), Attribute(15, 4)));
+}
+
+TEST_F(RecordEditorTest, FailedWriteStaysPutForEveryKeyAndTheNextGoodWriteClearsTheMessage) {
+  WriteFileBytes("langfile.dat", Bytes({Record("First"), Record("Second"), Record("Third")}));
+  FailingWrites file(2, 5);
+  Keys().Push({key::PgUp, key::PgUp});  // to record 1, writing record 2 back (write 1)
+  terminal_->Type("xyz");
+  terminal_->Push({key::PgDn, key::PgUp, key::F2, key::F10, key::F2});  // writes 2-5 fail, 6 works
+  EditUntilKeysRunOut(file);
+  EXPECT_EQ(terminal_->Tones(), std::vector<ToneEvent>(4, kEditorBeep));
+  EXPECT_EQ(FileBytes(), Bytes({Record("First"), Record("Secondxyz"), Record("Third")}));
+  EXPECT_EQ(Counter(32, 47), "  Record # 2/3  ");
+  EXPECT_EQ(FieldRow(10), "Third" + Blanks(25));
+  EXPECT_EQ(RowText(Shown(), 23), Blanks(80));
+}
+
+TEST(MoveFocusTest, StepsAndWrapsByTheEndingKey) {
+  struct Case {
+    uint8_t key;
+    int from, to;
+  };
+  const Case cases[] = {
+      {key::Up, 3, 2},       {key::Up, 1, 6},    {key::MouseUp, 1, 6},   {key::Down, 6, 1},
+      {key::Tab, 2, 3},      {key::Enter, 6, 1}, {key::MouseDown, 4, 5}, {key::LeftButton, 1, 2},
+      {key::CtrlPgUp, 3, 3}, {key::F2, 3, 3},    {key::Space, 6, 6},
+  };
+  for (const Case& c : cases) {
+    int focus = c.from;
+    MoveFocus(c.key, focus, 6);
+    EXPECT_EQ(focus, c.to) << int{c.key} << " from " << c.from;
+  }
+}
+
+}  // namespace

@@ -1,0 +1,87 @@
+#include "manager/record_form.h"
+
+#include <array>
+#include <cstdint>
+
+#include "manager/attribute_selector.h"
+#include "manager/move_focus.h"
+#include "screenkit/key_codes.h"
+
+namespace {
+
+constexpr int kValueColumn = 30;
+constexpr int kFirstValueRow = 10;
+constexpr int kSummaryRow = 14;
+constexpr int kFieldWidth = 30;
+constexpr int kAttributesLine = 5;
+constexpr int kLastLine = 6;
+
+constexpr std::array<TextField, 4> kLineFields = {TextField::Description, TextField::Language,
+                                                  TextField::MenuPath, TextField::AccessCode};
+
+struct SummaryTag {
+  const char* Tag;
+  int Column;
+  FlagField Flag;
+};
+
+// Vt52, Atari and Vt100 have no tag.
+constexpr std::array<SummaryTag, 6> kSummaryTags = {{{"ASC", 30, FlagField::Ascii8Bit},
+                                                     {"ANS", 34, FlagField::Ansi},
+                                                     {"AVT", 38, FlagField::Avatar},
+                                                     {"EMS", 42, FlagField::Iemsi},
+                                                     {"RIP", 46, FlagField::RipScrip},
+                                                     {"NAP", 50, FlagField::Naplps}}};
+
+void ShowValues(Kit& kit, const LanguageObject& object) {
+  kit.FillArea(29, 10, 59, 14, 1, 1, 32);
+  for (std::size_t i = 0; i < kLineFields.size(); ++i)
+    kit.WriteAt(kValueColumn, kFirstValueRow + static_cast<int>(i), 15, 1,
+                object.Text(kLineFields[i]));
+  for (const SummaryTag& tag : kSummaryTags)
+    if (object.IsSet(tag.Flag)) kit.WriteAt(tag.Column, kSummaryRow, 15, 1, tag.Tag);
+}
+
+void EditLine(Kit& kit, LanguageObject& object, int line) {
+  TextField field = kLineFields[line - 1];
+  std::string text = object.Text(field);
+  EditString(kit, kValueColumn, kFirstValueRow + line - 1, kFieldWidth, "", 0, text);
+  object.SetText(field, text);
+}
+
+bool EndsForm(uint8_t code) {
+  return code == key::Esc || code == key::F2 || code == key::F10 || code == key::PgUp ||
+         code == key::PgDn || code == key::RightButton;
+}
+
+}  // namespace
+
+void EditForm(Kit& kit, LanguageObject& object) {
+  // A record without a description is shown, and written back, entirely blank.
+  if (object.IsEmpty(TextField::Description)) ClearObject(object);
+  int focus = 1;
+  do {
+    ShowValues(kit, object);
+    if (focus < kAttributesLine) {
+      EditLine(kit, object, focus);
+      MoveFocus(kit.LastKey, focus, kLastLine);
+    } else if (focus == kAttributesLine) {
+      SelectAttributes(kit, object);
+      // The key that closed the selector must not end the form.
+      focus = 4;
+      kit.LastKey = key::Space;
+    } else {
+      focus = 1;
+    }
+  } while (!EndsForm(kit.LastKey));
+}
+
+void EditString(Kit& kit, int x, int y, int width, std::string_view prompt, int boxStyle,
+                std::string& text) {
+  kit.CursorNormal();
+  std::string copy = text.substr(0, kMaxTextLength);
+  kit.EditTextField(x, y, width, prompt, boxStyle, copy);
+  text = copy;
+  kit.PaintArea(x, y, x + width, y, 15, 1);
+  kit.CursorHidden();
+}

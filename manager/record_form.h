@@ -1,0 +1,16 @@
+// The record editor's form: four text fields and the attribute line over one buffer.
+#pragma once
+
+#include <string>
+#include <string_view>
+
+#include "screenkit/kit.h"
+#include "store/language_object.h"
+
+// One pass of the form, starting on "Description". Returns with the ending key in
+// kit.LastKey: Esc, the right button, F2, F10, PgUp or PgDn.
+void EditForm(Kit& kit, LanguageObject& object);
+
+// Edits text in a field of width at (x, y) and leaves the row white on blue again.
+void EditString(Kit& kit, int x, int y, int width, std::string_view prompt, int boxStyle,
+                std::string& text);
