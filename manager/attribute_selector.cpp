@@ -1,3 +1,93 @@
 #include "manager/attribute_selector.h"
 
-void SelectAttributes(Kit&, LanguageObject&) {}
+#include <array>
+
+#include "manager/move_focus.h"
+#include "screenkit/key_codes.h"
+
+namespace {
+
+struct FlagItem {
+  FlagField Flag;
+  int X, Y;  // the mark cell
+};
+
+constexpr std::array<FlagItem, 9> kItems = {{
+    {FlagField::Ascii8Bit, 18, 10},
+    {FlagField::Ansi, 18, 11},
+    {FlagField::Avatar, 18, 12},
+    {FlagField::Vt52, 18, 13},
+    {FlagField::Vt100, 18, 14},
+    {FlagField::Naplps, 36, 10},
+    {FlagField::RipScrip, 36, 11},
+    {FlagField::Iemsi, 36, 12},
+    {FlagField::Atari, 36, 13},
+}};
+constexpr int kExitItem = 10;
+
+constexpr const char* kLabelLines[] = {
+    "8-bit ASCII       NAPLPS", "ANSI              RIPScrip", "Avatar            IEMSI",
+    "VT52              Atari",  "VT100             [EXIT]",
+};
+
+constexpr uint8_t kMark = 254;
+
+// Drawn over the whole window, as the record editor draws its own, so the pop-up
+// covers the editor's panel exactly.
+void DrawPanel(Kit& kit) {
+  kit.FillArea(16, 7, 59, 16, 8, 0, 177);
+  kit.FillArea(17, 6, 60, 15, 15, 1, 32);
+  kit.WriteAt(16, 6, 15, 1, "\xB1");
+  kit.WriteAt(60, 16, 15, 1, "\xB1");
+  kit.FillArea(17, 6, 60, 6, 15, 1, 223);
+  kit.FillArea(17, 9, 60, 9, 15, 1, 196);
+  kit.WriteCentered(7, 15, 1, "Language Object Attributes");
+  for (int line = 0; line < 5; ++line) kit.WriteAt(20, 10 + line, 15, 1, kLabelLines[line]);
+}
+
+void DrawMarks(Kit& kit, const LanguageObject& object) {
+  for (const FlagItem& item : kItems)
+    kit.FillArea(item.X, item.Y, item.X, item.Y, object.IsSet(item.Flag) ? 15 : 0, 1, kMark);
+}
+
+bool ClosesPopUp(uint8_t code) {
+  switch (code) {
+    case key::Esc:
+    case key::F2:
+    case key::F10:
+    case key::PgUp:
+    case key::PgDn:
+    case key::RightButton:
+      return true;
+    default:
+      return false;
+  }
+}
+
+}  // namespace
+
+void EditFlag(Kit& kit, int x, int y, std::string_view prompt, int boxStyle, bool& flag) {
+  kit.CursorNormal();
+  kit.EditYesNoField(x, y, prompt.substr(0, kMaxTextLength), boxStyle, flag);
+  kit.PaintArea(x, y, x, y, 15, 1);
+  kit.CursorHidden();
+}
+
+void SelectAttributes(Kit& kit, LanguageObject& object) {
+  int item = 1;
+  kit.OpenWindow(16, 6, 60, 16, 15, 1, 1);
+  DrawPanel(kit);
+  do {
+    DrawMarks(kit, object);
+    if (item == kExitItem) {
+      kit.LastKey = key::Esc;
+    } else {
+      const FlagItem& focused = kItems[item - 1];
+      bool on = object.IsSet(focused.Flag);
+      EditFlag(kit, focused.X, focused.Y, "", 0, on);
+      object.SetFlag(focused.Flag, on);
+    }
+    MoveFocus(kit.LastKey, item, kExitItem);
+  } while (!ClosesPopUp(kit.LastKey));
+  kit.CloseWindow();
+}

@@ -1,8 +1,14 @@
 // The pop-up in which the nine emulation flags of a record are set.
 #pragma once
 
+#include <string_view>
+
 #include "screenkit/kit.h"
 #include "store/language_object.h"
 
-// Changes only the flag bytes of object; kit.LastKey holds the closing key.
+// Changes only the flag bytes of object; a flag whose item had the focus holds
+// exactly 1 or 0 afterwards. kit.LastKey holds the closing key.
 void SelectAttributes(Kit& kit, LanguageObject& object);
+
+// The Y/N field of one flag at one cell, which returns to white on blue after.
+void EditFlag(Kit& kit, int x, int y, std::string_view prompt, int boxStyle, bool& flag);

@@ -1,3 +1,78 @@
 #include "manager/object_list.h"
 
-void ListObjects(Kit&) {}
+#include <string>
+
+#include "screenkit/key_codes.h"
+#include "store/object_file.h"
+
+namespace {
+
+constexpr int kPageRows = 10;
+constexpr int kFirstRow = 8;  // screen row of page row 1
+constexpr uint8_t kMark = 251;
+constexpr const char* kFooter =
+    "Press any key for next page, <PgUp> for Previous page, <ESC> to Abort";
+
+std::string ColumnHeader() {
+  return "LM8AVIRN \xB3 Description" + std::string(20, ' ') + "\xB3 Access";
+}
+
+std::string SeparatorLine() {
+  std::string line(74, '\xC4');
+  line[9] = line[42] = '\xC1';  // under the header's vertical lines
+  return line;
+}
+
+void DrawRow(Kit& kit, int y, const LanguageObject& object) {
+  const bool marks[] = {
+      !object.IsEmpty(TextField::Language), !object.IsEmpty(TextField::MenuPath),
+      object.IsSet(FlagField::Ascii8Bit),   object.IsSet(FlagField::Ansi),
+      object.IsSet(FlagField::Avatar),      object.IsSet(FlagField::Iemsi),
+      object.IsSet(FlagField::RipScrip),    object.IsSet(FlagField::Naplps),
+  };
+  for (int column = 0; column < 8; ++column)
+    if (marks[column]) kit.WriteAt(4 + column, y, 15, 1, std::string(1, char(kMark)));
+  kit.WriteAt(15, y, 15, 1, object.Text(TextField::Description));
+  kit.WriteAt(48, y, 15, 1, object.Text(TextField::AccessCode));
+}
+
+}  // namespace
+
+void ListObjects(Kit& kit) {
+  ObjectFile file(kObjectFileName);
+  EnsureObjectFile(file);
+  kit.CursorHidden();
+  kit.OpenWindow(3, 5, 78, 19, 15, 1, 219);
+  kit.WriteAt(4, 6, 15, 1, ColumnHeader());
+  kit.WriteAt(4, 7, 15, 1, SeparatorLine());
+  kit.FillArea(3, 25, 78, 25, 15, 1, 32);
+  kit.WriteCentered(25, 15, 1, kFooter);
+
+  // Positions are 32-bit so that every record of a large file can be reached.
+  Position nextPos = 0;
+  int pageRow = 1;
+  bool done = false;
+  LanguageObject object;  // a failed read leaves the previous row's record in it
+  while (!done) {
+    // The file is read afresh for every row, so each page shows it as it is now.
+    while (nextPos < RecordCount(file) && pageRow <= kPageRows) {
+      ReadObject(file, nextPos, object);
+      DrawRow(kit, kFirstRow + pageRow - 1, object);
+      ++pageRow;
+      ++nextPos;
+    }
+    uint8_t code = kit.GetKeyCode();
+    if (code == key::Esc)
+      done = true;
+    else if (code == key::PgUp)
+      nextPos = nextPos <= kPageRows ? 0 : nextPos - kPageRows - pageRow + 1;
+    if (nextPos >= RecordCount(file)) {
+      done = true;
+    } else {
+      kit.PaintArea(4, 8, 77, 18, 1, 1);  // hides the old rows; the next page writes over
+      pageRow = 1;
+    }
+  }
+  kit.CloseWindow();
+  kit.CursorNormal();
+}

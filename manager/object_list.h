@@ -3,4 +3,6 @@
 
 #include "screenkit/kit.h"
 
+// Any key shows the next page, PgUp the page before, Esc leaves; paging past the
+// last record ends the list too. Only reads the file (creating it empty if missing).
 void ListObjects(Kit& kit);

@@ -1,0 +1,229 @@
+#include "manager/object_list.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "store/object_file.h"
+#include "testing/screen_text.h"
+#include "testing/scripted_terminal.h"
+#include "testing/temp_folder.h"
+
+namespace {
+
+// Keeps the screen of every key wait: one per page shown.
+class RecordingTerminal : public ScriptedTerminal {
+ public:
+  uint8_t ReadKey(const CellScreen& screen) override {
+    shown.push_back(screen);
+    return ScriptedTerminal::ReadKey(screen);
+  }
+  std::vector<CellScreen> shown;
+};
+
+LanguageObject Numbered(int position) {
+  LanguageObject object;
+  object.SetText(TextField::Description, "Object " + std::to_string(position));
+  object.SetText(TextField::AccessCode, "Sysop" + std::to_string(position));
+  return object;
+}
+
+void StoreRecords(const std::vector<LanguageObject>& records) {
+  std::string bytes;
+  for (const auto& r : records) bytes.append(r.Bytes.begin(), r.Bytes.end());
+  WriteFileBytes(kObjectFileName, bytes);
+}
+
+// Columns 4-77 of row y as the user sees them: a cell drawn in its own background
+// colour shows as a blank.
+std::string VisibleRow(const CellScreen& screen, int y) {
+  std::string text;
+  for (int x = 4; x <= 77; ++x) {
+    const Cell& cell = screen.At(x, y);
+    bool hidden = (cell.Attr >> 4) == (cell.Attr & 15);
+    text.push_back(hidden ? ' ' : static_cast<char>(cell.Ch));
+  }
+  return text;
+}
+
+std::string ExpectedRow(int position) {
+  std::string row(74, ' ');
+  std::string description = "Object " + std::to_string(position);
+  std::string access = "Sysop" + std::to_string(position);
+  row.replace(15 - 4, description.size(), description);
+  row.replace(48 - 4, access.size(), access);
+  return row;
+}
+
+class ObjectListTest : public ::testing::Test {
+ protected:
+  ObjectListTest() { kit.FillArea(1, 1, 80, 25, 15, 1, 177); }
+
+  void Run(const std::vector<uint8_t>& keys) {
+    for (uint8_t k : keys) terminal.Push(k);
+    ListObjects(kit);
+  }
+
+  TempFolder folder;
+  RecordingTerminal terminal;
+  Kit kit{terminal};
+};
+
+struct Paging {
+  const char* name;
+  int records;
+  std::vector<uint8_t> keys;
+  std::vector<int> pageStarts;  // first position of each page shown
+};
+
+std::vector<uint8_t> Repeat(std::vector<uint8_t> keys, int times) {
+  std::vector<uint8_t> all;
+  for (int t = 0; t < times; ++t) all.insert(all.end(), keys.begin(), keys.end());
+  return all;
+}
+
+std::vector<int> Starts(int first, int last, int step = 10) {
+  std::vector<int> starts;
+  for (int s = first; s <= last; s += step) starts.push_back(s);
+  return starts;
+}
+
+void PrintTo(const Paging& paging, std::ostream* os) {
+  *os << paging.name;
+}
+
+class ObjectListPagingTest : public ObjectListTest, public ::testing::WithParamInterface<Paging> {};
+
+TEST_P(ObjectListPagingTest, ShowsEachPageAndEndsAfterTheLastKey) {
+  const Paging& paging = GetParam();
+  std::vector<LanguageObject> records;
+  for (int p = 0; p < paging.records; ++p) records.push_back(Numbered(p));
+  StoreRecords(records);
+  const std::string before = ReadFileBytes(kObjectFileName);
+
+  Run(paging.keys);
+
+  EXPECT_EQ(terminal.KeysLeft(), 0u) << "the list must end on the last key";
+  ASSERT_EQ(terminal.shown.size(), paging.pageStarts.size());
+  for (std::size_t page = 0; page < terminal.shown.size(); ++page) {
+    const CellScreen& shown = terminal.shown[page];
+    for (int row = 0; row < 10; ++row) {
+      int position = paging.pageStarts[page] + row;
+      std::string expected =
+          position < paging.records ? ExpectedRow(position) : std::string(74, ' ');
+      EXPECT_EQ(VisibleRow(shown, 8 + row), expected) << "page " << page << " row " << row;
+    }
+    EXPECT_EQ(VisibleRow(shown, 18), std::string(74, ' '));
+  }
+  EXPECT_EQ(ReadFileBytes(kObjectFileName), before);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Files, ObjectListPagingTest,
+    ::testing::Values(
+        Paging{"EmptyEsc", 0, {key::Esc}, {0}}, Paging{"EmptyPgUp", 0, {key::PgUp}, {0}},
+        Paging{"EmptyAnyKey", 0, {'x'}, {0}},
+        Paging{"TenPgUpRedrawsTheFirstPage", 10, {key::PgUp, 'x'}, {0, 0}},
+        Paging{"Fifteen", 15, {key::MouseDown, key::PgUp, key::LeftButton, 'q'}, {0, 10, 0, 10}},
+        Paging{"TwentyOne",
+               21,
+               {key::MouseUp, key::RightButton, key::PgUp, key::Esc},
+               {0, 10, 20, 10}},
+        Paging{"EscLeavesEarly", 21, {key::Esc}, {0}},
+        Paging{"ThreeHundred", 300,
+               Repeat({key::MouseLeft, key::MouseRight, key::Enter, key::F2, key::Down, ' '}, 5),
+               Starts(0, 290)},
+        Paging{"ThreeHundredBackFromTheLastPage", 300,
+               [] {
+                 std::vector<uint8_t> keys = Repeat({'n'}, 29);
+                 keys.insert(keys.end(), {key::PgUp, key::Esc});
+                 return keys;
+               }(),
+               [] {
+                 std::vector<int> starts = Starts(0, 290);
+                 starts.push_back(280);
+                 return starts;
+               }()}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(ObjectListTest, DrawsTheWindowAndGivesTheScreenBack) {
+  StoreRecords({Numbered(0)});
+  const CellScreen before = kit.Screen();
+  Run({key::Esc});
+  const CellScreen& shown = terminal.shown.at(0);
+  const uint8_t white = Attribute(15, 1);
+
+  std::string header = "LM8AVIRN \xB3 Description" + std::string(20, ' ') + "\xB3 Access";
+  EXPECT_EQ(RowText(shown, 6, 4, 53), header);
+  std::string separator(74, '\xC4');
+  separator[9] = separator[42] = '\xC1';
+  EXPECT_EQ(RowText(shown, 7, 4, 77), separator);
+  for (int y : {6, 7}) EXPECT_TRUE(RowHasAttr(shown, y, 4, 77, white));
+  for (auto [x, y] : {std::pair{3, 5}, {78, 5}, {3, 12}, {78, 19}, {40, 19}})
+    EXPECT_EQ(shown.At(x, y), (Cell{219, white})) << x << "," << y;
+  EXPECT_EQ(RowText(shown, 25, 3, 78),
+            "   Press any key for next page, <PgUp> for Previous page, <ESC> to Abort    ");
+  EXPECT_TRUE(RowHasAttr(shown, 25, 3, 78, white));
+  EXPECT_EQ(shown.At(2, 25), before.At(2, 25));
+  EXPECT_EQ(shown.Cursor.Shape, CursorShape::Hidden);
+
+  // Closed again: all but the footer row as before, and the normal cursor.
+  CellScreen after = kit.Screen();
+  EXPECT_EQ(RowText(after, 25, 3, 78), RowText(shown, 25, 3, 78));
+  for (int x = 1; x <= 80; ++x) after.At(x, 25) = before.At(x, 25);
+  EXPECT_TRUE(SameCells(after, before));
+  EXPECT_EQ(kit.Screen().Cursor.Shape, CursorShape::Normal);
+  EXPECT_EQ(kit.WindowCount(), 0);
+}
+
+TEST_F(ObjectListTest, MarksStandInTheirColumns) {
+  struct MarkCase {
+    std::vector<FlagField> flags;
+    std::string language, menuPath;
+    std::string marks;  // columns 4-14
+  };
+  const std::string v = "\xFB";
+  const MarkCase cases[] = {
+      {{FlagField::Vt52, FlagField::Atari, FlagField::Vt100}, "", "", "           "},
+      {{}, "", "/menus", " " + v + "         "},
+      {{}, "English", "", v + "          "},
+      {{FlagField::Ascii8Bit}, "", "", "  " + v + "        "},
+      {{FlagField::Ansi}, "", "", "   " + v + "       "},
+      {{FlagField::Avatar}, "", "", "    " + v + "      "},
+      {{FlagField::Iemsi}, "", "", "     " + v + "     "},
+      {{FlagField::RipScrip}, "", "", "      " + v + "    "},
+      {{FlagField::Naplps}, "", "", "       " + v + "   "},
+      {{FlagField::Ascii8Bit, FlagField::Ansi, FlagField::Avatar, FlagField::Iemsi,
+        FlagField::RipScrip, FlagField::Naplps},
+       "x",
+       "y",
+       v + v + v + v + v + v + v + v + "   "},
+  };
+  std::vector<LanguageObject> records;
+  for (const MarkCase& c : cases) {
+    LanguageObject object;
+    for (FlagField flag : c.flags) object.Bytes[static_cast<std::size_t>(flag)] = 7;
+    object.SetText(TextField::Language, c.language);
+    object.SetText(TextField::MenuPath, c.menuPath);
+    records.push_back(object);
+  }
+  // Texts are written as stored, up to the screen's edge.
+  records[0].SetText(TextField::Description, std::string(40, 'd'));
+  records[0].SetText(TextField::AccessCode, std::string(40, 'a'));
+  StoreRecords(records);
+
+  Run({key::Esc});
+  const CellScreen& shown = terminal.shown.at(0);
+  for (std::size_t r = 0; r < std::size(cases); ++r)
+    EXPECT_EQ(VisibleRow(shown, 8 + r).substr(0, 11), cases[r].marks) << "record " << r;
+  EXPECT_EQ(RowText(shown, 8, 15, 80), std::string(33, 'd') + std::string(33, 'a'));
+}
+
+TEST_F(ObjectListTest, MissingFileIsCreatedEmpty) {
+  Run({'x'});
+  EXPECT_TRUE(FileExists(kObjectFileName));
+  EXPECT_EQ(ReadFileBytes(kObjectFileName), "");
+}
+
+}  // namespace

@@ -1,4 +1,54 @@
 #include "manager/sort_objects.h"
 
-void SortObjects(Kit&, uint8_t) {}
-void SortObjects(Kit&, uint8_t, ObjectFile&) {}
+#include <string>
+
+#include "manager/sort_key.h"
+#include "platform/run_error.h"
+
+namespace {
+
+void Check(int code, const char* step) {
+  if (code != 0) dos::RunError(code, step);
+}
+
+}  // namespace
+
+void ReadPair(ObjectFile& file, int32_t j, int32_t k, LanguageObject& a, LanguageObject& b) {
+  Check(file.Read(j - 1, a), "ReadPair");
+  Check(file.Read(k - 1, b), "ReadPair");
+}
+
+void WritePair(ObjectFile& file, int32_t j, int32_t k, const LanguageObject& first,
+               const LanguageObject& second) {
+  Check(file.Write(j - 1, first), "WritePair");
+  if (int code = file.Write(k - 1, second); code != 0) {
+    file.Write(j - 1, second);  // the report below follows whether this helps or not
+    dos::RunError(code, "WritePair");
+  }
+}
+
+void SortObjects(Kit& kit, uint8_t sortOrder, ObjectFile& file) {
+  if (file.Open() != 0) return;
+  int32_t n = 0;
+  Check(file.Count(n), "SortObjects");
+  kit.WriteAt(30, 20, 15, 1, " " + IntToText(n) + " records sorted ");
+
+  LanguageObject a;
+  LanguageObject b;
+  for (int32_t gap = n / 2; gap > 0; gap /= 2) {
+    for (int32_t i = gap + 1; i <= n; ++i) {
+      for (int32_t j = i - gap; j > 0; j -= gap) {
+        int32_t k = j + gap;
+        ReadPair(file, j, k, a, b);
+        if (!KeyGreater(SortKey(a, sortOrder), SortKey(b, sortOrder))) break;
+        WritePair(file, j, k, b, a);
+      }
+    }
+  }
+  file.Close();
+}
+
+void SortObjects(Kit& kit, uint8_t sortOrder) {
+  ObjectFile file(kObjectFileName);
+  SortObjects(kit, sortOrder, file);
+}

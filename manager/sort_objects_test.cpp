@@ -1,0 +1,207 @@
+#include "manager/sort_objects.h"
+
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include <algorithm>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "manager/sort_key.h"
+#include "testing/screen_text.h"
+#include "testing/scripted_terminal.h"
+#include "testing/temp_folder.h"
+
+namespace {
+
+LanguageObject Record(std::string_view language, std::string_view menuPath = "",
+                      std::string_view description = "") {
+  LanguageObject object;
+  object.SetText(TextField::Language, language);
+  object.SetText(TextField::MenuPath, menuPath);
+  object.SetText(TextField::Description, description);
+  return object;
+}
+
+std::string Bytes(const std::vector<LanguageObject>& records) {
+  std::string bytes;
+  for (const auto& r : records) bytes.append(r.Bytes.begin(), r.Bytes.end());
+  return bytes;
+}
+
+std::vector<LanguageObject> Records(const std::string& bytes) {
+  std::vector<LanguageObject> records(bytes.size() / kObjectSize);
+  for (std::size_t r = 0; r < records.size(); ++r)
+    std::copy_n(bytes.begin() + r * kObjectSize, kObjectSize, records[r].Bytes.begin());
+  return records;
+}
+
+// Counts the steps and fails the chosen read or write (1-based) with a code.
+class ProbedFile : public ObjectFile {
+ public:
+  explicit ProbedFile(const Kit& kit) : ObjectFile(kObjectFileName), kit_(kit) {}
+
+  int Count(int32_t& count) override { return failCount ? failCount : ObjectFile::Count(count); }
+  int Read(Position position, LanguageObject& object) override {
+    if (++reads == 1) messageAtFirstRead = RowText(kit_.Screen(), 20, 30, 47);
+    return reads == failRead ? failCode : ObjectFile::Read(position, object);
+  }
+  int Write(Position position, const LanguageObject& object) override {
+    ++writes;
+    return writes == failWrite ? failCode : ObjectFile::Write(position, object);
+  }
+
+  int reads = 0, writes = 0;
+  int failRead = 0, failWrite = 0, failCount = 0, failCode = 0;
+  std::string messageAtFirstRead;
+
+ private:
+  const Kit& kit_;
+};
+
+class SortObjectsTest : public ::testing::Test {
+ protected:
+  SortObjectsTest() { GTEST_FLAG_SET(death_test_style, "fast"); }
+
+  void Store(const std::vector<LanguageObject>& records, const std::string& tail = "") {
+    WriteFileBytes(kObjectFileName, Bytes(records) + tail);
+  }
+  std::string Stored() const { return ReadFileBytes(kObjectFileName); }
+
+  TempFolder folder;
+  ScriptedTerminal terminal;
+  Kit kit{terminal};
+  ProbedFile file{kit};
+};
+
+TEST_F(SortObjectsTest, BetaGammaAlphaTakesThreeComparisonsAndTwoExchanges) {
+  Store({Record("Beta"), Record("Gamma"), Record("Alpha")});
+  SortObjects(kit, 1, file);
+  EXPECT_EQ(file.reads, 6);
+  EXPECT_EQ(file.writes, 4);
+  EXPECT_EQ(Stored(), Bytes({Record("Alpha"), Record("Beta"), Record("Gamma")}));
+  EXPECT_EQ(file.messageAtFirstRead, " 3 records sorted ");
+  EXPECT_TRUE(RowHasAttr(kit.Screen(), 20, 30, 47, Attribute(15, 1)));
+}
+
+TEST_F(SortObjectsTest, OrderedOrEqualRecordsAreNeverWritten) {
+  for (uint8_t order : {1, 2, 3}) {
+    std::vector<LanguageObject> sorted = {Record("", "", "x"),    Record("", "", "y"),
+                                          Record("", "Menu"),     Record("Alpha", "Menu"),
+                                          Record("Zulu", "Path"), Record("alpha", "path")};
+    Store(sorted);
+    ProbedFile probe(kit);
+    SortObjects(kit, order, probe);
+    EXPECT_EQ(probe.writes, 0) << "order " << int(order);
+    EXPECT_GT(probe.reads, 0);
+    EXPECT_EQ(Stored(), Bytes(sorted));
+  }
+}
+
+TEST_F(SortObjectsTest, SmallFilesShowTheirCountAndMoveNothing) {
+  for (int n : {0, 1}) {
+    std::vector<LanguageObject> records(n, Record("Only"));
+    Store(records);
+    ProbedFile probe(kit);
+    SortObjects(kit, 1, probe);
+    EXPECT_EQ(RowText(kit.Screen(), 20, 30, 47), " " + std::to_string(n) + " records sorted ");
+    EXPECT_EQ(probe.reads + probe.writes, 0);
+  }
+}
+
+TEST_F(SortObjectsTest, MissingOrReadOnlyFileIsLeftAlone) {
+  const CellScreen before = kit.Screen();
+  SortObjects(kit, 1);
+  EXPECT_FALSE(FileExists(kObjectFileName));
+
+  std::string bytes = Bytes({Record("b"), Record("a")});
+  WriteFileBytes(kObjectFileName, bytes);
+  chmod(kObjectFileName, 0444);
+  SortObjects(kit, 1);
+  EXPECT_EQ(Stored(), bytes);
+  EXPECT_EQ(RowText(kit.Screen(), 20), RowText(before, 20));
+}
+
+// The algorithm as written down, on records in memory, with its own key order.
+void ModelSort(std::vector<LanguageObject>& records, uint8_t order) {
+  auto key = [order](const LanguageObject& r) -> std::string {
+    if (order == 1) return r.Text(TextField::Language);
+    if (order == 2) return r.Text(TextField::MenuPath);
+    return std::string(1, static_cast<char>('0' + (r.IsEmpty(TextField::MenuPath) ? 0 : 1) +
+                                            (r.IsEmpty(TextField::Language) ? 0 : 2)));
+  };
+  auto greater = [](const std::string& a, const std::string& b) {
+    return std::lexicographical_compare(b.begin(), b.end(), a.begin(), a.end(),
+                                        [](char x, char y) { return uint8_t(x) < uint8_t(y); });
+  };
+  const int n = static_cast<int>(records.size());
+  for (int gap = n / 2; gap > 0; gap /= 2)
+    for (int i = gap; i < n; ++i)
+      for (int j = i - gap; j >= 0 && greater(key(records[j]), key(records[j + gap])); j -= gap)
+        std::swap(records[j], records[j + gap]);
+}
+
+std::vector<LanguageObject> RandomRecords(int n, unsigned seed) {
+  static const char* const texts[] = {"",     "",     "A",         "Alpha", "Alp", "alpha",
+                                      "Zulu", "Zulu", "\xE9t\xE9", "\x82",  "a b", "Alpha "};
+  std::mt19937 random(seed);
+  std::uniform_int_distribution<int> pick(0, std::size(texts) - 1);
+  std::vector<LanguageObject> records;
+  for (int r = 0; r < n; ++r)
+    records.push_back(Record(texts[pick(random)], texts[pick(random)], "#" + std::to_string(r)));
+  return records;
+}
+
+TEST_F(SortObjectsTest, EachKeyOrdersAsTheModelAndLeavesTheTrailingPiece) {
+  const std::string tail(500, '\x5A');
+  for (uint8_t order : {1, 2, 3}) {
+    std::vector<LanguageObject> records = RandomRecords(333, order);
+    Store(records, tail);
+    ModelSort(records, order);
+    SortObjects(kit, order);
+    EXPECT_TRUE(Stored() == Bytes(records) + tail) << "order " << int(order);
+  }
+}
+
+struct Fault {
+  const char* name;
+  int failCount, failRead, failWrite, code;
+};
+
+void PrintTo(const Fault& fault, std::ostream* os) {
+  *os << fault.name;
+}
+
+class SortFaultTest : public SortObjectsTest, public ::testing::WithParamInterface<Fault> {};
+
+TEST_P(SortFaultTest, EndsWithTheReportAndLosesNoRecord) {
+  const Fault& fault = GetParam();
+  std::vector<LanguageObject> records = RandomRecords(40, 7);
+  Store(records);
+  file.failCount = fault.failCount;
+  file.failRead = fault.failRead;
+  file.failWrite = fault.failWrite;
+  file.failCode = fault.code;
+  std::string report = "^Runtime error " + std::to_string(fault.code) + " at [^\n]+\\.\n$";
+  EXPECT_EXIT(SortObjects(kit, 1, file), ::testing::ExitedWithCode(fault.code), report);
+
+  auto key = [](const LanguageObject& r) { return r.Text(TextField::Description); };
+  std::vector<std::string> before, after;
+  for (const auto& r : records) before.push_back(key(r));
+  for (const auto& r : Records(Stored())) after.push_back(key(r));
+  std::sort(before.begin(), before.end());
+  std::sort(after.begin(), after.end());
+  EXPECT_EQ(after, before);
+}
+
+INSTANTIATE_TEST_SUITE_P(Faults, SortFaultTest,
+                         ::testing::Values(Fault{"Count", 5, 0, 0, 5},
+                                           Fault{"FirstRead", 0, 1, 0, 100},
+                                           Fault{"LaterRead", 0, 12, 0, 100},
+                                           Fault{"FirstWriteOfExchange", 0, 0, 3, 101},
+                                           Fault{"SecondWriteOfExchange", 0, 0, 4, 101},
+                                           Fault{"DiskFull", 0, 0, 6, 39}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+}  // namespace

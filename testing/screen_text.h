@@ -18,3 +18,11 @@ inline bool RowHasAttr(const CellScreen& screen, int y, int x1, int x2, uint8_t 
     if (screen.At(x, y).Attr != attr) return false;
   return true;
 }
+
+// Every cell (character and attribute) of a equals that of b.
+inline bool SameCells(const CellScreen& a, const CellScreen& b) {
+  for (int y = 1; y <= kScreenRows; ++y)
+    for (int x = 1; x <= kScreenColumns; ++x)
+      if (!(a.At(x, y) == b.At(x, y))) return false;
+  return true;
+}

@@ -1,0 +1,33 @@
+#include "manager/sort_key.h"
+
+#include <algorithm>
+#include <cstring>
+
+std::string IntToText(int32_t number) {
+  return std::to_string(number);
+}
+
+int TypeNumber(const LanguageObject& object) {
+  int type = 0;
+  if (!object.IsEmpty(TextField::MenuPath)) type += 1;
+  if (!object.IsEmpty(TextField::Language)) type += 2;
+  return type;
+}
+
+std::string SortKey(const LanguageObject& object, uint8_t sortOrder) {
+  switch (sortOrder) {
+    case 1:
+      return object.Text(TextField::Language);
+    case 2:
+      return object.Text(TextField::MenuPath);
+    default:
+      return IntToText(TypeNumber(object));
+  }
+}
+
+bool KeyGreater(std::string_view a, std::string_view b) {
+  // memcmp compares as unsigned char, so code page 437 letters above 127 sort last.
+  int order = std::memcmp(a.data(), b.data(), std::min(a.size(), b.size()));
+  if (order != 0) return order > 0;
+  return a.size() > b.size();
+}

@@ -1,0 +1,20 @@
+// The keys the sorts order records by.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+#include "store/language_object.h"
+
+// Decimal text with no leading blanks or zeros, a minus sign when negative.
+std::string IntToText(int32_t number);
+
+// 0 to 3: 1 for a MenuPath, 2 for a Language.
+int TypeNumber(const LanguageObject& object);
+
+// SortOrder 1: the Language text, 2: the MenuPath text, 3: the type digit.
+std::string SortKey(const LanguageObject& object, uint8_t sortOrder);
+
+// Byte order on unsigned codes; a prefix comes before the longer text.
+bool KeyGreater(std::string_view a, std::string_view b);
