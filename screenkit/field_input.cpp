@@ -1,0 +1,133 @@
+// Field input: one text field or one Y/N cell, edited until an ending key.
+//
+// The prompt is written at (x, y) in the colours already there and the field follows
+// it. Box styles are not drawn: every field is edited as with box style 0.
+#include <algorithm>
+#include <string>
+
+#include "screenkit/kit.h"
+
+namespace {
+
+constexpr int kRefusedHertz = 500;
+constexpr int kRefusedMilliseconds = 50;
+
+bool EndsAndStores(const FieldSettings& fields, uint8_t code) {
+  return code == key::Enter ||
+         std::ranges::find(fields.FieldExitKeys, code) != fields.FieldExitKeys.end();
+}
+
+bool EndsField(const FieldSettings& fields, uint8_t code) {
+  return EndsAndStores(fields, code) || (code == key::Esc && fields.EscEndsEdit);
+}
+
+// Writes the prompt and gives the field's first column.
+int WritePrompt(Kit& kit, int x, int y, std::string_view prompt) {
+  prompt = prompt.substr(0, std::min(prompt.size(), kMaxTextLength));
+  if (!prompt.empty() && CellScreen::Contains(x, y)) {
+    const uint8_t attr = kit.Screen().At(x, y).Attr;
+    kit.WriteAt(x, y, attr & 15, attr >> 4, prompt);
+  }
+  return x + static_cast<int>(prompt.size());
+}
+
+// The value being edited. Cursor runs from 0 to the value's length; at the length of a
+// full field it shows on the field's last cell.
+struct FieldEdit {
+  std::string Value;
+  std::size_t Width;
+  std::size_t Cursor = Value.size();
+  bool Insert = false;
+
+  // False when the key is refused.
+  bool Apply(uint8_t code) {
+    switch (code) {
+      case key::Left:
+        if (Cursor > 0) --Cursor;
+        return true;
+      case key::Right:
+        if (Cursor < Value.size()) ++Cursor;
+        return true;
+      case key::Home:
+        Cursor = 0;
+        return true;
+      case key::End:
+        Cursor = Value.size();
+        return true;
+      case key::Backspace:
+        if (Cursor > 0) Value.erase(--Cursor, 1);
+        return true;
+      case key::Del:
+        if (Cursor < Value.size()) Value.erase(Cursor, 1);
+        return true;
+      case key::Ins:
+        Insert = !Insert;
+        return true;
+      case key::AltD:
+        Value.clear();
+        Cursor = 0;
+        return true;
+    }
+    return code >= 32 && code <= 126 && Type(static_cast<char>(code));
+  }
+
+  bool Type(char c) {
+    if (Insert || Cursor == Value.size()) {
+      if (Value.size() >= Width) return false;
+      Value.insert(Cursor, 1, c);
+    } else {
+      Value[Cursor] = c;
+    }
+    ++Cursor;
+    return true;
+  }
+
+  int CursorColumn() const { return static_cast<int>(std::min(Cursor, Width - 1)); }
+};
+
+}  // namespace
+
+void Kit::EditTextField(int x, int y, int width, std::string_view prompt,
+                        [[maybe_unused]] int boxStyle, std::string& text) {
+  const int fieldX = WritePrompt(*this, x, y, prompt);
+  const auto fieldWidth = static_cast<std::size_t>(std::clamp<int>(width, 1, kMaxTextLength));
+  FieldEdit edit{text.substr(0, fieldWidth), fieldWidth};
+  for (;;) {
+    std::string shown = edit.Value;
+    shown.resize(fieldWidth, static_cast<char>(Fields.PadChar));
+    WriteAt(fieldX, y, Fields.FieldFg, Fields.FieldBg, shown);
+    GotoXY(fieldX + edit.CursorColumn(), y);
+
+    const uint8_t code = GetKeyCode();
+    if (EndsField(Fields, code)) {
+      if (EndsAndStores(Fields, code)) text = edit.Value;
+      LastKey = code;
+      return;
+    }
+    if (!edit.Apply(code)) Tone(kRefusedHertz, kRefusedMilliseconds);
+  }
+}
+
+void Kit::EditYesNoField(int x, int y, std::string_view prompt, [[maybe_unused]] int boxStyle,
+                         bool& flag) {
+  const int fieldX = WritePrompt(*this, x, y, prompt);
+  const auto draw = [&] {
+    WriteAt(fieldX, y, Fields.FieldFg, Fields.FieldBg, flag ? "Y" : "N");
+    GotoXY(fieldX, y);
+  };
+  for (;;) {
+    draw();
+    const uint8_t code = GetKeyCode();
+    if (code == 'Y' || code == 'y' || code == 'N' || code == 'n') {
+      flag = code == 'Y' || code == 'y';
+      draw();
+      LastKey = code;
+      return;
+    }
+    if (EndsField(Fields, code)) {
+      LastKey = code;
+      return;
+    }
+    Tone(kRefusedHertz, kRefusedMilliseconds);
+  }
+}
