@@ -1,0 +1,307 @@
+// The real tamzorin binary, run in a fresh folder with the menu set name piped in.
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <poll.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <functional>
+#include <optional>
+#include <set>
+
+#include "menuset/import_entry.h"
+#include "menuset/menu_set_files.h"
+#include "platform/dos_file.h"
+#include "testing/lock_holder.h"
+#include "testing/temp_folder.h"
+
+namespace menuset {
+namespace {
+
+namespace fs = std::filesystem;
+
+struct RunResult {
+  int ExitCode = -1;
+  std::string Out;
+  std::string Err;
+};
+
+std::string ReadAll(int fd) {
+  std::string bytes;
+  char buffer[4096];
+  ssize_t got = 0;
+  while ((got = read(fd, buffer, sizeof buffer)) > 0) bytes.append(buffer, got);
+  return bytes;
+}
+
+std::string ReadCapture(std::FILE* file) {
+  std::rewind(file);
+  std::string bytes = ReadAll(fileno(file));
+  std::fclose(file);
+  return bytes;
+}
+
+// One run of tamzorin in the current folder; stdout goes to stdoutFd when given.
+class TamzorinRun {
+ public:
+  explicit TamzorinRun(const std::string& input, int stdoutFd = -1)
+      : out_(std::tmpfile()), err_(std::tmpfile()) {
+    int in[2];
+    if (pipe2(in, O_CLOEXEC) != 0) return;
+    pid_ = fork();
+    if (pid_ == 0) {
+      dup2(in[0], STDIN_FILENO);
+      dup2(stdoutFd >= 0 ? stdoutFd : fileno(out_), STDOUT_FILENO);
+      dup2(fileno(err_), STDERR_FILENO);
+      execl(TAMZORIN_BINARY, "tamzorin", static_cast<char*>(nullptr));
+      _exit(127);
+    }
+    close(in[0]);
+    (void)!write(in[1], input.data(), input.size());
+    close(in[1]);
+  }
+
+  RunResult Wait() {
+    RunResult result;
+    int status = 0;
+    if (pid_ > 0 && waitpid(pid_, &status, 0) == pid_ && WIFEXITED(status))
+      result.ExitCode = WEXITSTATUS(status);
+    result.Out = ReadCapture(out_);
+    result.Err = ReadCapture(err_);
+    return result;
+  }
+
+ private:
+  std::FILE* out_;
+  std::FILE* err_;
+  pid_t pid_ = -1;
+};
+
+RunResult RunTamzorin(const std::string& input) {
+  return TamzorinRun(input).Wait();
+}
+
+std::string Opening() {
+  return "\n"
+         "Tamzorin v1.2" +
+         std::string(41, ' ') +
+         "A Brivanta Utility\n"
+         "\n"
+         "Tamzorin will take a set of menu source files, named \"5000\" through \"5500\"\n"
+         "and create a Brivanta v2.0x menu set from them.  You can use Skelvort.exe\n"
+         "to create a set of menu source files from a compiled menu set.\n"
+         "\n"
+         "If you do not have prompt files (5x04, 5x09) for an entry, Tamzorin will\n"
+         "look for files called \"prompt.ans\" and \"prompt.asc\" to import for the\n"
+         "prompt.  If these files are not found, a basic prompt will be created.\n"
+         "\n"
+         "Please see the documentation in the language development kit for details\n"
+         "on language and menu file creation.\n"
+         "\n"
+         "Name of menu file to create:";
+}
+
+std::string NotFoundLines(const std::string& name) {
+  return "Error.  " + name + ".dsp not found.  Creating...\n" + "Error.  " + name +
+         ".dsi not found.  Creating...\n";
+}
+
+bool IsPromptEntry(int n) {
+  return n % 10 == 4 || n % 10 == 9;
+}
+
+// The import lines of entries 2-500, each followed by what more(n) gives.
+std::string EntryLines(const std::function<std::string(int)>& more) {
+  std::string lines;
+  for (int n = 2; n <= 500; ++n)
+    lines += "Importing entry #" + std::to_string(n) + " - from file " + std::to_string(5000 + n) +
+             "\n" + more(n);
+  return lines;
+}
+
+std::string PromptLine(int n) {
+  return IsPromptEntry(n) ? "Importing entry #" + std::to_string(n) + " - Prompt\n" : "";
+}
+
+const std::string kDefaultPromptText(kDefaultPrompt.begin(), kDefaultPrompt.end());
+
+// A menu set as it lies on disk.
+struct MenuSet {
+  explicit MenuSet(const std::string& name)
+      : Data(ReadFileBytes(dos::ResolveName(name + ".DSP"))),
+        Index(ReadFileBytes(dos::ResolveName(name + ".DSI"))) {}
+
+  IndexSlot Slot(int entry) const {
+    return DecodeIndexSlot(reinterpret_cast<const uint8_t*>(Index.data()) + 8 * entry);
+  }
+  EntryHeader HeaderAt(int32_t position) const {
+    return DecodeEntryHeader(reinterpret_cast<const uint8_t*>(Data.data()) + position);
+  }
+  // The body of the entry that the slot points at, when the slot's size matches it.
+  std::optional<std::string> Entry(int entry) const {
+    IndexSlot slot = Slot(entry);
+    if (slot.BodySize == 0) return std::nullopt;
+    if (slot.HeaderPosition < 0 || slot.HeaderPosition + 9 + slot.BodySize > ssize(Data))
+      return "(slot past the end)";
+    EntryHeader header = HeaderAt(slot.HeaderPosition);
+    if (header.BodySize != slot.BodySize || header.Flag != 0 || header.Value != 0)
+      return "(header does not match)";
+    return Data.substr(slot.HeaderPosition + 9, slot.BodySize);
+  }
+  // Every body in file order; nothing when the headers do not lead to the exact end.
+  std::optional<std::vector<std::string>> Walk() const {
+    std::vector<std::string> bodies;
+    int64_t position = 0;
+    while (position + 9 <= ssize(Data)) {
+      EntryHeader header = HeaderAt(static_cast<int32_t>(position));
+      if (header.BodySize < 0 || position + 9 + header.BodySize > ssize(Data)) return std::nullopt;
+      bodies.push_back(Data.substr(position + 9, header.BodySize));
+      position += 9 + header.BodySize;
+    }
+    if (position != ssize(Data)) return std::nullopt;
+    return bodies;
+  }
+
+  std::string Data;
+  std::string Index;
+};
+
+class TamzorinTest : public ::testing::Test {
+ protected:
+  TempFolder folder_;
+};
+
+TEST_F(TamzorinTest, WithoutSourcesTheSetHoldsTheHundredDefaultPrompts) {
+  RunResult run = RunTamzorin("NAME\n");
+  EXPECT_EQ(run.ExitCode, 0);
+  EXPECT_EQ(run.Err, "");
+  EXPECT_EQ(run.Out, Opening() + NotFoundLines("NAME") + EntryLines(PromptLine));
+
+  MenuSet set("NAME");
+  ASSERT_EQ(set.Data.size(), 5100u);
+  ASSERT_EQ(set.Index.size(), 4008u);
+  int32_t position = 0;
+  for (int n = 0; n <= 500; ++n) {
+    IndexSlot slot = set.Slot(n);
+    if (!IsPromptEntry(n) || n < 2) {
+      EXPECT_EQ(slot.BodySize, 0) << n;
+      EXPECT_EQ(slot.HeaderPosition, 0) << n;
+      continue;
+    }
+    EXPECT_EQ(slot.HeaderPosition, position) << n;
+    EXPECT_EQ(set.Entry(n), kDefaultPromptText) << n;
+    position += 51;
+  }
+  EXPECT_EQ(set.Slot(14).HeaderPosition, 102);
+}
+
+TEST_F(TamzorinTest, EachEntryTakesItsBodyFromTheFirstFileThatOpens) {
+  WriteFileBytes("5000", "never read");
+  WriteFileBytes("5001", "never read");
+  std::string big(9000, '\0');
+  for (std::size_t i = 0; i < big.size(); ++i) big[i] = static_cast<char>(i * 7);
+  WriteFileBytes("5002", big);
+  WriteFileBytes("5003", "read-only");
+  WriteFileBytes("5034", "read-only prompt");
+  WriteFileBytes("5014", "");
+  WriteFileBytes("5019", "own prompt");
+  WriteFileBytes("5500", "last");
+  WriteFileBytes("PROMPT.ANS", "fallback ans");
+  WriteFileBytes("prompt.asc", "");
+  fs::permissions("5003", fs::perms::owner_read);
+  fs::permissions("5034", fs::perms::owner_read);
+
+  RunResult run = RunTamzorin("NAME\n");
+  EXPECT_EQ(run.ExitCode, 0);
+  EXPECT_EQ(run.Err, "");
+  EXPECT_EQ(run.Out, Opening() + NotFoundLines("NAME") + EntryLines([](int) { return ""; }));
+
+  MenuSet set("NAME");
+  struct Case {
+    int entry;
+    std::optional<std::string> body;
+  } cases[] = {
+      {0, std::nullopt},         // never imported
+      {1, std::nullopt},         //
+      {2, big.substr(0, 8192)},  // cut at 8192
+      {3, std::nullopt},         // read-only counts as missing; no fallback
+      {5, std::nullopt},         // missing, no fallback
+      {4, "fallback ans"},       // PROMPT.ANS found without regard to case
+      {34, "fallback ans"},      // read-only source, so the fallback
+      {14, std::nullopt},        // empty source: skipped, fallback not tried
+      {9, std::nullopt},         // empty fallback: skipped, no default prompt
+      {19, "own prompt"},        //
+      {500, "last"},             //
+  };
+  for (const auto& c : cases) EXPECT_EQ(set.Entry(c.entry), c.body) << c.entry;
+  auto bodies = set.Walk();
+  ASSERT_TRUE(bodies);
+  EXPECT_EQ(bodies->size(), 1u + 49u + 1u + 1u);  // 5002, the "4" prompts but 14, 5019, 5500
+  EXPECT_EQ(bodies->front().size(), 8192u);
+}
+
+TEST_F(TamzorinTest, BuildingAgainAddsASecondCopyAndMovesTheSlots) {
+  WriteFileBytes("5002", "two");
+  ASSERT_EQ(RunTamzorin("Main\n").ExitCode, 0);
+  fs::rename("Main.DSP", "Main.dsp");
+  fs::rename("Main.DSI", "main.dsi");
+  const MenuSet first("Main");
+  WriteFileBytes("5002", "two again");
+
+  RunResult run = RunTamzorin("Main\n");
+  EXPECT_EQ(run.ExitCode, 0);
+  EXPECT_EQ(run.Out, Opening() + EntryLines(PromptLine));
+  EXPECT_FALSE(fs::exists("Main.DSP"));
+  EXPECT_FALSE(fs::exists("Main.DSI"));
+  MenuSet second("Main");
+  EXPECT_EQ(second.Data.size(), 2 * first.Data.size() + 6);
+  EXPECT_EQ(second.Data.substr(0, first.Data.size()), first.Data);
+  for (int n = 2; n <= 500; ++n) {
+    if (second.Slot(n).BodySize == 0) continue;
+    EXPECT_GE(second.Slot(n).HeaderPosition, ssize(first.Data)) << n;
+  }
+  EXPECT_EQ(second.Entry(2), "two again");
+  EXPECT_EQ(second.Entry(4), kDefaultPromptText);
+}
+
+TEST_F(TamzorinTest, TheTypedNameLosesItsLineEndAndNothingElse) {
+  fs::create_directory("menus");
+  const std::string longest(75, 'L');
+  struct Case {
+    std::string input;
+    std::string name;
+    std::string dataFile;
+  } cases[] = {
+      {"\n", "", ".DSP"},
+      {"DOS\r\n", "DOS", "DOS.DSP"},
+      {" spaced \n", " spaced ", " spaced .DSP"},
+      {"no line end", "no line end", "no line end.DSP"},
+      {"MENUS/sub\n", "MENUS/sub", "menus/sub.DSP"},  // folders matched without case
+      {longest + "\n", longest, longest + ".DSP"},    // just 79 characters
+  };
+  for (const auto& c : cases) {
+    RunResult run = RunTamzorin(c.input);
+    EXPECT_EQ(run.ExitCode, 0) << c.name;
+    EXPECT_EQ(run.Out, Opening() + NotFoundLines(c.name) + EntryLines(PromptLine));
+    EXPECT_EQ(ReadFileBytes(c.dataFile).size(), 5100u) << c.name;
+    std::string index = c.dataFile.substr(0, c.dataFile.size() - 4) + ".DSI";
+    EXPECT_EQ(ReadFileBytes(index).size(), 4008u) << c.name;
+  }
+}
+
+TEST_F(TamzorinTest, AnUnusableNameIsRefusedBeforeAnythingIsCreated) {
+  for (const std::string& input :
+       {std::string(85, 'N') + "\n", std::string(76, 'N') + "\n", std::string()}) {
+    RunResult run = RunTamzorin(input);
+    EXPECT_EQ(run.ExitCode, 1) << input;
+    EXPECT_EQ(run.Out, Opening());
+    EXPECT_NE(run.Err, "");
+    EXPECT_TRUE(fs::is_empty(".")) << input;
+  }
+}
+
+}  // namespace
+}  // namespace menuset
