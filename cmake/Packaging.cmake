@@ -1,1 +1,55 @@
 # Install rules and the Debian package.
+include(GNUInstallDirs)
+
+install(TARGETS langfiler tamzorin DESTINATION ${CMAKE_INSTALL_BINDIR})
+
+# Debian installs manual pages compressed; -n keeps the archive free of a time stamp
+# so that two builds of one page give the same bytes.
+find_program(GZIP_PROGRAM gzip REQUIRED)
+set(manual_pages langfiler.1 tamzorin.1)
+set(compressed_pages)
+foreach(page IN LISTS manual_pages)
+  set(source ${PROJECT_SOURCE_DIR}/man/${page})
+  set(compressed ${PROJECT_BINARY_DIR}/man/${page}.gz)
+  add_custom_command(
+    OUTPUT ${compressed}
+    COMMAND ${CMAKE_COMMAND} -E make_directory ${PROJECT_BINARY_DIR}/man
+    COMMAND ${GZIP_PROGRAM} -9 -n -c ${source} > ${compressed}
+    DEPENDS ${source}
+    COMMENT "Compressing manual page ${page}"
+    VERBATIM)
+  list(APPEND compressed_pages ${compressed})
+endforeach()
+add_custom_target(manual_pages ALL DEPENDS ${compressed_pages})
+install(FILES ${compressed_pages} DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
+
+set(LANGFILER_PACKAGE_MAINTAINER "Brivanta language kit maintainers <langkit@brivanta.invalid>"
+    CACHE STRING "Maintainer named in the Debian package")
+
+set(CPACK_PACKAGE_NAME brivanta-langkit)
+set(CPACK_PACKAGE_VERSION ${PROJECT_VERSION})
+set(CPACK_PACKAGE_CONTACT ${LANGFILER_PACKAGE_MAINTAINER})
+set(CPACK_PACKAGE_DESCRIPTION_SUMMARY
+    "Brivanta language development kit: LangFiler and Tamzorin")
+set(CPACK_PACKAGE_DESCRIPTION
+    "Two small programs for the sysop or language author of a Brivanta bulletin board.
+LangFiler, the Brivanta Language File Manager, keeps langfile.dat, a flat file of
+language objects (description, language name, menu path, access code and the
+terminal emulations the language supports), in a full-screen text interface:
+add and edit records in a form, list them ten to a page, sort the file in place
+by language name, menu name or type.
+Tamzorin builds a Brivanta v2.0x menu set, NAME.DSP and NAME.DSI, from the menu
+source files 5002 to 5500 of the current folder.")
+set(CPACK_STRIP_FILES ON)
+
+set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
+set(CPACK_DEBIAN_PACKAGE_SECTION comm)
+set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
+# dpkg-shlibdeps (dpkg-dev) names the libraries and versions the binaries really need:
+# libc6, libstdc++6, libgcc-s1, libncursesw6 and libtinfo6 on Debian 12.
+set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
+# The terminal descriptions live in ncurses-base (essential); the rarer ones in ncurses-term.
+set(CPACK_DEBIAN_PACKAGE_SUGGESTS "ncurses-term")
+set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "man-db")
+
+include(CPack)
