@@ -31,7 +31,10 @@ void SortObjects(Kit& kit, uint8_t sortOrder, ObjectFile& file) {
   if (file.Open() != 0) return;
   int32_t n = 0;
   Check(file.Count(n), "SortObjects");
-  kit.WriteAt(30, 20, 15, 1, " " + IntToText(n) + " records sorted ");
+  std::string message = " ";  // appended in steps: g++ 12 warns wrongly on " " + text
+  message += IntToText(n);
+  message += " records sorted ";
+  kit.WriteAt(30, 20, 15, 1, message);
 
   LanguageObject a;
   LanguageObject b;

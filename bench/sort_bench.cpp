@@ -1,0 +1,160 @@
+// Times the in-place sort of langfile.dat against a bare replay of the same positioned
+// reads and writes, and checks that the file traffic is exactly that of the algorithm:
+// two reads per comparison, two writes per exchange.
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "manager/sort_key.h"
+#include "manager/sort_objects.h"
+#include "screenkit/kit.h"
+#include "store/object_file.h"
+
+namespace {
+
+class NullTerminal : public Terminal {
+ public:
+  uint8_t ReadKey(const CellScreen&) override { return 27; }
+  void Tone(int, int) override {}
+};
+
+// Keeps the order of the steps: a read as its position, a write as -1 - position.
+class RecordingFile : public ObjectFile {
+ public:
+  RecordingFile() : ObjectFile(kObjectFileName) {}
+  int Read(Position position, LanguageObject& object) override {
+    steps.push_back(position);
+    return ObjectFile::Read(position, object);
+  }
+  int Write(Position position, const LanguageObject& object) override {
+    steps.push_back(-1 - position);
+    return ObjectFile::Write(position, object);
+  }
+  std::vector<int32_t> steps;
+};
+
+std::vector<LanguageObject> RandomRecords(int n, unsigned seed) {
+  std::mt19937 random(seed);
+  std::uniform_int_distribution<int> letter('A', 'z'), length(0, 12);
+  std::vector<LanguageObject> records(n);
+  for (auto& record : records) {
+    std::string language;
+    for (int c = length(random); c > 0; --c) language.push_back(static_cast<char>(letter(random)));
+    record.SetText(TextField::Language, language);
+  }
+  return records;
+}
+
+void Store(const std::vector<LanguageObject>& records) {
+  std::string bytes;
+  for (const auto& r : records) bytes.append(r.Bytes.begin(), r.Bytes.end());
+  std::FILE* out = std::fopen(kObjectFileName, "wb");
+  std::fwrite(bytes.data(), 1, bytes.size(), out);
+  std::fclose(out);
+}
+
+std::vector<LanguageObject> Load() {
+  std::vector<LanguageObject> records;
+  ObjectFile file(kObjectFileName);
+  int32_t count = 0;
+  file.Open();
+  file.Count(count);
+  records.resize(count);
+  for (int32_t p = 0; p < count; ++p) file.Read(p, records[p]);
+  file.Close();
+  return records;
+}
+
+struct Traffic {
+  long long comparisons = 0, exchanges = 0;
+};
+
+// The algorithm on the records in memory, counting its comparisons and exchanges.
+Traffic ModelSort(std::vector<LanguageObject>& records) {
+  Traffic traffic;
+  const int32_t n = static_cast<int32_t>(records.size());
+  for (int32_t gap = n / 2; gap > 0; gap /= 2)
+    for (int32_t i = gap; i < n; ++i)
+      for (int32_t j = i - gap; j >= 0; j -= gap) {
+        ++traffic.comparisons;
+        if (!KeyGreater(SortKey(records[j], 1), SortKey(records[j + gap], 1))) break;
+        ++traffic.exchanges;
+        std::swap(records[j], records[j + gap]);
+      }
+  return traffic;
+}
+
+double Seconds(std::chrono::steady_clock::duration d) {
+  return std::chrono::duration<double>(d).count();
+}
+
+// The same steps, with nothing between them.
+double Replay(const std::vector<int32_t>& steps) {
+  ObjectFile file(kObjectFileName);
+  LanguageObject buffer;
+  int32_t count = 0;
+  auto start = std::chrono::steady_clock::now();
+  file.Open();
+  file.Count(count);
+  for (int32_t step : steps) {
+    if (step >= 0)
+      file.Read(step, buffer);
+    else
+      file.Write(-1 - step, buffer);
+  }
+  file.Close();
+  return Seconds(std::chrono::steady_clock::now() - start);
+}
+
+bool Run(int n) {
+  const std::vector<LanguageObject> original = RandomRecords(n, static_cast<unsigned>(n));
+  std::vector<LanguageObject> model = original;
+  const Traffic traffic = ModelSort(model);
+
+  Store(original);
+  NullTerminal terminal;
+  Kit kit(terminal);
+  RecordingFile file;
+  file.steps.reserve(2 * (traffic.comparisons + traffic.exchanges));
+  auto start = std::chrono::steady_clock::now();
+  SortObjects(kit, 1, file);
+  const double sortTime = Seconds(std::chrono::steady_clock::now() - start);
+
+  long long reads = 0, writes = 0;
+  for (int32_t step : file.steps) (step >= 0 ? reads : writes)++;
+  const bool sorted = Load() == model;
+
+  Store(original);
+  const double replayTime = Replay(file.steps);
+
+  const bool exact = reads == 2 * traffic.comparisons && writes == 2 * traffic.exchanges && sorted;
+  std::printf("%6d records: %10lld comparisons %10lld exchanges  reads %10lld writes %10lld  %s\n",
+              n, traffic.comparisons, traffic.exchanges, reads, writes,
+              exact ? "traffic and order as the algorithm" : "MISMATCH");
+  std::printf("               sort %8.3f s  bare replay %8.3f s  ratio %.3f (target <= 1.2)\n",
+              sortTime, replayTime, sortTime / replayTime);
+  std::fflush(stdout);
+  return exact;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  std::vector<int> sizes = {1000, 10000, 32767};
+  if (argc > 1) sizes.assign(1, std::atoi(argv[1]));
+
+  std::string folder = (std::filesystem::temp_directory_path() / "sort-bench-XXXXXX").string();
+  if (!mkdtemp(folder.data())) return 1;
+  std::filesystem::current_path(folder);
+  bool exact = true;
+  for (int n : sizes) exact = Run(n) && exact;
+  std::filesystem::current_path("/");
+  std::filesystem::remove_all(folder);
+  return exact ? 0 : 1;
+}
