@@ -185,7 +185,7 @@ TEST_F(RecordEditorTest, LongTextShowsToColumn74AndIsCutTo30WhenItsFieldIsLeft) 
   EXPECT_EQ(Shown().At(75, 10).Ch, 177);
 
   Keys().Push({key::PgUp, key::Enter, key::F10});
-  EditUntilKeysRunOut();
+  EditToTheEnd();
   const std::string bytes = FileBytes();
   ASSERT_EQ(bytes.size(), kObjectSize);
   EXPECT_EQ(bytes[0], 30);
