@@ -1,0 +1,226 @@
+#!/usr/bin/env bash
+# Installs the two programs and their manual pages, first with cmake --install into a
+# temporary prefix, then as the Debian package, and checks that what got installed
+# works. The package is removed again at the end, so the machine is left as it was.
+#
+#   packaging/install_test.sh [BUILD_DIR] [--prefix-only]
+#
+# BUILD_DIR is a configured and built tree (default: build). --prefix-only skips the
+# package half, which needs root (or sudo) and dpkg.
+set -euo pipefail
+
+source_dir=$(cd "$(dirname "$0")/.." && pwd)
+build=$source_dir/build
+prefix_only=false
+for arg in "$@"; do
+  case $arg in
+    --prefix-only) prefix_only=true ;;
+    *) build=$(cd "$arg" && pwd) ;;
+  esac
+done
+
+package=brivanta-langkit
+pages=(langfiler tamzorin)
+work=$(mktemp -d)
+tmux_socket=install-test-$$
+package_installed=false
+
+as_root() {
+  if [ "$(id -u)" -eq 0 ]; then "$@"; else sudo "$@"; fi
+}
+
+cleanup() {
+  tmux -L "$tmux_socket" kill-server 2>/dev/null || true
+  if $package_installed; then as_root dpkg -r "$package" >/dev/null || true; fi
+  rm -rf "$work"
+}
+trap cleanup EXIT
+
+say() { printf '%s\n' "$*"; }
+fail() {
+  printf 'FAILED: %s\n' "$*" >&2
+  exit 1
+}
+check_exists() {
+  [ -f "$1" ] || fail "$1 is missing"
+  say "  ok: $1"
+}
+
+# What tamzorin prints on an empty folder for the name MAIN.
+expected_tamzorin_output() {
+  local spaces
+  spaces=$(printf '%41s' '')
+  cat <<EOF
+
+Tamzorin v1.2${spaces}A Brivanta Utility
+
+Tamzorin will take a set of menu source files, named "5000" through "5500"
+and create a Brivanta v2.0x menu set from them.  You can use Skelvort.exe
+to create a set of menu source files from a compiled menu set.
+
+If you do not have prompt files (5x04, 5x09) for an entry, Tamzorin will
+look for files called "prompt.ans" and "prompt.asc" to import for the
+prompt.  If these files are not found, a basic prompt will be created.
+
+Please see the documentation in the language development kit for details
+on language and menu file creation.
+
+Name of menu file to create:Error.  MAIN.dsp not found.  Creating...
+Error.  MAIN.dsi not found.  Creating...
+EOF
+  local n
+  for ((n = 2; n <= 500; n++)); do
+    say "Importing entry #$n - from file $((5000 + n))"
+    if ((n % 10 == 4 || n % 10 == 9)); then say "Importing entry #$n - Prompt"; fi
+  done
+}
+
+check_tamzorin() {
+  local program=$1 folder
+  folder=$(mktemp -d "$work/tamzorin.XXXX")
+  say "tamzorin: $program on an empty folder, the name MAIN piped in"
+  local status=0
+  (cd "$folder" && printf 'MAIN\n' | "$program" >stdout 2>stderr) || status=$?
+  [ "$status" -eq 0 ] || fail "tamzorin exited with $status"
+  say "  ok: exit status 0"
+  [ ! -s "$folder/stderr" ] || fail "tamzorin wrote to standard error: $(cat "$folder/stderr")"
+  say "  ok: nothing on standard error"
+  expected_tamzorin_output >"$folder/expected"
+  diff -u "$folder/expected" "$folder/stdout" >&2 || fail "tamzorin's output differs (above)"
+  say "  ok: banner, prompt, the two 'not found' lines, 499 'Importing entry #' lines and 100 ' - Prompt' lines"
+  local data_size index_size
+  data_size=$(stat -c %s "$folder/MAIN.DSP")
+  index_size=$(stat -c %s "$folder/MAIN.DSI")
+  [ "$data_size" -eq 5100 ] || fail "MAIN.DSP is $data_size bytes, not 5100"
+  [ "$index_size" -eq 4008 ] || fail "MAIN.DSI is $index_size bytes, not 4008"
+  say "  ok: MAIN.DSP is 5100 bytes, MAIN.DSI 4008"
+}
+
+# Waits up to five seconds for the pane to show the text.
+wait_for_pane() {
+  local text=$1 i
+  for ((i = 0; i < 50; i++)); do
+    tmux -L "$tmux_socket" capture-pane -p -t langfiler 2>/dev/null | grep -qF -- "$text" && return 0
+    sleep 0.1
+  done
+  return 1
+}
+
+check_langfiler() {
+  local program=$1 folder
+  folder=$(mktemp -d "$work/langfiler.XXXX")
+  say "langfiler: $program in an 80 x 25 tmux pane"
+  tmux -L "$tmux_socket" -f /dev/null new-session -d -s langfiler -x 80 -y 25 -c "$folder" \
+    "'$program'; echo \$? >exit-status"
+  wait_for_pane "Brivanta Language File Manager" || fail "the main menu did not show"
+  wait_for_pane " Quit" || fail "the main menu shows no Quit topic"
+  say "  ok: the main menu shows"
+  # Esc lights " Quit", Enter chooses it; the pause keeps them two keys, not Alt-Enter.
+  tmux -L "$tmux_socket" send-keys -t langfiler Escape
+  sleep 0.3
+  tmux -L "$tmux_socket" send-keys -t langfiler Enter
+  local i
+  for ((i = 0; i < 50 && ! -s $folder/exit-status; i++)); do sleep 0.1; done
+  [ -s "$folder/exit-status" ] || fail "langfiler did not end after Esc, Enter"
+  local status
+  status=$(cat "$folder/exit-status")
+  [ "$status" -eq 0 ] || fail "langfiler exited with $status"
+  say "  ok: Esc, Enter quits with exit status 0"
+  [ ! -e "$folder/langfile.dat" ] || fail "the main menu alone created langfile.dat"
+  say "  ok: no langfile.dat created"
+
+  status=0
+  "$program" </dev/null >/dev/null 2>"$folder/no-terminal" || status=$?
+  [ "$status" -eq 1 ] || fail "langfiler without a terminal exited with $status, not 1"
+  say "  ok: without a terminal, exit status 1"
+}
+
+# A page renders without warnings, by file or, with no slash, from the manual.
+check_page() {
+  local page=$1 rendered=$work/rendered errors=$work/errors
+  if [[ $page == */* ]]; then
+    MANWIDTH=80 man --warnings -l "$page" >"$rendered" 2>"$errors" || fail "man -l $page failed"
+  else
+    MANWIDTH=80 man --warnings "$page" >"$rendered" 2>"$errors" || fail "man $page failed"
+  fi
+  [ ! -s "$errors" ] || fail "man $page warns: $(cat "$errors")"
+  grep -q '^NAME' "$rendered" || fail "man $page shows no NAME section"
+  say "  ok: man $page renders without warnings"
+}
+
+check_pages_in_groff() {
+  local name
+  for name in "${pages[@]}"; do
+    local errors
+    errors=$(groff -man -ww -z "$source_dir/man/$name.1" 2>&1) || fail "groff failed on $name.1"
+    [ -z "$errors" ] || fail "groff warns on $name.1: $errors"
+    say "  ok: groff -man -ww -z man/$name.1 is silent"
+    check_page "$source_dir/man/$name.1"
+  done
+}
+
+check_prefix_install() {
+  local prefix=$work/prefix
+  say "== cmake --install $build --prefix $prefix"
+  cmake --install "$build" --prefix "$prefix" >/dev/null
+  check_exists "$prefix/bin/langfiler"
+  check_exists "$prefix/bin/tamzorin"
+  local name
+  for name in "${pages[@]}"; do check_exists "$prefix/share/man/man1/$name.1.gz"; done
+  for name in "${pages[@]}"; do check_page "$prefix/share/man/man1/$name.1.gz"; done
+  check_tamzorin "$prefix/bin/tamzorin"
+  check_langfiler "$prefix/bin/langfiler"
+}
+
+check_debian_package() {
+  say "== cpack -G DEB"
+  if dpkg-query -W -f='${Status}' "$package" 2>/dev/null | grep -q "install ok installed"; then
+    fail "$package is installed already; remove it before this test"
+  fi
+  local out=$work/package
+  mkdir -p "$out"
+  (cd "$out" && cpack -G DEB --config "$build/CPackConfig.cmake" >cpack.log) ||
+    fail "cpack failed: $(cat "$out/cpack.log")"
+  local deb
+  deb=$(find "$out" -maxdepth 1 -name "${package}_*.deb" | head -n 1)
+  [ -n "$deb" ] || fail "cpack made no ${package}_*.deb"
+  say "  ok: $(basename "$deb")"
+  local depends
+  depends=$(dpkg-deb -f "$deb" Depends)
+  say "  Depends: $depends"
+  local library
+  for library in libc6 libstdc++6 libncursesw6 libtinfo6; do
+    [[ $depends == *"$library"* ]] || fail "the package does not depend on $library"
+  done
+  say "  ok: depends on libc6, libstdc++6, libncursesw6, libtinfo6"
+
+  say "== dpkg -i $(basename "$deb")"
+  # Slim images exclude manual pages from dpkg; this package's own are part of the test.
+  as_root dpkg --path-include='/usr/share/man/man1/langfiler.1.gz' \
+    --path-include='/usr/share/man/man1/tamzorin.1.gz' -i "$deb" >/dev/null
+  package_installed=true
+  check_exists /usr/bin/langfiler
+  check_exists /usr/bin/tamzorin
+  local name
+  for name in "${pages[@]}"; do
+    check_exists "/usr/share/man/man1/$name.1.gz"
+    [ "$(man -w "$name")" = "/usr/share/man/man1/$name.1.gz" ] ||
+      fail "man $name finds $(man -w "$name"), not the package's page"
+    check_page "$name"
+  done
+  check_tamzorin /usr/bin/tamzorin
+  check_langfiler /usr/bin/langfiler
+
+  say "== dpkg -r $package"
+  as_root dpkg -r "$package" >/dev/null
+  package_installed=false
+  [ ! -e /usr/bin/langfiler ] && [ ! -e /usr/bin/tamzorin ] ||
+    fail "dpkg -r left the programs behind"
+  say "  ok: removed"
+}
+
+say "== manual pages"
+check_pages_in_groff
+check_prefix_install
+if ! $prefix_only; then check_debian_package; fi
+say "== all install checks passed"
