@@ -120,7 +120,10 @@ check_langfiler() {
   sleep 0.3
   tmux -L "$tmux_socket" send-keys -t langfiler Enter
   local i
-  for ((i = 0; i < 50 && ! -s $folder/exit-status; i++)); do sleep 0.1; done
+  for ((i = 0; i < 50; i++)); do
+    [ -s "$folder/exit-status" ] && break
+    sleep 0.1
+  done
   [ -s "$folder/exit-status" ] || fail "langfiler did not end after Esc, Enter"
   local status
   status=$(cat "$folder/exit-status")
