@@ -56,8 +56,9 @@ bool ReportIfMissing(const std::string& name, const char* extension, const char*
 
 void MakeSureOfFiles(const std::string& name) {
   if (ReportIfMissing(name, kMenuSetDataExtension, ".dsp")) {
+    // Never emptied: another run on this name may have made it and appended already.
     dos::File file;
-    file.Create(name + kMenuSetDataExtension);
+    file.CreateNew(name + kMenuSetDataExtension);
   }
   if (ReportIfMissing(name, kMenuSetIndexExtension, ".dsi"))
     CreateMenuSetIndex(name + kMenuSetIndexExtension);

@@ -24,11 +24,13 @@ int WriteEntry(dos::File& file, AppendInfo& info, uint32_t value, const uint8_t*
   return status;
 }
 
-// A file missing at the first attempt is made and opened again.
+// A file missing at the first attempt is made and opened again. Made only if still
+// missing: another program may have made it and appended to it meanwhile.
 int OpenForAppend(dos::File& file, const std::string& name) {
   int status = OpenShared(file, name, dos::kModeExclusive);
   if (status != dos::kFileNotFound) return status;
-  if (int created = file.Create(name); created != dos::kOk) return created;
+  if (int created = file.CreateNew(name); created != dos::kOk && created != dos::kFileExists)
+    return created;
   file.Close();
   return OpenShared(file, name, dos::kModeExclusive);
 }

@@ -6,6 +6,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <filesystem>
 #include <functional>
@@ -300,6 +301,107 @@ TEST_F(TamzorinTest, AnUnusableNameIsRefusedBeforeAnythingIsCreated) {
     EXPECT_EQ(run.Out, Opening());
     EXPECT_NE(run.Err, "");
     EXPECT_TRUE(fs::is_empty(".")) << input;
+  }
+}
+
+std::string BusyPromptLines(int n) {
+  return IsPromptEntry(n) ? PromptLine(n) + "File Busy: NAME.DSP\n" : "";
+}
+
+std::size_t CountLines(const std::string& text) {
+  return std::count(text.begin(), text.end(), '\n');
+}
+
+TEST_F(TamzorinTest, ADataFileHeldThroughoutKeepsEveryEntryOut) {
+  for (LockKind kind : {LockKind::FlockCommand, LockKind::Ofd, LockKind::Posix}) {
+    WriteFileBytes("NAME.DSP", "held");
+    WriteFileBytes("NAME.DSI", std::string(4008, '\0'));
+    LockHolder holder("NAME.DSP", kind);
+    ASSERT_TRUE(holder.Locked());
+    RunResult run = RunTamzorin("NAME\n");
+    holder.Release();
+
+    EXPECT_EQ(run.ExitCode, 1);
+    EXPECT_EQ(run.Out, Opening() + EntryLines(BusyPromptLines));
+    EXPECT_EQ(ReadFileBytes("NAME.DSP"), "held");
+    EXPECT_TRUE(ReadFileBytes("NAME.DSI") == std::string(4008, '\0')) << "a slot changed";
+    EXPECT_EQ(CountLines(run.Err), 100u);
+    EXPECT_EQ(run.Err.substr(0, run.Err.find('\n') + 1),
+              "Entry #4 not recorded: could not append to NAME.DSP: in use by another program\n");
+  }
+}
+
+// Reads exactly n bytes, waiting for them.
+std::string ReadExactly(int fd, std::size_t n) {
+  std::string bytes(n, '\0');
+  std::size_t done = 0;
+  ssize_t got = 0;
+  while (done < n && (got = read(fd, bytes.data() + done, n - done)) > 0) done += got;
+  bytes.resize(done);
+  return bytes;
+}
+
+TEST_F(TamzorinTest, AHolderThatLetsGoLetsTheLaterEntriesThrough) {
+  WriteFileBytes("NAME.DSP", "");
+  WriteFileBytes("NAME.DSI", std::string(4008, '\0'));
+  // A one-page pipe that is not read stops the run at its second block of lines: the
+  // first block shows entries that met the held file, and the rest come after it is let go.
+  int out[2];
+  ASSERT_EQ(pipe2(out, O_CLOEXEC), 0);
+  ASSERT_GT(fcntl(out[1], F_SETPIPE_SZ, 4096), 0);
+  LockHolder holder("NAME.DSP", LockKind::FlockCommand);
+  ASSERT_TRUE(holder.Locked());
+  TamzorinRun started("NAME\n", out[1]);
+  close(out[1]);
+  std::string printed = ReadExactly(out[0], Opening().size());
+  ASSERT_EQ(printed, Opening());
+  pollfd firstBlock{out[0], POLLIN, 0};
+  ASSERT_EQ(poll(&firstBlock, 1, 10000), 1);
+  holder.Release();
+  printed += ReadAll(out[0]);
+  close(out[0]);
+  RunResult run = started.Wait();
+
+  EXPECT_EQ(run.ExitCode, 1);
+  MenuSet set("NAME");
+  ASSERT_TRUE(set.Walk());
+  bool through = false;
+  for (int n = 4; n <= 500; n += 5) {
+    const std::string busy = "#" + std::to_string(n) + " - Prompt\nFile Busy: NAME.DSP\n";
+    const bool wasBusy = printed.find(busy) != std::string::npos;
+    EXPECT_EQ(set.Entry(n), wasBusy ? std::nullopt : std::optional(kDefaultPromptText)) << n;
+    if (!wasBusy) through = true;
+    EXPECT_FALSE(through && wasBusy) << "entry " << n << " busy after the file was let go";
+  }
+  EXPECT_NE(printed.find("#4 - Prompt\nFile Busy: NAME.DSP\n"), std::string::npos);
+  EXPECT_EQ(set.Entry(499), kDefaultPromptText);
+}
+
+// Each source a different length and filling, so a body shows whose it is.
+std::string SourceOf(int n) {
+  return "entry " + std::to_string(n) + ":" + std::string(n % 61 * 13, static_cast<char>(n));
+}
+
+TEST_F(TamzorinTest, TwoRunsOnOneNameAtOnceKeepTheSetWhole) {
+  std::set<std::string> sources;
+  for (int n = 2; n <= 500; ++n) {
+    WriteFileBytes(std::to_string(5000 + n), SourceOf(n));
+    sources.insert(SourceOf(n));
+  }
+  TamzorinRun first("NAME\n");
+  TamzorinRun second("NAME\n");
+  RunResult one = first.Wait();
+  RunResult two = second.Wait();
+  EXPECT_TRUE(one.ExitCode == 0 || one.ExitCode == 1) << one.ExitCode;
+  EXPECT_TRUE(two.ExitCode == 0 || two.ExitCode == 1) << two.ExitCode;
+
+  MenuSet set("NAME");
+  auto bodies = set.Walk();
+  ASSERT_TRUE(bodies) << "NAME.DSP holds a torn entry";
+  for (const auto& body : *bodies) EXPECT_TRUE(sources.count(body)) << "a body of no entry";
+  for (int n = 2; n <= 500; ++n) {
+    if (set.Slot(n).BodySize == 0) continue;
+    EXPECT_EQ(set.Entry(n), SourceOf(n)) << n;
   }
 }
 

@@ -173,6 +173,16 @@ int File::Create(const std::string& name) {
   return kOk;
 }
 
+int File::CreateNew(const std::string& name) {
+  Close();
+  if (name.empty()) return kPathNotFound;
+  int fd = open(ResolveName(name).c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+  if (fd < 0)
+    return errno == EEXIST ? kFileExists : errno == ENOENT ? kPathNotFound : FromErrno(errno);
+  fd_ = fd;
+  return kOk;
+}
+
 int File::ReadAt(int64_t pos, void* buffer, std::size_t n, std::size_t& done) {
   done = 0;
   if (fd_ < 0) return kAccessDenied;

@@ -42,6 +42,10 @@ class File {
   int OpenExisting(const std::string& name);
   // Creates the file, or empties an existing one (any case), and opens it read/write.
   int Create(const std::string& name);
+  // Creates the file only when no entry of that name exists (any case), as DOS's
+  // "create new file" does, so that a file another process has just made is never
+  // emptied; kFileExists otherwise.
+  int CreateNew(const std::string& name);
 
   // Read or write up to n bytes at byte position pos; done receives the count moved.
   // A short transfer is not an error here: the caller decides what it means.

@@ -74,6 +74,16 @@ TEST_F(DosFileTest, CreateEmptiesTheExistingEntryOfAnyCase) {
   EXPECT_FALSE(fs::exists(folder_.Path() / "langfile.dat"));
 }
 
+TEST_F(DosFileTest, CreateNewNeverEmptiesAnEntryOfAnyCase) {
+  WriteFileBytes("MAIN.DSP", "kept");
+  dos::File file;
+  EXPECT_EQ(file.CreateNew("main.dsp"), dos::kFileExists);
+  EXPECT_EQ(ReadFileBytes("MAIN.DSP"), "kept");
+  EXPECT_EQ(file.CreateNew("nowhere/new"), dos::kPathNotFound);
+  ASSERT_EQ(file.CreateNew("new.dsp"), dos::kOk);
+  EXPECT_TRUE(file.IsOpen());
+}
+
 TEST_F(DosFileTest, ReadsAndWritesAtBytePositions) {
   dos::File file;
   ASSERT_EQ(file.Create("data"), dos::kOk);
