@@ -1,0 +1,45 @@
+// A Terminal for the fuzz targets: keys from a script (the fuzz data or a fixed one),
+// then a cycle of ending keys that every screen leaves on. Tones do nothing.
+#pragma once
+
+#include <algorithm>
+#include <cstddef>
+#include <cstdint>
+#include <utility>
+#include <vector>
+
+#include "fuzz/fuzz_check.h"
+#include "screenkit/terminal.h"
+
+// Keys taken from a script before the ending keys begin.
+inline constexpr std::size_t kMaxScriptKeys = 4096;
+// A screen that has not ended after this many ending keys never will.
+inline constexpr int kMaxEndingKeys = 64;
+
+class FuzzTerminal : public Terminal {
+ public:
+  // Starts a new script; the ending keys are sent in turn, over and over.
+  void Script(const uint8_t* keys, std::size_t count, std::vector<uint8_t> endingKeys) {
+    keys_.assign(keys, keys + std::min(count, kMaxScriptKeys));
+    next_ = 0;
+    ending_ = std::move(endingKeys);
+    endingSent_ = 0;
+  }
+  void Script(const std::vector<uint8_t>& keys, std::vector<uint8_t> endingKeys) {
+    Script(keys.data(), keys.size(), std::move(endingKeys));
+  }
+
+  uint8_t ReadKey(const CellScreen& screen) override {
+    Require(CellScreen::Contains(screen.Cursor.X, screen.Cursor.Y), "cursor off the screen");
+    if (next_ < keys_.size()) return keys_[next_++];
+    Require(endingSent_ < kMaxEndingKeys, "the screen does not end on its ending keys");
+    return ending_[endingSent_++ % ending_.size()];
+  }
+  void Tone(int, int) override {}
+
+ private:
+  std::vector<uint8_t> keys_;
+  std::size_t next_ = 0;
+  std::vector<uint8_t> ending_;
+  int endingSent_ = 0;
+};

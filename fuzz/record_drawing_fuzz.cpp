@@ -1,0 +1,96 @@
+// Arbitrary bytes as langfile.dat: whole 1051-byte records and perhaps a trailing
+// piece. Each record's texts are read within the record; the form, the list and the
+// editor draw the records and close every window they open.
+#include <algorithm>
+#include <cstring>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "fuzz/fuzz_check.h"
+#include "fuzz/fuzz_terminal.h"
+#include "fuzz/record_layout.h"
+#include "manager/main_menu.h"
+#include "manager/object_list.h"
+#include "manager/record_editor.h"
+#include "manager/record_form.h"
+#include "screenkit/key_codes.h"
+#include "store/object_file.h"
+
+namespace {
+
+// Three pages of the list.
+constexpr std::size_t kMaxRecords = 25;
+
+void CheckTexts(const LanguageObject& object) {
+  for (TextField field : kTextFields) {
+    const auto at = static_cast<std::size_t>(field);
+    const std::string text = object.Text(field);
+    Require(text.size() == std::min<std::size_t>(object.Bytes[at], kObjectSize - at - 1),
+            "a text's length is not the stored one cut at the record's end");
+    Require(std::memcmp(text.data(), &object.Bytes[at + 1], text.size()) == 0,
+            "a text is not the stored characters");
+  }
+}
+
+// Every line of the form once, every item of the attribute selector once (Down runs
+// on to "[EXIT]"), then Esc in "Access Code".
+std::vector<uint8_t> FormKeys() {
+  std::vector<uint8_t> keys(4, key::Enter);
+  keys.insert(keys.end(), 9, key::Down);
+  keys.push_back(key::Esc);
+  return keys;
+}
+
+void DrawInForm(Kit& kit, FuzzTerminal& terminal, const LanguageObject& stored) {
+  // On the heap and exactly a record long, so a read past its end is caught.
+  auto object = std::make_unique<LanguageObject>(stored);
+  CheckTexts(*object);
+  terminal.Script(FormKeys(), {key::Esc});
+  EditForm(kit, *object);
+  Require(kit.WindowCount() == 0, "the form left a window open");
+  Require(KeepsRecordPromises(stored, *object), "the form changed a reserved byte");
+  for (FlagField flag : kFlagFields)
+    Require(object->Bytes[static_cast<std::size_t>(flag)] <= 1, "a visited flag is not 0 or 1");
+}
+
+void DrawInList(Kit& kit, FuzzTerminal& terminal) {
+  terminal.Script({key::Space, key::Space, key::PgUp, key::Space, key::Space, key::Space},
+                  {key::Esc});
+  ListObjects(kit);
+  Require(kit.WindowCount() == 0, "the list left a window open");
+}
+
+// Pages through every record, past the end and back, saving one with F2.
+void DrawInEditor(Kit& kit, FuzzTerminal& terminal, std::size_t records) {
+  std::vector<uint8_t> keys = {key::Tab};
+  keys.insert(keys.end(), records + 1, key::PgDn);
+  keys.insert(keys.end(), {key::PgUp, key::PgUp, key::F2});
+  terminal.Script(keys, {key::Esc});
+  EditObjects(kit, 0);
+  Require(kit.WindowCount() == 0, "the editor left a window open");
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
+  ScratchFolder();
+  size = std::min(size, kMaxRecords * kObjectSize);
+  const std::size_t records = size / kObjectSize;
+
+  FuzzTerminal terminal;
+  Kit kit(terminal);
+  BarMenu menu;
+  SetUpMainMenu(kit, menu);  // the field settings of the run
+
+  for (std::size_t k = 0; k < records; ++k) {
+    LanguageObject stored;
+    std::memcpy(stored.Bytes.data(), data + k * kObjectSize, kObjectSize);
+    DrawInForm(kit, terminal, stored);
+  }
+
+  WriteFileBytes(kObjectFileName, std::string(reinterpret_cast<const char*>(data), size));
+  DrawInList(kit, terminal);
+  DrawInEditor(kit, terminal, records);
+  return 0;
+}

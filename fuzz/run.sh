@@ -1,0 +1,39 @@
+#!/usr/bin/env bash
+# Builds the libFuzzer targets (the fuzz preset) and runs each for a bounded time.
+# Exits non-zero on any finding; its input is kept in build-fuzz/findings/.
+# FUZZ_SECONDS sets the time per target (default 20, about a minute in all).
+set -euo pipefail
+cd "$(dirname "$0")/.."
+root="$PWD"
+seconds="${FUZZ_SECONDS:-20}"
+targets=(record_drawing key_stream shared_append)
+
+cmake --preset fuzz
+cmake --build --preset fuzz -j "$(nproc)" --target "${targets[@]/%/_fuzz}"
+
+# The targets work in their current directory, so every path handed to them is absolute.
+work="$(mktemp -d)"
+trap 'rm -rf "$work"' EXIT
+findings="$root/build-fuzz/findings"
+mkdir -p "$findings"
+
+declare -A max_len=([record_drawing]=27000 [key_stream]=4200 [shared_append]=8192)
+failed=()
+for target in "${targets[@]}"; do
+  # New inputs go to a copy; the repository's corpus is only read.
+  mkdir -p "$work/$target" "$work/tmp-$target"
+  cp "$root/fuzz/corpus/$target/"* "$work/$target/"
+  echo "== $target: ${seconds}s"
+  if ! TMPDIR="$work/tmp-$target" "$root/build-fuzz/fuzz/${target}_fuzz" \
+      -max_total_time="$seconds" -rss_limit_mb=2048 -timeout=30 -max_len="${max_len[$target]}" \
+      -print_final_stats=1 -artifact_prefix="$findings/$target-" \
+      "$work/$target" "$root/fuzz/corpus/$target"; then
+    failed+=("$target")
+  fi
+done
+
+if ((${#failed[@]})); then
+  echo "fuzz findings in: ${failed[*]} (inputs in $findings)" >&2
+  exit 1
+fi
+echo "fuzz: no findings"
