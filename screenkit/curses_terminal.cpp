@@ -1,0 +1,358 @@
+#include "screenkit/curses_terminal.h"
+
+#define NCURSES_WIDECHAR 1
+#include <curses.h>
+#include <langinfo.h>
+#include <linux/kd.h>
+#include <poll.h>
+#include <sys/ioctl.h>
+#include <termios.h>
+#include <unistd.h>
+
+#include <array>
+#include <chrono>
+#include <clocale>
+#include <cstdio>
+#include <cstring>
+#include <cwchar>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "platform/run_error.h"
+#include "screenkit/colour_map.h"
+#include "screenkit/cp437.h"
+#include "screenkit/key_codes.h"
+#include "screenkit/key_decoder.h"
+#include "screenkit/terminal_signals.h"
+
+namespace {
+
+// Any-event mouse tracking, reported in the SGR form (the X10 form is read too).
+constexpr char kMouseOn[] = "\x1b[?1003h\x1b[?1006h";
+constexpr char kMouseOff[] = "\x1b[?1006l\x1b[?1003l";
+constexpr int kPcTimerHertz = 1193180;
+
+std::string Cap(const char* name) {
+  const char* value = tigetstr(name);
+  if (value == nullptr || value == reinterpret_cast<const char*>(-1)) return {};
+  return value;
+}
+
+// The terminal's own key sequences; the decoder knows the common ones besides.
+std::vector<KeySequence> TerminfoKeys() {
+  struct Named {
+    const char* Cap;
+    uint8_t Code;
+  };
+  const Named kKeys[] = {
+      {"kf1", key::F1},
+      {"kf2", key::F2},
+      {"kf3", key::F1 + 2},
+      {"kf4", key::F1 + 3},
+      {"kf5", key::F1 + 4},
+      {"kf6", key::F1 + 5},
+      {"kf7", key::F1 + 6},
+      {"kf8", key::F1 + 7},
+      {"kf9", key::F1 + 8},
+      {"kf10", key::F10},
+      {"kf11", key::FromScanCode(133)},
+      {"kf12", key::FromScanCode(134)},
+      {"khome", key::Home},
+      {"kend", key::End},
+      {"kpp", key::PgUp},
+      {"knp", key::PgDn},
+      {"kich1", key::Ins},
+      {"kdch1", key::Del},
+      {"kcuu1", key::Up},
+      {"kcud1", key::Down},
+      {"kcub1", key::Left},
+      {"kcuf1", key::Right},
+      {"kcbt", key::FromScanCode(15)},
+      {"kent", key::Enter},
+      {"kPRV5", key::CtrlPgUp},
+      {"kNXT5", key::CtrlPgDn},
+  };
+  std::vector<KeySequence> keys;
+  for (const Named& named : kKeys) {
+    std::string bytes = Cap(named.Cap);
+    if (bytes.size() > 1 && bytes[0] == '\x1b') keys.push_back({bytes, named.Code});
+  }
+  return keys;
+}
+
+bool Utf8Locale() {
+  return std::strcmp(nl_langinfo(CODESET), "UTF-8") == 0;
+}
+
+// The locale can show ch in one column.
+bool Showable(wchar_t ch) {
+  if (ch < 128) return true;
+  char bytes[MB_LEN_MAX];
+  std::mbstate_t state{};
+  return wcwidth(ch) == 1 && std::wcrtomb(bytes, ch, &state) != static_cast<std::size_t>(-1);
+}
+
+struct Glyph {
+  wchar_t Ch = ' ';
+  attr_t Attrs = A_NORMAL;
+};
+
+// Unicode where the locale has it, else the terminal's line drawing, else ASCII.
+// No code ever becomes a control character.
+std::array<Glyph, 256> MakeGlyphs() {
+  std::array<Glyph, 256> glyphs;
+  for (int code = 0; code < 256; ++code) {
+    auto c = static_cast<uint8_t>(code);
+    auto unicode = static_cast<wchar_t>(cp437::ToUnicode(c));
+    char letter = cp437::AcsLetter(c);
+    if (Showable(unicode)) {
+      glyphs[code] = {unicode, A_NORMAL};
+    } else if (letter != 0 && (acs_map[static_cast<unsigned char>(letter)] & A_CHARTEXT) != 0) {
+      chtype acs = acs_map[static_cast<unsigned char>(letter)];
+      glyphs[code] = {static_cast<wchar_t>(acs & A_CHARTEXT), acs & A_ALTCHARSET};
+    } else {
+      glyphs[code] = {static_cast<wchar_t>(cp437::AsciiLookAlike(c)), A_NORMAL};
+    }
+  }
+  return glyphs;
+}
+
+void Sleep(int milliseconds) {
+  std::this_thread::sleep_for(std::chrono::milliseconds(milliseconds));
+}
+
+CursesTerminal* current = nullptr;
+
+void EndCurrent() {
+  if (current != nullptr) current->End();
+}
+
+}  // namespace
+
+struct CursesTerminal::State {
+  SCREEN* Screen = nullptr;
+  int In = STDIN_FILENO;
+  int Out = STDOUT_FILENO;
+  bool Console = false;  // a Linux virtual console, which has a speaker
+  bool Mouse = false;
+  ColourDepth Depth = ColourDepth::Mono;
+  std::array<Glyph, 256> Glyphs;
+  std::array<std::array<int, 16>, 16> Pairs;  // by curses fg, bg; -1 until made
+  int NextPair = 1;
+  KeyDecoder Decoder;
+  CellScreen Shown;
+  bool ShownValid = false;  // Shown is what the terminal has
+  bool TooSmall = false;
+  bool CursorKnown = false;
+  CursorShape ShownShape = CursorShape::Normal;
+
+  int PairFor(const CellLook& look);
+  void Draw(int x, int y, const Cell& cell);
+  void Present(const CellScreen& screen);
+  void ShowTooSmall();
+  void ForceRepaint();
+  void FollowSize();
+  void WaitForInput(const sigset_t* mask);
+};
+
+int CursesTerminal::State::PairFor(const CellLook& look) {
+  if (Depth == ColourDepth::Mono) return 0;
+  int& pair = Pairs[look.Fg][look.Bg];
+  if (pair < 0) {
+    if (NextPair >= COLOR_PAIRS) return 0;
+    init_extended_pair(NextPair, look.Fg, look.Bg);
+    pair = NextPair++;
+  }
+  return pair;
+}
+
+void CursesTerminal::State::Draw(int x, int y, const Cell& cell) {
+  CellLook look = LookOf(cell.Attr, Depth);
+  const Glyph& glyph = Glyphs[cell.Ch];
+  attr_t attrs = glyph.Attrs | (look.Bold ? A_BOLD : 0) | (look.Reverse ? A_REVERSE : 0);
+  int pair = PairFor(look);
+  wchar_t text[2] = {glyph.Ch, 0};
+  cchar_t shown;
+  setcchar(&shown, text, attrs, 0, &pair);
+  mvwadd_wch(stdscr, y - 1, x - 1, &shown);  // the last cell reports ERR but is drawn
+}
+
+void CursesTerminal::State::Present(const CellScreen& screen) {
+  for (int y = 1; y <= kScreenRows; ++y)
+    for (int x = 1; x <= kScreenColumns; ++x)
+      if (!ShownValid || screen.At(x, y) != Shown.At(x, y)) Draw(x, y, screen.At(x, y));
+  Shown = screen;
+  ShownValid = true;
+  if (!CursorKnown || screen.Cursor.Shape != ShownShape) {
+    // Set both ways when unsure, since curses skips what it thinks is done.
+    if (!CursorKnown) curs_set(screen.Cursor.Shape == CursorShape::Hidden ? 1 : 0);
+    curs_set(screen.Cursor.Shape == CursorShape::Hidden ? 0 : 1);
+    ShownShape = screen.Cursor.Shape;
+    CursorKnown = true;
+  }
+  wmove(stdscr, screen.Cursor.Y - 1, screen.Cursor.X - 1);
+  wrefresh(stdscr);
+}
+
+void CursesTerminal::State::ShowTooSmall() {
+  if (TooSmall) return;
+  TooSmall = true;
+  ShownValid = false;
+  werase(stdscr);
+  mvwprintw(stdscr, 0, 0, "This program needs a terminal of at least %d x %d.", kScreenColumns,
+            kScreenRows);
+  mvwprintw(stdscr, 1, 0, "This one is %d x %d: please make it larger.", COLS, LINES);
+  wrefresh(stdscr);
+}
+
+void CursesTerminal::State::ForceRepaint() {
+  clearok(curscr, TRUE);
+  ShownValid = false;
+  CursorKnown = false;
+}
+
+void CursesTerminal::State::FollowSize() {
+  winsize size{};
+  if (ioctl(Out, TIOCGWINSZ, &size) == 0 && size.ws_row > 0 && size.ws_col > 0)
+    resize_term(size.ws_row, size.ws_col);
+  TooSmall = false;
+  ForceRepaint();
+}
+
+void CursesTerminal::State::WaitForInput(const sigset_t* mask) {
+  pollfd input{In, POLLIN, 0};
+  auto delay = Decoder.Delay();
+  timespec limit{0, static_cast<long>(std::chrono::nanoseconds(delay).count())};
+  int ready = ppoll(&input, 1, delay.count() > 0 ? &limit : nullptr, mask);
+  if (ready < 0) {
+    if (errno == EINTR) return;  // a signal to look at
+    terminal_signals::EndForLostTerminal();
+  }
+  if (ready == 0) {
+    Decoder.Timeout();
+    return;
+  }
+  if (input.revents & POLLIN) {
+    char bytes[256];
+    ssize_t count = read(In, bytes, sizeof bytes);
+    if (count > 0) {
+      Decoder.Feed(std::string_view(bytes, static_cast<std::size_t>(count)));
+      return;
+    }
+    if (count < 0 && (errno == EINTR || errno == EAGAIN)) return;
+  }
+  // End of input, EIO or a hang-up: nobody is there to read from, so never wait again.
+  terminal_signals::EndForLostTerminal();
+}
+
+CursesTerminal::CursesTerminal() = default;
+
+CursesTerminal::~CursesTerminal() {
+  End();
+}
+
+bool CursesTerminal::Start() {
+  if (state_) return true;
+  if (!isatty(STDIN_FILENO) || !isatty(STDOUT_FILENO)) {
+    std::fputs("This program needs a terminal.\n", stderr);
+    return false;
+  }
+  std::setlocale(LC_CTYPE, "");
+  termios shell{};
+  tcgetattr(STDOUT_FILENO, &shell);
+  // Our handlers go in first, so that curses installs none of its own; they do
+  // nothing until the terminal is ours.
+  terminal_signals::Install(STDOUT_FILENO, shell, shell, "", "");
+  SCREEN* screen = newterm(nullptr, stdout, stdin);
+  if (screen == nullptr) {
+    terminal_signals::Remove();
+    const char* term = std::getenv("TERM");
+    std::fprintf(stderr, "Unknown terminal type \"%s\".\n", term ? term : "");
+    return false;
+  }
+  auto state = std::make_unique<State>();
+  state->Screen = screen;
+  set_term(screen);
+  // Raw, but Ctrl-C and Ctrl-Z still signal; Ctrl-S, Ctrl-Q, Ctrl-V and Ctrl-O reach us.
+  raw();
+  noecho();
+  nonl();
+  typeahead(-1);  // show each frame whole, even with keys waiting
+  termios program{};
+  tcgetattr(STDOUT_FILENO, &program);
+  program.c_lflag |= ISIG;
+  tcsetattr(STDOUT_FILENO, TCSADRAIN, &program);
+  def_prog_mode();
+
+  if (has_colors() && start_color() == OK)
+    state->Depth = COLORS >= 16 ? ColourDepth::Sixteen : ColourDepth::Eight;
+  for (auto& row : state->Pairs) row.fill(-1);
+  int colours = state->Depth == ColourDepth::Sixteen ? 16 : 8;
+  // Too few pairs for every combination: grey on black takes pair 0, curses' own.
+  if (COLOR_PAIRS - 1 < colours * colours) state->Pairs[COLOR_WHITE][COLOR_BLACK] = 0;
+  state->Glyphs = MakeGlyphs();
+  state->Decoder = KeyDecoder(Utf8Locale(), TerminfoKeys());
+  state->Mouse = !Cap("kmous").empty();
+  int kbType = 0;
+  state->Console = ioctl(STDIN_FILENO, KDGKBTYPE, &kbType) == 0;
+
+  std::string mouseOn = state->Mouse ? kMouseOn : "";
+  std::string mouseOff = state->Mouse ? kMouseOff : "";
+  // The leave bytes run from a signal handler, where curses cannot be asked about the
+  // screen's size: a row far below the last one puts the cursor on the last.
+  const char* bottom = tiparm(Cap("cup").c_str(), 9998, 0);
+  std::string leave =
+      mouseOff + Cap("rmkx") + Cap("sgr0") + Cap("cnorm") + (bottom ? bottom : "") + Cap("rmcup");
+  std::string enter = Cap("smcup") + Cap("smkx") + mouseOn;
+  terminal_signals::Install(STDOUT_FILENO, shell, program, leave, enter);
+  putp(Cap("smkx").c_str());
+  putp(mouseOn.c_str());
+
+  state_ = std::move(state);
+  current = this;
+  dos::SetRunErrorCleanup(&EndCurrent);
+  return true;
+}
+
+void CursesTerminal::End() {
+  if (!state_) return;
+  if (state_->Mouse) putp(kMouseOff);
+  putp(Cap("rmkx").c_str());
+  curs_set(1);
+  endwin();
+  delscreen(state_->Screen);
+  terminal_signals::Remove();
+  state_.reset();
+  if (current == this) current = nullptr;
+}
+
+uint8_t CursesTerminal::ReadKey(const CellScreen& screen) {
+  if (!state_) return key::Esc;  // no terminal: every wait ends as if left
+  State& state = *state_;
+  terminal_signals::Gate gate;
+  for (;;) {
+    if (terminal_signals::TakeResized()) state.FollowSize();
+    if (terminal_signals::TakeResumed()) state.ForceRepaint();
+    bool fits = LINES >= kScreenRows && COLS >= kScreenColumns;
+    if (fits)
+      state.Present(screen);
+    else
+      state.ShowTooSmall();
+    while (state.Decoder.HasKey()) {
+      uint8_t code = state.Decoder.NextKey();
+      if (fits) return code;  // keys typed at the message are dropped
+    }
+    state.WaitForInput(gate.WaitMask());
+  }
+}
+
+void CursesTerminal::Tone(int hertz, int milliseconds) {
+  if (!state_ || hertz <= 0 || milliseconds <= 0) return;
+  if (state_->Console &&
+      ioctl(state_->In, KDMKTONE, (milliseconds << 16) | (kPcTimerHertz / hertz)) == 0) {
+    Sleep(milliseconds);  // the PC's tone held the program for its length too
+    return;
+  }
+  beep();
+}

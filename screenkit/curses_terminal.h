@@ -3,12 +3,13 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 
 #include "screenkit/terminal.h"
 
 class CursesTerminal : public Terminal {
  public:
-  CursesTerminal() = default;
+  CursesTerminal();
   CursesTerminal(const CursesTerminal&) = delete;
   CursesTerminal& operator=(const CursesTerminal&) = delete;
   ~CursesTerminal() override;
@@ -21,4 +22,8 @@ class CursesTerminal : public Terminal {
 
   uint8_t ReadKey(const CellScreen& screen) override;
   void Tone(int hertz, int milliseconds) override;
+
+ private:
+  struct State;
+  std::unique_ptr<State> state_;
 };

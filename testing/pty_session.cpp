@@ -1,0 +1,312 @@
+#include "testing/pty_session.h"
+
+#include <fcntl.h>
+#include <poll.h>
+#include <pty.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+#include <vterm.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <thread>
+
+#include "testing/terminfo_keys.h"
+
+using Clock = std::chrono::steady_clock;
+
+namespace {
+
+void AppendUtf8(std::string& out, uint32_t cp) {
+  if (cp < 0x80) {
+    out.push_back(static_cast<char>(cp));
+  } else if (cp < 0x800) {
+    out.push_back(static_cast<char>(0xC0 | (cp >> 6)));
+    out.push_back(static_cast<char>(0x80 | (cp & 0x3F)));
+  } else if (cp < 0x10000) {
+    out.push_back(static_cast<char>(0xE0 | (cp >> 12)));
+    out.push_back(static_cast<char>(0x80 | ((cp >> 6) & 0x3F)));
+    out.push_back(static_cast<char>(0x80 | (cp & 0x3F)));
+  } else {
+    out.push_back(static_cast<char>(0xF0 | (cp >> 18)));
+    out.push_back(static_cast<char>(0x80 | ((cp >> 12) & 0x3F)));
+    out.push_back(static_cast<char>(0x80 | ((cp >> 6) & 0x3F)));
+    out.push_back(static_cast<char>(0x80 | (cp & 0x3F)));
+  }
+}
+
+int PaletteIndex(const VTermColor& colour, bool foreground) {
+  bool isDefault =
+      foreground ? VTERM_COLOR_IS_DEFAULT_FG(&colour) : VTERM_COLOR_IS_DEFAULT_BG(&colour);
+  if (isDefault || !VTERM_COLOR_IS_INDEXED(&colour)) return -1;
+  return colour.indexed.idx;
+}
+
+// Keys by terminfo name, and the xterm bytes where the entry has none.
+struct NamedKey {
+  std::string_view Name;
+  const char* Cap;
+  std::string_view Fallback;
+};
+
+constexpr NamedKey kNamedKeys[] = {
+    {"F1", "kf1", "\x1bOP"},
+    {"F2", "kf2", "\x1bOQ"},
+    {"F3", "kf3", "\x1bOR"},
+    {"F4", "kf4", "\x1bOS"},
+    {"F5", "kf5", "\x1b[15~"},
+    {"F6", "kf6", "\x1b[17~"},
+    {"F7", "kf7", "\x1b[18~"},
+    {"F8", "kf8", "\x1b[19~"},
+    {"F9", "kf9", "\x1b[20~"},
+    {"F10", "kf10", "\x1b[21~"},
+    {"F11", "kf11", "\x1b[23~"},
+    {"F12", "kf12", "\x1b[24~"},
+    {"Up", "kcuu1", "\x1bOA"},
+    {"Down", "kcud1", "\x1bOB"},
+    {"Left", "kcub1", "\x1bOD"},
+    {"Right", "kcuf1", "\x1bOC"},
+    {"Home", "khome", "\x1bOH"},
+    {"End", "kend", "\x1bOF"},
+    {"PgUp", "kpp", "\x1b[5~"},
+    {"PgDn", "knp", "\x1b[6~"},
+    {"Ins", "kich1", "\x1b[2~"},
+    {"Del", "kdch1", "\x1b[3~"},
+    {"Ctrl-PgUp", "kPRV5", "\x1b[5;5~"},
+    {"Ctrl-PgDn", "kNXT5", "\x1b[6;5~"},
+    {"Shift-Tab", "kcbt", "\x1b[Z"},
+    {"Backspace", "kbs", "\x7f"},
+    {"Enter", nullptr, "\r"},
+    {"Tab", nullptr, "\t"},
+    {"Esc", nullptr, "\x1b"},
+};
+
+}  // namespace
+
+struct PtySession::Impl {
+  std::vector<std::string> Argv;
+  std::string Workdir;
+  std::map<std::string, std::string> Env;
+  int Columns = 80;
+  int Rows = 25;
+  std::string Term = "xterm-256color";
+  pid_t Child = -1;
+  int Master = -1;
+  bool Reaped = false;
+  int Status = 0;
+  VTerm* Vt = nullptr;
+  VTermScreen* Screen = nullptr;
+  std::string Output;
+
+  // Reads what the child wrote within timeout; false when nothing came.
+  bool Pump(std::chrono::milliseconds timeout);
+  void Write(std::string_view bytes);
+  std::vector<std::string> Environment() const;
+};
+
+bool PtySession::Impl::Pump(std::chrono::milliseconds timeout) {
+  if (Master < 0) return false;
+  pollfd input{Master, POLLIN, 0};
+  if (poll(&input, 1, static_cast<int>(timeout.count())) <= 0) return false;
+  char bytes[4096];
+  ssize_t count = read(Master, bytes, sizeof bytes);
+  if (count <= 0) {
+    if (count == 0 || (errno != EAGAIN && errno != EINTR)) std::this_thread::sleep_for(timeout);
+    return false;  // EIO: the child has closed its side
+  }
+  Output.append(bytes, static_cast<std::size_t>(count));
+  vterm_input_write(Vt, bytes, static_cast<std::size_t>(count));
+  return true;
+}
+
+void PtySession::Impl::Write(std::string_view bytes) {
+  while (Master >= 0 && !bytes.empty()) {
+    ssize_t count = write(Master, bytes.data(), bytes.size());
+    if (count < 0) {
+      if (errno != EAGAIN && errno != EINTR) return;
+      Pump(std::chrono::milliseconds(1));  // let the child drain its side
+      continue;
+    }
+    bytes.remove_prefix(static_cast<std::size_t>(count));
+  }
+}
+
+std::vector<std::string> PtySession::Impl::Environment() const {
+  std::map<std::string, std::string> all = {{"TERM", "xterm-256color"}, {"LANG", "C.UTF-8"}};
+  for (const char* name : {"PATH", "HOME", "ASAN_OPTIONS", "UBSAN_OPTIONS", "LSAN_OPTIONS"})
+    if (const char* value = std::getenv(name)) all[name] = value;
+  if (!all.count("PATH")) all["PATH"] = "/usr/bin:/bin";
+  for (const auto& [name, value] : Env) all[name] = value;
+  std::vector<std::string> entries;
+  for (const auto& [name, value] : all) entries.push_back(name + "=" + value);
+  return entries;
+}
+
+PtySession::PtySession(std::vector<std::string> argv, std::string workdir,
+                       std::map<std::string, std::string> env, int columns, int rows)
+    : impl_(std::make_unique<Impl>()) {
+  impl_->Argv = std::move(argv);
+  impl_->Workdir = std::move(workdir);
+  impl_->Env = std::move(env);
+  impl_->Columns = columns;
+  impl_->Rows = rows;
+  if (auto term = impl_->Env.find("TERM"); term != impl_->Env.end()) impl_->Term = term->second;
+  impl_->Vt = vterm_new(rows, columns);
+  vterm_set_utf8(impl_->Vt, 1);
+  // The program's queries (device attributes, cursor position) are answered.
+  vterm_output_set_callback(
+      impl_->Vt,
+      [](const char* bytes, std::size_t size, void* user) {
+        static_cast<Impl*>(user)->Write(std::string_view(bytes, size));
+      },
+      impl_.get());
+  impl_->Screen = vterm_obtain_screen(impl_->Vt);
+  vterm_screen_enable_altscreen(impl_->Screen, 1);
+  vterm_screen_reset(impl_->Screen, 1);
+}
+
+PtySession::~PtySession() {
+  if (impl_->Child > 0 && !impl_->Reaped) {
+    kill(impl_->Child, SIGKILL);
+    waitpid(impl_->Child, nullptr, 0);
+  }
+  if (impl_->Master >= 0) close(impl_->Master);
+  vterm_free(impl_->Vt);
+}
+
+bool PtySession::Start() {
+  std::vector<std::string> env = impl_->Environment();
+  winsize size{};
+  size.ws_row = static_cast<unsigned short>(impl_->Rows);
+  size.ws_col = static_cast<unsigned short>(impl_->Columns);
+  pid_t child = forkpty(&impl_->Master, nullptr, nullptr, &size);
+  if (child < 0) return false;
+  if (child == 0) {
+    std::vector<char*> args, envp;
+    for (auto& arg : impl_->Argv) args.push_back(arg.data());
+    args.push_back(nullptr);
+    for (auto& entry : env) envp.push_back(entry.data());
+    envp.push_back(nullptr);
+    if (!impl_->Workdir.empty() && chdir(impl_->Workdir.c_str()) != 0) _exit(126);
+    execve(args[0], args.data(), envp.data());
+    std::perror(args[0]);
+    _exit(127);
+  }
+  impl_->Child = child;
+  fcntl(impl_->Master, F_SETFL, fcntl(impl_->Master, F_GETFL) | O_NONBLOCK);
+  return true;
+}
+
+void PtySession::Send(std::string_view bytes) {
+  impl_->Write(bytes);
+}
+
+void PtySession::SendKey(std::string_view name) {
+  if (name.size() == 5 && name.starts_with("Alt-") && name[4] >= 'A' && name[4] <= 'Z') {
+    Send(std::string{'\x1b', static_cast<char>(name[4] - 'A' + 'a')});
+    return;
+  }
+  for (const NamedKey& key : kNamedKeys) {
+    if (key.Name != name) continue;
+    std::string bytes = key.Cap ? TerminfoString(impl_->Term, key.Cap) : std::string();
+    Send(bytes.empty() ? std::string(key.Fallback) : bytes);
+    return;
+  }
+  std::fprintf(stderr, "PtySession::SendKey: no key named %.*s\n", static_cast<int>(name.size()),
+               name.data());
+  std::abort();
+}
+
+void PtySession::SendMouseClick(int column, int row, bool rightButton) {
+  int button = rightButton ? 2 : 0;
+  std::string at = std::to_string(column) + ";" + std::to_string(row);
+  Send("\x1b[<" + std::to_string(button) + ";" + at + "M");
+  Send("\x1b[<" + std::to_string(button) + ";" + at + "m");
+}
+
+bool PtySession::WaitFor(const std::function<bool(const PtySession&)>& pred,
+                         std::chrono::milliseconds timeout) {
+  auto deadline = Clock::now() + timeout;
+  for (;;) {
+    if (pred(*this)) return true;
+    auto left = std::chrono::duration_cast<std::chrono::milliseconds>(deadline - Clock::now());
+    if (left.count() <= 0) return false;
+    impl_->Pump(std::min(left, std::chrono::milliseconds(50)));
+  }
+}
+
+bool PtySession::WaitForText(std::string_view utf8, std::chrono::milliseconds timeout) {
+  return WaitFor(
+      [&](const PtySession& s) { return s.ScreenText().find(utf8) != std::string::npos; }, timeout);
+}
+
+void PtySession::Settle(std::chrono::milliseconds quiet) {
+  while (impl_->Pump(quiet)) {
+  }
+}
+
+std::string PtySession::RowText(int row) const {
+  std::string text;
+  for (int column = 0; column < impl_->Columns; ++column) {
+    VTermScreenCell cell;
+    vterm_screen_get_cell(impl_->Screen, VTermPos{row - 1, column}, &cell);
+    if (cell.chars[0] == 0) text.push_back(' ');
+    for (int i = 0; i < VTERM_MAX_CHARS_PER_CELL && cell.chars[i] != 0; ++i)
+      AppendUtf8(text, cell.chars[i]);
+    if (cell.width > 1) column += cell.width - 1;
+  }
+  text.erase(text.find_last_not_of(' ') + 1);
+  return text;
+}
+
+std::string PtySession::ScreenText() const {
+  std::string text;
+  for (int row = 1; row <= impl_->Rows; ++row) {
+    if (row > 1) text.push_back('\n');
+    text += RowText(row);
+  }
+  return text;
+}
+
+PtyCell PtySession::CellAt(int column, int row) const {
+  VTermScreenCell cell;
+  vterm_screen_get_cell(impl_->Screen, VTermPos{row - 1, column - 1}, &cell);
+  PtyCell result;
+  result.Codepoint = cell.chars[0];
+  result.FgIndex = PaletteIndex(cell.fg, true);
+  result.BgIndex = PaletteIndex(cell.bg, false);
+  result.Bold = cell.attrs.bold;
+  result.Reverse = cell.attrs.reverse;
+  return result;
+}
+
+const std::string& PtySession::Output() const {
+  return impl_->Output;
+}
+
+void PtySession::Signal(int signal) {
+  if (impl_->Child > 0 && !impl_->Reaped) kill(impl_->Child, signal);
+}
+
+void PtySession::CloseTerminal() {
+  if (impl_->Master >= 0) close(impl_->Master);
+  impl_->Master = -1;
+}
+
+bool PtySession::WaitExit(int& status, std::chrono::milliseconds timeout) {
+  auto deadline = Clock::now() + timeout;
+  while (!impl_->Reaped) {
+    if (waitpid(impl_->Child, &impl_->Status, WNOHANG) == impl_->Child) {
+      impl_->Reaped = true;
+      break;
+    }
+    if (Clock::now() >= deadline) return false;
+    // Keep reading, so a child writing its last frame is not held up by a full pty.
+    if (!impl_->Pump(std::chrono::milliseconds(5)))
+      std::this_thread::sleep_for(std::chrono::milliseconds(2));
+  }
+  Settle(std::chrono::milliseconds(0));
+  status = impl_->Status;
+  return true;
+}

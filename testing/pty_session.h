@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <functional>
 #include <map>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -41,11 +42,13 @@ class PtySession {
   // Feeds the child's output to the emulator until pred holds or the time is up.
   bool WaitFor(const std::function<bool(const PtySession&)>& pred,
                std::chrono::milliseconds timeout = std::chrono::seconds(5));
-  bool WaitForText(std::string_view utf8, std::chrono::milliseconds timeout = std::chrono::seconds(5));
+  bool WaitForText(std::string_view utf8,
+                   std::chrono::milliseconds timeout = std::chrono::seconds(5));
   // Reads output for a quiet spell, so the screen has settled.
   void Settle(std::chrono::milliseconds quiet = std::chrono::milliseconds(150));
 
-  // The emulated screen; columns and rows from 1. RowText is UTF-8.
+  // The emulated screen; columns and rows from 1. RowText is UTF-8, without the
+  // blanks at the row's end.
   std::string RowText(int row) const;
   std::string ScreenText() const;  // all rows joined by '\n'
   PtyCell CellAt(int column, int row) const;
@@ -60,5 +63,5 @@ class PtySession {
 
  private:
   struct Impl;
-  Impl* impl_;
+  std::unique_ptr<Impl> impl_;
 };

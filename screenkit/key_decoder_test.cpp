@@ -1,0 +1,159 @@
+#include "screenkit/key_decoder.h"
+
+#include <gtest/gtest.h>
+
+#include <vector>
+
+#include "screenkit/key_codes.h"
+
+namespace {
+
+std::vector<int> Decode(KeyDecoder& decoder, std::string_view bytes, bool byteByByte = false) {
+  if (byteByByte)
+    for (char c : bytes) decoder.Feed(std::string_view(&c, 1));
+  else
+    decoder.Feed(bytes);
+  decoder.Timeout();
+  std::vector<int> codes;
+  while (decoder.HasKey()) codes.push_back(decoder.NextKey());
+  return codes;
+}
+
+struct Case {
+  const char* Name;
+  std::string_view Bytes;
+  std::vector<int> Codes;
+};
+
+// What xterm, screen, tmux and the Linux console send, and the codes they must give.
+const Case kCases[] = {
+    {"letter", "a", {'a'}},
+    {"CR is Enter", "\r", {key::Enter}},
+    {"LF is Enter", "\n", {key::Enter}},
+    {"DEL is Backspace", "\x7f", {key::Backspace}},
+    {"BS is Backspace", "\b", {key::Backspace}},
+    {"Tab", "\t", {key::Tab}},
+    {"Ctrl-A", "\x01", {1}},
+    {"NUL skipped", std::string_view("\0", 1), {}},
+    {"lone Esc", "\x1b", {key::Esc}},
+    {"Esc Esc", "\x1b\x1b", {key::Esc, key::Esc}},
+    {"Alt-D",
+     "\x1b"
+     "d",
+     {key::AltD}},
+    {"Alt-Shift-D",
+     "\x1b"
+     "D",
+     {key::AltD}},
+    {"Alt-Q", "\x1bq", {144}},
+    {"Alt-M", "\x1bm", {178}},
+    {"Alt-1",
+     "\x1b"
+     "1",
+     {248}},
+    {"Alt-= has scan 131", "\x1b=", {137}},
+    {"Alt-O alone", "\x1bO", {152}},
+    {"Alt-comma skipped", "\x1b,", {}},
+    {"F1 SS3", "\x1bOP", {key::F1}},
+    {"F2 SS3", "\x1bOQ", {key::F2}},
+    {"F5", "\x1b[15~", {191}},
+    {"F10", "\x1b[21~", {key::F10}},
+    {"F11", "\x1b[23~", {139}},
+    {"F12", "\x1b[24~", {140}},
+    {"Shift-F1 xterm", "\x1b[1;2P", {212}},
+    {"Ctrl-F2 xterm", "\x1b[1;5Q", {223}},
+    {"Alt-F10", "\x1b[21;3~", {241}},
+    {"Shift-F12", "\x1b[24;2~", {142}},
+    {"F1 Linux console", "\x1b[[A", {key::F1}},
+    {"F5 Linux console", "\x1b[[E", {191}},
+    {"Shift-F3 Linux console", "\x1b[25~", {214}},
+    {"Up normal mode", "\x1b[A", {key::Up}},
+    {"Up application mode", "\x1bOA", {key::Up}},
+    {"Down", "\x1b[B", {key::Down}},
+    {"Right", "\x1bOC", {key::Right}},
+    {"Left", "\x1b[D", {key::Left}},
+    {"Home xterm", "\x1b[H", {key::Home}},
+    {"Home xterm SS3", "\x1bOH", {key::Home}},
+    {"Home screen", "\x1b[1~", {key::Home}},
+    {"Home rxvt", "\x1b[7~", {key::Home}},
+    {"End xterm", "\x1bOF", {key::End}},
+    {"End screen", "\x1b[4~", {key::End}},
+    {"PgUp", "\x1b[5~", {key::PgUp}},
+    {"PgDn", "\x1b[6~", {key::PgDn}},
+    {"Ins", "\x1b[2~", {key::Ins}},
+    {"Del", "\x1b[3~", {key::Del}},
+    {"Ctrl-PgUp", "\x1b[5;5~", {key::CtrlPgUp}},
+    {"Ctrl-PgDn", "\x1b[6;5~", {key::CtrlPgDn}},
+    {"Ctrl-Left", "\x1b[1;5D", {243}},
+    {"Ctrl-Right", "\x1b[1;5C", {244}},
+    {"Ctrl-Home", "\x1b[1;5H", {247}},
+    {"Ctrl-End", "\x1b[1;5F", {245}},
+    {"Shift-Up is Up", "\x1b[1;2A", {key::Up}},
+    {"Ctrl-Up has no code", "\x1b[1;5A", {}},
+    {"Alt-PgUp has no code", "\x1b[5;3~", {}},
+    {"Shift-Tab", "\x1b[Z", {143}},
+    {"keypad Enter", "\x1bOM", {key::Enter}},
+    {"keypad 7", "\x1bOw", {'7'}},
+    {"cursor report skipped", "\x1b[24;80R", {}},
+    {"private CSI skipped", "\x1b[?1;2c", {}},
+    {"unknown tilde skipped", "\x1b[200~x", {'x'}},
+    {"cut CSI then a key", "\x1b[\x1b[A", {key::Up}},
+    {"UTF-8 with a CP437 code", "\xc3\xa9", {130}},
+    {"UTF-8 box line", "\xe2\x94\x80", {196}},
+    {"UTF-8 without a CP437 code", "\xe2\x82\xac", {}},
+    {"stray continuation byte",
+     "\x80"
+     "a",
+     {'a'}},
+    {"keys in a row", "ab\x1b[A\r", {'a', 'b', key::Up, key::Enter}},
+    {"SGR left press and release", "\x1b[<0;10;5M\x1b[<0;10;5m", {key::LeftButton}},
+    {"SGR right press", "\x1b[<2;10;5M", {key::RightButton}},
+    {"SGR middle press skipped", "\x1b[<1;10;5M", {}},
+    {"SGR wheel", "\x1b[<64;3;3M\x1b[<65;3;3M", {key::MouseUp, key::MouseDown}},
+    {"X10 left press", "\x1b[M +%", {key::LeftButton}},
+    {"X10 release skipped", "\x1b[M#+%", {}},
+    {"motion by cells",
+     "\x1b[<35;10;10M\x1b[<35;10;9M\x1b[<35;10;11M\x1b[<35;9;11M\x1b[<35;10;11M\x1b[<35;10;11M",
+     {key::MouseUp, key::MouseDown, key::MouseLeft, key::MouseRight}},
+    {"diagonal motion", "\x1b[<35;5;5M\x1b[<35;6;6M", {key::MouseDown, key::MouseRight}},
+    {"drag moves", "\x1b[<0;5;5M\x1b[<32;5;4M", {key::LeftButton, key::MouseUp}},
+};
+
+TEST(KeyDecoder, DecodesTerminalSequences) {
+  for (const Case& c : kCases) {
+    KeyDecoder whole;
+    EXPECT_EQ(Decode(whole, c.Bytes), c.Codes) << c.Name;
+    KeyDecoder split;
+    EXPECT_EQ(Decode(split, c.Bytes, true), c.Codes) << c.Name << ", byte by byte";
+  }
+}
+
+TEST(KeyDecoder, HoldsEscOnlyUntilTheDelay) {
+  KeyDecoder decoder;
+  decoder.Feed("\x1b");
+  EXPECT_FALSE(decoder.HasKey());
+  EXPECT_EQ(decoder.Delay(), std::chrono::milliseconds(50));
+  decoder.Feed("[");
+  EXPECT_FALSE(decoder.HasKey());
+  decoder.Feed("5");
+  EXPECT_GT(decoder.Delay(), std::chrono::milliseconds(50));  // a sequence has begun
+  decoder.Feed("~");
+  ASSERT_TRUE(decoder.HasKey());
+  EXPECT_EQ(decoder.NextKey(), key::PgUp);
+  EXPECT_EQ(decoder.Delay(), std::chrono::milliseconds(0));
+}
+
+TEST(KeyDecoder, TerminfoSequencesWin) {
+  // The Linux console's Shift-Tab is ESC Tab, and a terminal may use odd F-keys.
+  KeyDecoder decoder(true, {{"\x1b\t", 143}, {"\x1b[11;9~", key::F2}});
+  EXPECT_EQ(Decode(decoder, "\x1b\t"), std::vector<int>{143});
+  EXPECT_EQ(Decode(decoder, "\x1b[11;9~"), std::vector<int>{key::F2});
+  EXPECT_EQ(Decode(decoder, "\x1b[11~"), std::vector<int>{key::F1});
+}
+
+TEST(KeyDecoder, ReadsLatin1OutsideUtf8) {
+  KeyDecoder decoder(false);
+  EXPECT_EQ(Decode(decoder, "\xe9\xc7"), (std::vector<int>{130, 128}));
+}
+
+}  // namespace
