@@ -1,0 +1,126 @@
+// The real langfiler in a pseudo-terminal: the object list and a sort from the menu.
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+
+#include <string>
+#include <vector>
+
+#include "store/language_object.h"
+#include "testing/pty_session.h"
+#include "testing/temp_folder.h"
+
+namespace {
+
+using Record = std::string;  // the 1051 bytes as stored
+
+void Put(Record& record, TextField field, const std::string& text) {
+  std::size_t at = static_cast<std::size_t>(field);
+  record[at] = static_cast<char>(text.size());
+  record.replace(at + 1, text.size(), text);
+}
+
+Record Numbered(int position, const std::string& language = "") {
+  Record record(kObjectSize, '\0');
+  Put(record, TextField::Description, "Object " + std::to_string(position));
+  Put(record, TextField::AccessCode, "Sysop" + std::to_string(position));
+  Put(record, TextField::Language, language);
+  return record;
+}
+
+std::string Join(const std::vector<Record>& records) {
+  std::string bytes;
+  for (const Record& r : records) bytes += r;
+  return bytes;
+}
+
+// Columns 4-77 of a row as the user sees it: a cell in its own background colour
+// shows as a blank, and characters beyond ASCII as '?'.
+std::string VisibleRow(const PtySession& session, int row) {
+  std::string text;
+  for (int column = 4; column <= 77; ++column) {
+    PtyCell cell = session.CellAt(column, row);
+    bool hidden = !cell.Reverse && cell.FgIndex == cell.BgIndex;
+    char shown = cell.Codepoint == 0 ? ' ' : cell.Codepoint < 128 ? char(cell.Codepoint) : '?';
+    text.push_back(hidden ? ' ' : shown);
+  }
+  return text;
+}
+
+std::string ExpectedRow(int position) {
+  std::string row(74, ' ');
+  std::string description = "Object " + std::to_string(position);
+  std::string access = "Sysop" + std::to_string(position);
+  row.replace(15 - 4, description.size(), description);
+  row.replace(48 - 4, access.size(), access);
+  return row;
+}
+
+class ListAndSortEndToEnd : public ::testing::Test {
+ protected:
+  void Start() {
+    ASSERT_TRUE(session.Start());
+    ASSERT_TRUE(session.WaitForText("List all Objects")) << session.ScreenText();
+  }
+  void Quit() {
+    session.Send("q");
+    int status = 0;
+    ASSERT_TRUE(session.WaitExit(status));
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+  }
+
+  TempFolder folder;
+  PtySession session{{LANGFILER_BINARY}, folder.Path().string()};
+};
+
+TEST_F(ListAndSortEndToEnd, ListsAFileOfFifteenRecordsPageByPage) {
+  std::vector<Record> records;
+  for (int p = 0; p < 15; ++p) records.push_back(Numbered(p));
+  WriteFileBytes(folder.Path() / "langfile.dat", Join(records));
+  Start();
+
+  session.Send("l");
+  ASSERT_TRUE(session.WaitForText("Press any key for next page")) << session.ScreenText();
+  session.Settle();
+  EXPECT_NE(session.RowText(6).find("LM8AVIRN \u2502 Description"), std::string::npos)
+      << session.RowText(6);
+  for (int row = 0; row < 10; ++row) EXPECT_EQ(VisibleRow(session, 8 + row), ExpectedRow(row));
+
+  session.Send("x");
+  ASSERT_TRUE(session.WaitFor([](const PtySession& s) {
+    return VisibleRow(s, 8) == ExpectedRow(10);
+  })) << session.ScreenText();
+  session.Settle();
+  for (int row = 0; row < 5; ++row) EXPECT_EQ(VisibleRow(session, 8 + row), ExpectedRow(10 + row));
+  for (int row = 13; row <= 17; ++row) EXPECT_EQ(VisibleRow(session, row), std::string(74, ' '));
+
+  session.SendKey("PgUp");
+  ASSERT_TRUE(session.WaitFor([](const PtySession& s) {
+    return VisibleRow(s, 8) == ExpectedRow(0);
+  })) << session.ScreenText();
+  session.SendKey("Esc");
+  ASSERT_TRUE(session.WaitFor([](const PtySession& s) {
+    return s.ScreenText().find("Object 0") == std::string::npos;
+  })) << session.ScreenText();
+  EXPECT_EQ(ReadFileBytes(folder.Path() / "langfile.dat"), Join(records));
+  Quit();
+}
+
+TEST_F(ListAndSortEndToEnd, SortsByLanguageNameFromTheMenu) {
+  const std::vector<std::string> languages = {"Gamma", "alpha", "", "Beta", "Alpha"};
+  std::vector<Record> records;
+  for (std::size_t p = 0; p < languages.size(); ++p) records.push_back(Numbered(p, languages[p]));
+  WriteFileBytes(folder.Path() / "langfile.dat", Join(records));
+  Start();
+
+  session.Send("s");  // the first S topic from the bar: by language name
+  ASSERT_TRUE(session.WaitForText(" 5 records sorted ")) << session.ScreenText();
+  const std::string message = " 5 records sorted ";
+  for (std::size_t i = 0; i < message.size(); ++i)
+    EXPECT_EQ(session.CellAt(30 + i, 20).Codepoint, uint32_t(message[i])) << "column " << 30 + i;
+  // "", Alpha, Beta, Gamma, alpha: code page order, upper case first.
+  EXPECT_EQ(ReadFileBytes(folder.Path() / "langfile.dat"),
+            Join({records[2], records[4], records[3], records[0], records[1]}));
+  Quit();
+}
+
+}  // namespace
