@@ -35,6 +35,12 @@ class LangFilerEndToEnd : public ::testing::Test {
     ASSERT_TRUE(session_.WaitForText(text)) << session_.ScreenText();
   }
 
+  // Waits for a row to show text: a frame may reach the terminal in pieces.
+  bool RowShows(int row, std::string_view text) {
+    return session_.WaitFor(
+        [&](const PtySession& s) { return s.RowText(row).find(text) != std::string::npos; });
+  }
+
   // Leaves through " Quit" and gives the exit status.
   int Quit() {
     session_.SendKey("Esc");
@@ -92,11 +98,11 @@ TEST_F(LangFilerEndToEnd, AddsTwoRecordsAndPagesBackToTheFirst) {
   EXPECT_EQ(Text(bytes, 1, 162), "");
 
   Press("PgUp", "Record # 1/2");
-  EXPECT_NE(session_.RowText(10).find("Deutsche Texte"), std::string::npos);
+  EXPECT_TRUE(RowShows(10, "Deutsche Texte"));
   Press("PgUp", "Record # 0/2");
-  EXPECT_NE(session_.RowText(10).find("English words"), std::string::npos);
-  EXPECT_NE(session_.RowText(12).find("MENUS\\ENG"), std::string::npos);
-  EXPECT_NE(session_.RowText(13).find("S10"), std::string::npos);
+  EXPECT_TRUE(RowShows(10, "English words"));
+  EXPECT_TRUE(RowShows(12, "MENUS\\ENG"));
+  EXPECT_TRUE(RowShows(13, "S10")) << session_.ScreenText();
 
   Press("Esc", "<Enter> selects desired option.");
   EXPECT_EQ(ReadFileBytes(folder_.Path() / "langfile.dat"), bytes);
