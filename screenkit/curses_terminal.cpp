@@ -10,6 +10,7 @@
 #include <unistd.h>
 
 #include <array>
+#include <cerrno>
 #include <chrono>
 #include <clocale>
 #include <cstdio>
@@ -118,6 +119,15 @@ std::array<Glyph, 256> MakeGlyphs() {
   return glyphs;
 }
 
+// For the bytes curses has no call for; written straight, after curses has flushed.
+void WriteTerminal(int fd, std::string_view bytes) {
+  while (!bytes.empty()) {
+    ssize_t count = write(fd, bytes.data(), bytes.size());
+    if (count <= 0 && errno != EINTR) return;
+    if (count > 0) bytes.remove_prefix(static_cast<std::size_t>(count));
+  }
+}
+
 void Sleep(int milliseconds) {
   std::this_thread::sleep_for(std::chrono::milliseconds(milliseconds));
 }
@@ -146,6 +156,8 @@ struct CursesTerminal::State {
   bool TooSmall = false;
   bool CursorKnown = false;
   CursorShape ShownShape = CursorShape::Normal;
+  std::string KeypadAndMouseOn;  // sent after the first frame
+  std::string KeypadAndMouseOff;
 
   int PairFor(const CellLook& look);
   void Draw(int x, int y, const Cell& cell);
@@ -193,6 +205,9 @@ void CursesTerminal::State::Present(const CellScreen& screen) {
   }
   wmove(stdscr, screen.Cursor.Y - 1, screen.Cursor.X - 1);
   wrefresh(stdscr);
+  // Curses has flushed its own bytes by now, so ours go after them.
+  WriteTerminal(Out, KeypadAndMouseOn);
+  KeypadAndMouseOn.clear();
 }
 
 void CursesTerminal::State::ShowTooSmall() {
@@ -306,8 +321,8 @@ bool CursesTerminal::Start() {
       mouseOff + Cap("rmkx") + Cap("sgr0") + Cap("cnorm") + (bottom ? bottom : "") + Cap("rmcup");
   std::string enter = Cap("smcup") + Cap("smkx") + mouseOn;
   terminal_signals::Install(STDOUT_FILENO, shell, program, leave, enter);
-  putp(Cap("smkx").c_str());
-  putp(mouseOn.c_str());
+  state->KeypadAndMouseOn = Cap("smkx") + mouseOn;
+  state->KeypadAndMouseOff = mouseOff + Cap("rmkx");
 
   state_ = std::move(state);
   current = this;
@@ -317,8 +332,7 @@ bool CursesTerminal::Start() {
 
 void CursesTerminal::End() {
   if (!state_) return;
-  if (state_->Mouse) putp(kMouseOff);
-  putp(Cap("rmkx").c_str());
+  WriteTerminal(state_->Out, state_->KeypadAndMouseOff);
   curs_set(1);
   endwin();
   delscreen(state_->Screen);

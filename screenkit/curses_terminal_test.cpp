@@ -1,1 +1,268 @@
+// The backend end to end: the probe program in a pseudo-terminal, libvterm as the terminal.
 #include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/wait.h>
+
+#include <memory>
+
+#include "screenkit/key_codes.h"
+#include "testing/pty_session.h"
+
+namespace {
+
+using namespace std::chrono_literals;
+
+constexpr char kEnterAltScreen[] = "\x1b[?1049h";
+constexpr char kLeaveAltScreen[] = "\x1b[?1049l";
+constexpr char kCursorShown[] = "\x1b[?25h";
+
+class CursesTerminalTest : public ::testing::Test {
+ protected:
+  PtySession& Run(std::vector<std::string> args, std::map<std::string, std::string> env = {},
+                  int columns = 80, int rows = 25) {
+    args.insert(args.begin(), TERMINAL_PROBE);
+    session_ = std::make_unique<PtySession>(args, "/tmp", env, columns, rows);
+    EXPECT_TRUE(session_->Start());
+    return *session_;
+  }
+  // The probe has taken the terminal and waits for keys.
+  bool Ready() {
+    return session_->WaitFor(
+        [](const PtySession& s) { return s.RowText(25).starts_with("ready"); });
+  }
+  bool Shows(int count, int code) {
+    std::string row = "key #" + std::to_string(count) + ": " + std::to_string(code);
+    return session_->WaitFor(
+        [&](const PtySession& s) {
+          std::string shown = s.RowText(25).substr(0, 20);  // the probe's part of the row
+          return shown.substr(0, shown.find_last_not_of(' ') + 1) == row;
+        },
+        2s);
+  }
+  std::unique_ptr<PtySession> session_;
+};
+
+class KeysUnder : public CursesTerminalTest, public ::testing::WithParamInterface<const char*> {};
+
+TEST_P(KeysUnder, RealKeyBytesArriveAsTheirCodes) {
+  struct Case {
+    const char* Key;
+    int Code;
+  };
+  const Case kCases[] = {
+      {"F2", key::F2},
+      {"F10", key::F10},
+      {"PgUp", key::PgUp},
+      {"PgDn", key::PgDn},
+      {"Ctrl-PgUp", key::CtrlPgUp},
+      {"Ctrl-PgDn", key::CtrlPgDn},
+      {"Alt-D", key::AltD},
+      {"Up", key::Up},
+      {"Down", key::Down},
+      {"Left", key::Left},
+      {"Right", key::Right},
+      {"Home", key::Home},
+      {"End", key::End},
+      {"Ins", key::Ins},
+      {"Del", key::Del},
+      {"Backspace", key::Backspace},
+      {"Esc", key::Esc},
+      {"Enter", key::Enter},
+      {"Tab", key::Tab},
+      {"F1", key::F1},
+      {"F12", 140},
+      {"Shift-Tab", 143},
+  };
+  Run({}, {{"TERM", GetParam()}});
+  ASSERT_TRUE(Ready());
+  int count = 0;
+  for (const Case& c : kCases) {
+    session_->SendKey(c.Key);
+    ASSERT_TRUE(Shows(++count, c.Code))
+        << c.Key << " under " << GetParam() << ": " << session_->RowText(25);
+  }
+  session_->Send("a");
+  EXPECT_TRUE(Shows(++count, 'a'));
+}
+
+INSTANTIATE_TEST_SUITE_P(Terminals, KeysUnder,
+                         ::testing::Values("xterm-256color", "screen", "tmux-256color", "linux"));
+
+TEST_F(CursesTerminalTest, MouseButtonsAndMovement) {
+  PtySession& pty = Run({});
+  ASSERT_TRUE(Ready());
+  EXPECT_NE(pty.Output().find("\x1b[?1003h"), std::string::npos);  // any-event tracking
+  pty.SendMouseClick(10, 5);
+  EXPECT_TRUE(Shows(1, key::LeftButton));
+  pty.SendMouseClick(10, 5, true);
+  EXPECT_TRUE(Shows(2, key::RightButton));
+  pty.Send("\x1b[<35;10;4M");
+  EXPECT_TRUE(Shows(3, key::MouseUp));
+  pty.Send("\x1b[<35;11;4M");
+  EXPECT_TRUE(Shows(4, key::MouseRight));
+}
+
+TEST_F(CursesTerminalTest, Cp437GlyphsAndColours) {
+  // 177 219 196 251 in white on blue, on a background of 177 in white on blue.
+  PtySession& pty =
+      Run({"--fill", "177,31", "--cells", "1,3,31,B1DBC4FB", "--cells", "1,4,116,4142"});  // 4 on 7
+  ASSERT_TRUE(Ready());
+  EXPECT_EQ(pty.RowText(3).substr(0, 12), "▒█─√");
+  PtyCell shade = pty.CellAt(1, 3);
+  EXPECT_EQ(shade.Codepoint, U'▒');
+  EXPECT_EQ(shade.FgIndex, 15);
+  EXPECT_EQ(shade.BgIndex, 4);
+  EXPECT_FALSE(shade.Bold);
+  PtyCell red = pty.CellAt(1, 4);
+  EXPECT_EQ(red.FgIndex, 1);
+  EXPECT_EQ(red.BgIndex, 7);
+  EXPECT_EQ(pty.CellAt(80, 24).Codepoint, U'▒');
+}
+
+TEST_F(CursesTerminalTest, EightColoursUseBoldForBright) {
+  PtySession& pty = Run({"--fill", "177,31"}, {{"TERM", "screen"}});
+  ASSERT_TRUE(Ready());
+  PtyCell shade = pty.CellAt(40, 10);
+  EXPECT_EQ(shade.Codepoint, U'▒');
+  EXPECT_EQ(shade.FgIndex, 7);
+  EXPECT_EQ(shade.BgIndex, 4);
+  EXPECT_TRUE(shade.Bold);
+}
+
+TEST_F(CursesTerminalTest, NoColoursGiveAReadableMonochrome) {
+  PtySession& pty =
+      Run({"--cells", "1,1,112,4D454E55", "--cells", "1,2,31,54455854"}, {{"TERM", "vt100"}});
+  ASSERT_TRUE(Ready());
+  EXPECT_EQ(pty.RowText(1), "MENU");
+  EXPECT_TRUE(pty.CellAt(1, 1).Reverse);  // black on light grey
+  EXPECT_FALSE(pty.CellAt(1, 2).Reverse);
+  EXPECT_TRUE(pty.CellAt(1, 2).Bold);  // white on blue
+}
+
+TEST_F(CursesTerminalTest, OutsideUtf8LineDrawingAndLookAlikes) {
+  PtySession& pty = Run({"--cells", "1,1,7,C4B3DA82011B"}, {{"LANG", "C"}});
+  ASSERT_TRUE(Ready());
+  EXPECT_EQ(pty.RowText(1), "─│┌eo<");
+}
+
+TEST_F(CursesTerminalTest, ScreenContentNeverReachesTheTerminalRaw) {
+  // ESC [ 2 J would clear the screen, BEL would ring.
+  PtySession& pty = Run({"--fill", "177,31", "--cells", "1,1,31,1B5B324A07"});
+  ASSERT_TRUE(Ready());
+  EXPECT_EQ(pty.RowText(1).substr(0, 12), "←[2J•▒");
+  EXPECT_EQ(pty.CellAt(1, 2).Codepoint, U'▒');
+  EXPECT_EQ(pty.Output().find('\a'), std::string::npos);
+  EXPECT_EQ(pty.Output().find("\x1b[2J\a"), std::string::npos);
+}
+
+TEST_F(CursesTerminalTest, ToneIsTheBellOffTheConsole) {
+  PtySession& pty = Run({});
+  ASSERT_TRUE(Ready());
+  pty.Send("\x02");
+  EXPECT_TRUE(Shows(1, 2));
+  EXPECT_NE(pty.Output().find('\a'), std::string::npos);
+}
+
+TEST_F(CursesTerminalTest, CursorShapeAndPlace) {
+  PtySession& pty = Run({"--cursor", "7,3,normal"});
+  ASSERT_TRUE(Ready());
+  EXPECT_EQ(pty.CursorColumn(), 7);
+  EXPECT_EQ(pty.CursorRow(), 3);
+  EXPECT_TRUE(pty.CursorVisible());
+  PtySession& hidden = Run({"--cursor", "7,3,hidden"});
+  ASSERT_TRUE(Ready());
+  EXPECT_FALSE(hidden.CursorVisible());
+}
+
+TEST_F(CursesTerminalTest, EndGivesTheTerminalBack) {
+  PtySession& pty = Run({});
+  ASSERT_TRUE(Ready());
+  EXPECT_NE(pty.Output().find(kEnterAltScreen), std::string::npos);
+  pty.Send("\x18");
+  int status = 0;
+  ASSERT_TRUE(pty.WaitExit(status, 2s));
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+  EXPECT_NE(pty.Output().find(kLeaveAltScreen), std::string::npos);
+}
+
+TEST_F(CursesTerminalTest, RunErrorReportComesAfterTheTerminalIsBack) {
+  PtySession& pty = Run({});
+  ASSERT_TRUE(Ready());
+  pty.Send("\x12");
+  int status = 0;
+  ASSERT_TRUE(pty.WaitExit(status, 2s));
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 5) << status;
+  std::size_t back = pty.Output().find(kLeaveAltScreen);
+  std::size_t report = pty.Output().find("Runtime error 5 at terminal_probe.");
+  ASSERT_NE(report, std::string::npos);
+  EXPECT_LT(back, report);
+}
+
+TEST_F(CursesTerminalTest, SignalsRestoreTheTerminalAndEnd) {
+  for (int signal : {SIGTERM, SIGINT, SIGHUP}) {
+    PtySession& pty = Run({"--cursor", "1,1,hidden"});
+    ASSERT_TRUE(Ready());
+    std::size_t before = pty.Output().size();
+    pty.Signal(signal);
+    int status = 0;
+    ASSERT_TRUE(pty.WaitExit(status, 1s)) << signal;
+    EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == signal) << status;
+    std::string tail = pty.Output().substr(before);
+    EXPECT_NE(tail.find(kLeaveAltScreen), std::string::npos) << signal;
+    EXPECT_NE(tail.find(kCursorShown), std::string::npos) << signal;
+    EXPECT_NE(tail.find("\x1b[?1003l"), std::string::npos) << signal;  // mouse off
+  }
+}
+
+TEST_F(CursesTerminalTest, CtrlCEndsLikeSigint) {
+  PtySession& pty = Run({});
+  ASSERT_TRUE(Ready());
+  pty.Send("\x03");
+  int status = 0;
+  ASSERT_TRUE(pty.WaitExit(status, 1s));
+  EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGINT) << status;
+}
+
+TEST_F(CursesTerminalTest, ClosingTheTerminalEndsTheProgram) {
+  for (bool ignoreHangUp : {false, true}) {
+    PtySession& pty =
+        Run(ignoreHangUp ? std::vector<std::string>{"--ignore-hup"} : std::vector<std::string>{});
+    ASSERT_TRUE(Ready());
+    pty.CloseTerminal();
+    int status = 0;
+    ASSERT_TRUE(pty.WaitExit(status, 1s)) << ignoreHangUp;
+    if (ignoreHangUp) {  // then the lost input ends it
+      EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 129) << status;
+    }
+  }
+}
+
+TEST_F(CursesTerminalTest, CtrlZGivesBackAndRepaintsOnResume) {
+  // The probe's process group has no shell above it, so the stop itself is skipped by
+  // the kernel; what is left to see is the hand-back and the full repaint.
+  PtySession& pty = Run({"--fill", "177,31"});
+  ASSERT_TRUE(Ready());
+  std::size_t before = pty.Output().size();
+  pty.Send("\x1a");
+  ASSERT_TRUE(pty.WaitFor([&](const PtySession& s) {
+    std::string tail = s.Output().substr(before);
+    std::size_t back = tail.find(kLeaveAltScreen);
+    return back != std::string::npos && tail.find(kEnterAltScreen, back) != std::string::npos;
+  }));
+  pty.SendKey("F2");
+  EXPECT_TRUE(Shows(1, key::F2));
+  EXPECT_EQ(pty.CellAt(40, 12).Codepoint, U'▒');
+  EXPECT_EQ(pty.CellAt(40, 12).BgIndex, 4);
+}
+
+TEST_F(CursesTerminalTest, SmallTerminalShowsAMessageUntilItGrows) {
+  PtySession& pty = Run({"--fill", "177,31"}, {}, 70, 20);
+  ASSERT_TRUE(pty.WaitForText("at least 80 x 25"));
+  EXPECT_TRUE(pty.WaitForText("70 x 20"));
+  pty.Resize(80, 25);
+  ASSERT_TRUE(Ready());
+  EXPECT_EQ(pty.CellAt(80, 24).Codepoint, U'▒');
+  EXPECT_EQ(pty.CellAt(1, 1).Codepoint, U'▒');
+}
+
+}  // namespace

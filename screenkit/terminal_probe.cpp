@@ -1,5 +1,5 @@
 // Test driver of the terminal backend. Shows the cells given on the command line and
-// writes each key code it receives on the last row as "key #N: CODE". Ctrl-B sounds a
+// writes "ready" on the last row, then each key code it receives as "key #N: CODE". Ctrl-B sounds a
 // tone, Ctrl-R ends through the run-time error report, Ctrl-X ends.
 //
 //   --fill CH,ATTR          the whole screen
@@ -118,6 +118,7 @@ int main(int argc, char** argv) {
   CursesTerminal terminal;
   if (!terminal.Start()) return 1;
   CellScreen saved;
+  if (!bench) Put(screen, 1, kScreenRows, Attribute(7, 0), "ready");
   for (int count = 1;; ++count) {
     uint8_t code = terminal.ReadKey(screen);
     if (code == 24) break;

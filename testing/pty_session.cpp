@@ -4,6 +4,7 @@
 #include <poll.h>
 #include <pty.h>
 #include <signal.h>
+#include <sys/ioctl.h>
 #include <sys/wait.h>
 #include <unistd.h>
 #include <vterm.h>
@@ -97,6 +98,8 @@ struct PtySession::Impl {
   int Status = 0;
   VTerm* Vt = nullptr;
   VTermScreen* Screen = nullptr;
+  VTermScreenCallbacks Callbacks{};
+  bool CursorVisible = true;
   std::string Output;
 
   // Reads what the child wrote within timeout; false when nothing came.
@@ -162,6 +165,11 @@ PtySession::PtySession(std::vector<std::string> argv, std::string workdir,
       },
       impl_.get());
   impl_->Screen = vterm_obtain_screen(impl_->Vt);
+  impl_->Callbacks.settermprop = [](VTermProp prop, VTermValue* value, void* user) {
+    if (prop == VTERM_PROP_CURSORVISIBLE) static_cast<Impl*>(user)->CursorVisible = value->boolean;
+    return 1;
+  };
+  vterm_screen_set_callbacks(impl_->Screen, &impl_->Callbacks, impl_.get());
   vterm_screen_enable_altscreen(impl_->Screen, 1);
   vterm_screen_reset(impl_->Screen, 1);
 }
@@ -279,6 +287,32 @@ PtyCell PtySession::CellAt(int column, int row) const {
   result.Bold = cell.attrs.bold;
   result.Reverse = cell.attrs.reverse;
   return result;
+}
+
+int PtySession::CursorColumn() const {
+  VTermPos pos;
+  vterm_state_get_cursorpos(vterm_obtain_state(impl_->Vt), &pos);
+  return pos.col + 1;
+}
+
+int PtySession::CursorRow() const {
+  VTermPos pos;
+  vterm_state_get_cursorpos(vterm_obtain_state(impl_->Vt), &pos);
+  return pos.row + 1;
+}
+
+bool PtySession::CursorVisible() const {
+  return impl_->CursorVisible;
+}
+
+void PtySession::Resize(int columns, int rows) {
+  impl_->Columns = columns;
+  impl_->Rows = rows;
+  vterm_set_size(impl_->Vt, rows, columns);
+  winsize size{};
+  size.ws_row = static_cast<unsigned short>(rows);
+  size.ws_col = static_cast<unsigned short>(columns);
+  if (impl_->Master >= 0) ioctl(impl_->Master, TIOCSWINSZ, &size);
 }
 
 const std::string& PtySession::Output() const {

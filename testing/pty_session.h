@@ -52,9 +52,14 @@ class PtySession {
   std::string RowText(int row) const;
   std::string ScreenText() const;  // all rows joined by '\n'
   PtyCell CellAt(int column, int row) const;
+  int CursorColumn() const;
+  int CursorRow() const;
+  bool CursorVisible() const;
   // Every byte the program has written to the terminal so far.
   const std::string& Output() const;
 
+  // A new window size, as when the user drags the terminal's edge (SIGWINCH follows).
+  void Resize(int columns, int rows);
   void Signal(int signal);
   // Closes the terminal side, as when an SSH link drops.
   void CloseTerminal();
