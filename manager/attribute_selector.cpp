@@ -3,6 +3,7 @@
 #include <array>
 
 #include "manager/move_focus.h"
+#include "manager/panel.h"
 #include "screenkit/key_codes.h"
 
 namespace {
@@ -32,15 +33,8 @@ constexpr const char* kLabelLines[] = {
 
 constexpr uint8_t kMark = 254;
 
-// Drawn over the whole window, as the record editor draws its own, so the pop-up
-// covers the editor's panel exactly.
-void DrawPanel(Kit& kit) {
-  kit.FillArea(16, 7, 59, 16, 8, 0, 177);
-  kit.FillArea(17, 6, 60, 15, 15, 1, 32);
-  kit.WriteAt(16, 6, 15, 1, "\xB1");
-  kit.WriteAt(60, 16, 15, 1, "\xB1");
-  kit.FillArea(17, 6, 60, 6, 15, 1, 223);
-  kit.FillArea(17, 9, 60, 9, 15, 1, 196);
+// The editor's panel again, so the pop-up covers it exactly.
+void DrawLabels(Kit& kit) {
   kit.WriteCentered(7, 15, 1, "Language Object Attributes");
   for (int line = 0; line < 5; ++line) kit.WriteAt(20, 10 + line, 15, 1, kLabelLines[line]);
 }
@@ -48,20 +42,6 @@ void DrawPanel(Kit& kit) {
 void DrawMarks(Kit& kit, const LanguageObject& object) {
   for (const FlagItem& item : kItems)
     kit.FillArea(item.X, item.Y, item.X, item.Y, object.IsSet(item.Flag) ? 15 : 0, 1, kMark);
-}
-
-bool ClosesPopUp(uint8_t code) {
-  switch (code) {
-    case key::Esc:
-    case key::F2:
-    case key::F10:
-    case key::PgUp:
-    case key::PgDn:
-    case key::RightButton:
-      return true;
-    default:
-      return false;
-  }
 }
 
 }  // namespace
@@ -77,6 +57,7 @@ void SelectAttributes(Kit& kit, LanguageObject& object) {
   int item = 1;
   kit.OpenWindow(16, 6, 60, 16, 15, 1, 1);
   DrawPanel(kit);
+  DrawLabels(kit);
   do {
     DrawMarks(kit, object);
     if (item == kExitItem) {
@@ -88,6 +69,6 @@ void SelectAttributes(Kit& kit, LanguageObject& object) {
       object.SetFlag(focused.Flag, on);
     }
     MoveFocus(kit.LastKey, item, kExitItem);
-  } while (!ClosesPopUp(kit.LastKey));
+  } while (!IsClosingKey(kit.LastKey));
   kit.CloseWindow();
 }

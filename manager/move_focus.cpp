@@ -19,3 +19,17 @@ void MoveFocus(uint8_t lastKey, int& current, int last) {
       break;
   }
 }
+
+bool IsClosingKey(uint8_t lastKey) {
+  switch (lastKey) {
+    case key::Esc:
+    case key::RightButton:
+    case key::F2:
+    case key::F10:
+    case key::PgUp:
+    case key::PgDn:
+      return true;
+    default:
+      return false;
+  }
+}

@@ -2,6 +2,7 @@
 
 #include <string>
 
+#include "manager/panel.h"
 #include "manager/record_form.h"
 #include "platform/dos_errors.h"
 #include "screenkit/key_codes.h"
@@ -20,14 +21,8 @@ struct EditorState {
 };
 
 void DrawWindow(Kit& kit) {
-  const std::string corner(1, static_cast<char>(kBackground));
   kit.OpenWindow(16, 6, 60, 16, 15, 1, 0);
-  kit.FillArea(16, 7, 59, 16, 8, 0, kBackground);
-  kit.FillArea(17, 6, 60, 15, 15, 1, 32);
-  kit.WriteAt(16, 6, 15, 1, corner);
-  kit.WriteAt(60, 16, 15, 1, corner);
-  kit.FillArea(17, 6, 60, 6, 15, 1, 223);
-  kit.FillArea(17, 9, 60, 9, 15, 1, 196);
+  DrawPanel(kit);
   kit.WriteCentered(7, 15, 1, "Brivanta Protocol Manager");
   kit.WriteAt(18, 10, 15, 1, "Description");
   kit.WriteAt(18, 11, 15, 1, "Language   ");

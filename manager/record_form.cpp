@@ -49,11 +49,6 @@ void EditLine(Kit& kit, LanguageObject& object, int line) {
   object.SetText(field, text);
 }
 
-bool EndsForm(uint8_t code) {
-  return code == key::Esc || code == key::F2 || code == key::F10 || code == key::PgUp ||
-         code == key::PgDn || code == key::RightButton;
-}
-
 }  // namespace
 
 void EditForm(Kit& kit, LanguageObject& object) {
@@ -73,7 +68,7 @@ void EditForm(Kit& kit, LanguageObject& object) {
     } else {
       focus = 1;
     }
-  } while (!EndsForm(kit.LastKey));
+  } while (!IsClosingKey(kit.LastKey));
 }
 
 void EditString(Kit& kit, int x, int y, int width, std::string_view prompt, int boxStyle,

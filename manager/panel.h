@@ -1,0 +1,9 @@
+// The panel that the record editor and the attribute selector draw over their window.
+#pragma once
+
+#include "screenkit/kit.h"
+
+// Drawn inside the window at columns 16-60, rows 6-16, after it is opened: the
+// shadow, the blank panel, corners in the background pattern, the top edge and the
+// separator under the title rows.
+void DrawPanel(Kit& kit);
