@@ -55,7 +55,8 @@ void ReportFailure(int16_t n, const std::string& what, std::string_view reason) 
 
 // Exclusive opens say 5 for a file that another program holds.
 std::string_view AppendFailureReason(int status) {
-  return status == dos::kAccessDenied ? "in use by another program" : dos::ErrorText(status);
+  return status == dos::kAccessDenied ? "in use by another program, or read-only"
+                                      : dos::ErrorText(status);
 }
 
 }  // namespace

@@ -327,8 +327,22 @@ TEST_F(TamzorinTest, ADataFileHeldThroughoutKeepsEveryEntryOut) {
     EXPECT_TRUE(ReadFileBytes("NAME.DSI") == std::string(4008, '\0')) << "a slot changed";
     EXPECT_EQ(CountLines(run.Err), 100u);
     EXPECT_EQ(run.Err.substr(0, run.Err.find('\n') + 1),
-              "Entry #4 not recorded: could not append to NAME.DSP: in use by another program\n");
+              "Entry #4 not recorded: could not append to NAME.DSP: in use by another program, or "
+              "read-only\n");
   }
+}
+
+TEST_F(TamzorinTest, AnIndexThatCannotBeWrittenFailsEachEntryAndTheRun) {
+  WriteFileBytes("NAME.DSI", std::string(4008, '\0'));
+  fs::permissions("NAME.DSI", fs::perms::owner_read);
+  RunResult run = RunTamzorin("NAME\n");
+  EXPECT_EQ(run.ExitCode, 1);
+  EXPECT_EQ(run.Out, Opening() + "Error.  NAME.dsp not found.  Creating...\n" +
+                         EntryLines(PromptLine));  // the read-only index: no line
+  EXPECT_EQ(CountLines(run.Err), 100u);
+  EXPECT_EQ(run.Err.substr(0, run.Err.find('\n') + 1),
+            "Entry #4 not recorded: could not write its slot in NAME.DSI: access denied\n");
+  EXPECT_TRUE(ReadFileBytes("NAME.DSI") == std::string(4008, '\0'));
 }
 
 // Reads exactly n bytes, waiting for them.
