@@ -32,14 +32,14 @@ set(CPACK_PACKAGE_CONTACT ${LANGFILER_PACKAGE_MAINTAINER})
 set(CPACK_PACKAGE_DESCRIPTION_SUMMARY
     "Brivanta language development kit: LangFiler and Tamzorin")
 set(CPACK_PACKAGE_DESCRIPTION
-    "Two small programs for the sysop or language author of a Brivanta bulletin board.
-LangFiler, the Brivanta Language File Manager, keeps langfile.dat, a flat file of
-language objects (description, language name, menu path, access code and the
-terminal emulations the language supports), in a full-screen text interface:
-add and edit records in a form, list them ten to a page, sort the file in place
-by language name, menu name or type.
-Tamzorin builds a Brivanta v2.0x menu set, NAME.DSP and NAME.DSI, from the menu
-source files 5002 to 5500 of the current folder.")
+    "Two small programs for the sysop or language author of a Brivanta bulletin
+board. LangFiler, the Brivanta Language File Manager, keeps langfile.dat, a
+flat file of language objects (description, language name, menu path, access
+code and the terminal emulations the language supports), in a full-screen
+text interface: add and edit records in a form, list them ten to a page, sort
+the file in place by language name, menu name or type. Tamzorin builds a
+Brivanta v2.0x menu set, NAME.DSP and NAME.DSI, from the menu source files
+5002 to 5500 of the current folder.")
 set(CPACK_STRIP_FILES ON)
 
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
@@ -50,6 +50,5 @@ set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 # The terminal descriptions live in ncurses-base (essential); the rarer ones in ncurses-term.
 set(CPACK_DEBIAN_PACKAGE_SUGGESTS "ncurses-term")
-set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "man-db")
 
 include(CPack)

@@ -182,7 +182,7 @@ check_debian_package() {
   fi
   local out=$work/package
   mkdir -p "$out"
-  (cd "$out" && cpack -G DEB --config "$build/CPackConfig.cmake" >cpack.log) ||
+  (cd "$out" && cpack -G DEB --config "$build/CPackConfig.cmake" >cpack.log 2>&1) ||
     fail "cpack failed: $(cat "$out/cpack.log")"
   local deb
   deb=$(find "$out" -maxdepth 1 -name "${package}_*.deb" | head -n 1)
@@ -217,8 +217,9 @@ check_debian_package() {
   say "== dpkg -r $package"
   as_root dpkg -r "$package" >/dev/null
   package_installed=false
-  [ ! -e /usr/bin/langfiler ] && [ ! -e /usr/bin/tamzorin ] ||
+  if [ -e /usr/bin/langfiler ] || [ -e /usr/bin/tamzorin ]; then
     fail "dpkg -r left the programs behind"
+  fi
   say "  ok: removed"
 }
 
