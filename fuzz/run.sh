@@ -17,7 +17,12 @@ trap 'rm -rf "$work"' EXIT
 findings="$root/build-fuzz/findings"
 mkdir -p "$findings"
 
-declare -A max_len=([record_drawing]=27000 [key_stream]=4200 [shared_append]=8192)
+# Long inputs early for the records (the list pages past ten), sooner than usual elsewhere.
+declare -A options=(
+  [record_drawing]="-max_len=27000 -len_control=0"
+  [key_stream]="-max_len=4200 -len_control=10"
+  [shared_append]="-max_len=8192 -len_control=10"
+)
 failed=()
 for target in "${targets[@]}"; do
   # New inputs go to a copy; the repository's corpus is only read.
@@ -25,7 +30,7 @@ for target in "${targets[@]}"; do
   cp "$root/fuzz/corpus/$target/"* "$work/$target/"
   echo "== $target: ${seconds}s"
   if ! TMPDIR="$work/tmp-$target" "$root/build-fuzz/fuzz/${target}_fuzz" \
-      -max_total_time="$seconds" -rss_limit_mb=2048 -timeout=30 -max_len="${max_len[$target]}" \
+      -max_total_time="$seconds" -rss_limit_mb=2048 -timeout=30 ${options[$target]} \
       -print_final_stats=1 -artifact_prefix="$findings/$target-" \
       "$work/$target" "$root/fuzz/corpus/$target"; then
     failed+=("$target")
