@@ -82,6 +82,20 @@ std::vector<KeySequence> TerminfoKeys() {
   return keys;
 }
 
+// Raw, but Ctrl-C and Ctrl-Z still signal; Ctrl-S, Ctrl-Q, Ctrl-V and Ctrl-O reach us.
+termios TakeModes() {
+  raw();
+  noecho();
+  nonl();
+  typeahead(-1);  // show each frame whole, even with keys waiting
+  termios program{};
+  tcgetattr(STDOUT_FILENO, &program);
+  program.c_lflag |= ISIG;
+  tcsetattr(STDOUT_FILENO, TCSADRAIN, &program);
+  def_prog_mode();
+  return program;
+}
+
 bool Utf8Locale() {
   return std::strcmp(nl_langinfo(CODESET), "UTF-8") == 0;
 }
@@ -159,6 +173,7 @@ struct CursesTerminal::State {
   std::string KeypadAndMouseOn;  // sent after the first frame
   std::string KeypadAndMouseOff;
 
+  void ChooseColours();
   int PairFor(const CellLook& look);
   void Draw(int x, int y, const Cell& cell);
   void Present(const CellScreen& screen);
@@ -167,6 +182,15 @@ struct CursesTerminal::State {
   void FollowSize();
   void WaitForInput(const sigset_t* mask);
 };
+
+void CursesTerminal::State::ChooseColours() {
+  if (has_colors() && start_color() == OK)
+    Depth = COLORS >= 16 ? ColourDepth::Sixteen : ColourDepth::Eight;
+  for (auto& row : Pairs) row.fill(-1);
+  int colours = Depth == ColourDepth::Sixteen ? 16 : 8;
+  // Too few pairs for every combination: grey on black takes pair 0, curses' own.
+  if (COLOR_PAIRS - 1 < colours * colours) Pairs[COLOR_WHITE][COLOR_BLACK] = 0;
+}
 
 int CursesTerminal::State::PairFor(const CellLook& look) {
   if (Depth == ColourDepth::Mono) return 0;
@@ -278,7 +302,7 @@ bool CursesTerminal::Start() {
   tcgetattr(STDOUT_FILENO, &shell);
   // Our handlers go in first, so that curses installs none of its own; they do
   // nothing until the terminal is ours.
-  terminal_signals::Install(STDOUT_FILENO, shell, shell, "", "");
+  terminal_signals::Install(STDOUT_FILENO, shell);
   SCREEN* screen = newterm(nullptr, stdout, stdin);
   if (screen == nullptr) {
     terminal_signals::Remove();
@@ -286,43 +310,27 @@ bool CursesTerminal::Start() {
     std::fprintf(stderr, "Unknown terminal type \"%s\".\n", term ? term : "");
     return false;
   }
+  set_term(screen);
+  termios program = TakeModes();
   auto state = std::make_unique<State>();
   state->Screen = screen;
-  set_term(screen);
-  // Raw, but Ctrl-C and Ctrl-Z still signal; Ctrl-S, Ctrl-Q, Ctrl-V and Ctrl-O reach us.
-  raw();
-  noecho();
-  nonl();
-  typeahead(-1);  // show each frame whole, even with keys waiting
-  termios program{};
-  tcgetattr(STDOUT_FILENO, &program);
-  program.c_lflag |= ISIG;
-  tcsetattr(STDOUT_FILENO, TCSADRAIN, &program);
-  def_prog_mode();
-
-  if (has_colors() && start_color() == OK)
-    state->Depth = COLORS >= 16 ? ColourDepth::Sixteen : ColourDepth::Eight;
-  for (auto& row : state->Pairs) row.fill(-1);
-  int colours = state->Depth == ColourDepth::Sixteen ? 16 : 8;
-  // Too few pairs for every combination: grey on black takes pair 0, curses' own.
-  if (COLOR_PAIRS - 1 < colours * colours) state->Pairs[COLOR_WHITE][COLOR_BLACK] = 0;
+  state->ChooseColours();
   state->Glyphs = MakeGlyphs();
   state->Decoder = KeyDecoder(Utf8Locale(), TerminfoKeys());
   state->Mouse = !Cap("kmous").empty();
   int kbType = 0;
   state->Console = ioctl(STDIN_FILENO, KDGKBTYPE, &kbType) == 0;
-
   std::string mouseOn = state->Mouse ? kMouseOn : "";
   std::string mouseOff = state->Mouse ? kMouseOff : "";
+  state->KeypadAndMouseOn = Cap("smkx") + mouseOn;
+  state->KeypadAndMouseOff = mouseOff + Cap("rmkx");
   // The leave bytes run from a signal handler, where curses cannot be asked about the
   // screen's size: a row far below the last one puts the cursor on the last.
   const char* bottom = tiparm(Cap("cup").c_str(), 9998, 0);
-  std::string leave =
-      mouseOff + Cap("rmkx") + Cap("sgr0") + Cap("cnorm") + (bottom ? bottom : "") + Cap("rmcup");
-  std::string enter = Cap("smcup") + Cap("smkx") + mouseOn;
-  terminal_signals::Install(STDOUT_FILENO, shell, program, leave, enter);
-  state->KeypadAndMouseOn = Cap("smkx") + mouseOn;
-  state->KeypadAndMouseOff = mouseOff + Cap("rmkx");
+  terminal_signals::TakeOver(
+      program,
+      state->KeypadAndMouseOff + Cap("sgr0") + Cap("cnorm") + (bottom ? bottom : "") + Cap("rmcup"),
+      Cap("smcup") + state->KeypadAndMouseOn);
 
   state_ = std::move(state);
   current = this;

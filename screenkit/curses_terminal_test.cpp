@@ -91,7 +91,9 @@ INSTANTIATE_TEST_SUITE_P(Terminals, KeysUnder,
 TEST_F(CursesTerminalTest, MouseButtonsAndMovement) {
   PtySession& pty = Run({});
   ASSERT_TRUE(Ready());
-  EXPECT_NE(pty.Output().find("\x1b[?1003h"), std::string::npos);  // any-event tracking
+  EXPECT_TRUE(pty.WaitFor([](const PtySession& s) {  // any-event tracking
+    return s.Output().find("\x1b[?1003h") != std::string::npos;
+  }));
   pty.SendMouseClick(10, 5);
   EXPECT_TRUE(Shows(1, key::LeftButton));
   pty.SendMouseClick(10, 5, true);

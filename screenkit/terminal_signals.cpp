@@ -93,19 +93,29 @@ std::size_t CopyBytes(std::string_view from, char* to) {
 
 }  // namespace
 
-void Install(int fd, const termios& shell, const termios& program, std::string_view leave,
-             std::string_view enter) {
+void Install(int fd, const termios& shell) {
+  if (active) return;
   saved.Fd = fd;
   saved.Shell = shell;
-  saved.Program = program;
-  saved.LeaveSize = CopyBytes(leave, saved.Leave);
-  saved.EnterSize = CopyBytes(enter, saved.Enter);
+  saved.Program = shell;
+  saved.LeaveSize = 0;
+  saved.EnterSize = 0;
   resumed = 0;
   resized = 0;
   active = 1;
   for (int i = 0; i < 3; ++i) Catch(kEndSignals[i], OnEndSignal, &saved.Before[i]);
   Catch(SIGTSTP, OnStop, &saved.Before[3]);
   Catch(SIGWINCH, OnWindowChange, &saved.WinchBefore);
+}
+
+void TakeOver(const termios& program, std::string_view leave, std::string_view enter) {
+  sigset_t all, before;
+  sigfillset(&all);
+  sigprocmask(SIG_BLOCK, &all, &before);  // no handler sees half of the new bytes
+  saved.Program = program;
+  saved.LeaveSize = CopyBytes(leave, saved.Leave);
+  saved.EnterSize = CopyBytes(enter, saved.Enter);
+  sigprocmask(SIG_SETMASK, &before, nullptr);
 }
 
 void Remove() {

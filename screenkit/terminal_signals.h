@@ -13,11 +13,12 @@ namespace terminal_signals {
 // Exit code after the terminal went away (end of input, EIO), as for a hang-up.
 inline constexpr int kLostTerminalExit = 129;
 
-// leave: the bytes that give the screen back; enter: those that take it again.
-// shell/program: the terminal modes outside and inside the program. Signals ignored
-// at start (as under nohup) stay ignored.
-void Install(int fd, const termios& shell, const termios& program, std::string_view leave,
-             std::string_view enter);
+// Catches the signals for the terminal on fd, whose modes outside the program are
+// shell. Signals ignored at start (as under nohup) stay ignored.
+void Install(int fd, const termios& shell);
+// Once the program has the terminal: its modes there, the bytes that give the screen
+// back (leave) and those that take it again (enter).
+void TakeOver(const termios& program, std::string_view leave, std::string_view enter);
 // Puts back the handlers that were there before Install.
 void Remove();
 
