@@ -60,10 +60,13 @@ int MissingCode(const std::string& resolved) {
 }
 
 // DOS read-only is "no write permission bit"; root must be refused as well.
+bool IsReadOnly(const struct stat& info) {
+  return S_ISREG(info.st_mode) && (info.st_mode & (S_IWUSR | S_IWGRP | S_IWOTH)) == 0;
+}
+
 bool IsReadOnly(const std::string& path) {
   struct stat info;
-  return stat(path.c_str(), &info) == 0 && S_ISREG(info.st_mode) &&
-         (info.st_mode & (S_IWUSR | S_IWGRP | S_IWOTH)) == 0;
+  return stat(path.c_str(), &info) == 0 && IsReadOnly(info);
 }
 
 // Both kinds of Linux advisory lock, so that programs using flock(1), lockf or fcntl
@@ -88,12 +91,9 @@ void SetFileMode(uint8_t mode) {
 }
 
 std::string ResolveName(const std::string& name) {
-  std::string resolved;
-  std::size_t start = 0;
-  if (!name.empty() && name[0] == '/') {
-    resolved = "/";
-    start = 1;
-  }
+  const bool absolute = !name.empty() && name[0] == '/';
+  std::string resolved(absolute ? 1 : 0, '/');
+  std::size_t start = absolute ? 1 : 0;
   bool folder_exists = true;
   while (start <= name.size()) {
     std::size_t slash = name.find('/', start);
@@ -142,19 +142,27 @@ File::~File() {
 int File::OpenExisting(const std::string& name) {
   Close();
   if (name.empty()) return kFileNotFound;
-  std::string resolved = ResolveName(name);
   uint8_t mode = FileMode();
   uint8_t access = mode & 7;
-  int flags = access == kAccessRead ? O_RDONLY : access == kAccessWrite ? O_WRONLY : O_RDWR;
-  if (access != kAccessRead && IsReadOnly(resolved)) return kAccessDenied;
-  int fd = open(resolved.c_str(), flags | O_CLOEXEC);
-  if (fd < 0) return errno == ENOENT ? MissingCode(resolved) : FromErrno(errno);
-  struct stat info;
-  if (fstat(fd, &info) != 0 || S_ISDIR(info.st_mode)) {
-    close(fd);
-    return kAccessDenied;
+  int flags = (access == kAccessRead    ? O_RDONLY
+               : access == kAccessWrite ? O_WRONLY
+                                        : O_RDWR) |
+              O_CLOEXEC;
+  // The name as spelled is tried first: it is the usual case and an exact match wins
+  // anyway; only a miss pays for the case-blind search.
+  std::string resolved = name;
+  int fd = open(resolved.c_str(), flags);
+  if (fd < 0 && errno == ENOENT) {
+    resolved = ResolveName(name);
+    if (resolved != name) fd = open(resolved.c_str(), flags);
+    if (fd < 0 && errno == ENOENT) return MissingCode(resolved);
   }
-  if (((mode >> 4) & 7) == kSharingDenyAll && !LockExclusively(fd)) {
+  if (fd < 0) return FromErrno(errno);
+  struct stat info;
+  bool refused = fstat(fd, &info) != 0 || S_ISDIR(info.st_mode) ||
+                 (access != kAccessRead && IsReadOnly(info)) ||
+                 (((mode >> 4) & 7) == kSharingDenyAll && !LockExclusively(fd));
+  if (refused) {
     close(fd);
     return kAccessDenied;
   }
