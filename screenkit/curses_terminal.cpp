@@ -43,20 +43,10 @@ std::string Cap(const char* name) {
 // The terminal's own key sequences; the decoder knows the common ones besides.
 std::vector<KeySequence> TerminfoKeys() {
   struct Named {
-    const char* Cap;
+    std::string Cap;
     uint8_t Code;
   };
-  const Named kKeys[] = {
-      {"kf1", key::F1},
-      {"kf2", key::F2},
-      {"kf3", key::F1 + 2},
-      {"kf4", key::F1 + 3},
-      {"kf5", key::F1 + 4},
-      {"kf6", key::F1 + 5},
-      {"kf7", key::F1 + 6},
-      {"kf8", key::F1 + 7},
-      {"kf9", key::F1 + 8},
-      {"kf10", key::F10},
+  std::vector<Named> named = {
       {"kf11", key::FromScanCode(133)},
       {"kf12", key::FromScanCode(134)},
       {"khome", key::Home},
@@ -74,10 +64,12 @@ std::vector<KeySequence> TerminfoKeys() {
       {"kPRV5", key::CtrlPgUp},
       {"kNXT5", key::CtrlPgDn},
   };
+  for (int n = 1; n <= 10; ++n)
+    named.push_back({"kf" + std::to_string(n), uint8_t(key::F1 + n - 1)});
   std::vector<KeySequence> keys;
-  for (const Named& named : kKeys) {
-    std::string bytes = Cap(named.Cap);
-    if (bytes.size() > 1 && bytes[0] == '\x1b') keys.push_back({bytes, named.Code});
+  for (const Named& key : named) {
+    std::string bytes = Cap(key.Cap.c_str());
+    if (bytes.size() > 1 && bytes[0] == '\x1b') keys.push_back({bytes, key.Code});
   }
   return keys;
 }

@@ -187,6 +187,15 @@ TEST_F(CursesTerminalTest, EndGivesTheTerminalBack) {
   EXPECT_NE(pty.Output().find(kLeaveAltScreen), std::string::npos);
 }
 
+TEST_F(CursesTerminalTest, UnknownTerminalTypeIsRefusedWithALine) {
+  PtySession& pty = Run({}, {{"TERM", "no-such-terminal"}});
+  int status = 0;
+  ASSERT_TRUE(pty.WaitExit(status, 2s));
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 1) << status;
+  EXPECT_NE(pty.Output().find("Unknown terminal type \"no-such-terminal\"."), std::string::npos)
+      << pty.Output();
+}
+
 TEST_F(CursesTerminalTest, RunErrorReportComesAfterTheTerminalIsBack) {
   PtySession& pty = Run({});
   ASSERT_TRUE(Ready());

@@ -329,6 +329,7 @@ void PtySession::CloseTerminal() {
 }
 
 bool PtySession::WaitExit(int& status, std::chrono::milliseconds timeout) {
+  if (impl_->Child <= 0) return false;
   auto deadline = Clock::now() + timeout;
   while (!impl_->Reaped) {
     if (waitpid(impl_->Child, &impl_->Status, WNOHANG) == impl_->Child) {

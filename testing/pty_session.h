@@ -21,7 +21,8 @@ struct PtyCell {
 class PtySession {
  public:
   // argv[0] is the program's path. env is added to a small clean environment
-  // (PATH, HOME, LANG=C.UTF-8 unless given); TERM defaults to xterm-256color.
+  // (PATH, HOME, the sanitizers' options, LANG=C.UTF-8 unless given); TERM defaults
+  // to xterm-256color.
   PtySession(std::vector<std::string> argv, std::string workdir,
              std::map<std::string, std::string> env = {}, int columns = 80, int rows = 25);
   ~PtySession();  // kills the child if it still runs
@@ -34,7 +35,8 @@ class PtySession {
   void Send(std::string_view bytes);
   // A named key as this session's TERM sends it: "F1".."F12", "Up", "Down", "Left",
   // "Right", "Home", "End", "PgUp", "PgDn", "Ins", "Del", "Ctrl-PgUp", "Ctrl-PgDn",
-  // "Enter", "Tab", "Esc", "Backspace", "Alt-A".."Alt-Z".
+  // "Enter", "Tab", "Shift-Tab", "Esc", "Backspace", "Alt-A".."Alt-Z". The bytes come
+  // from the TERM's terminfo entry, else xterm's.
   void SendKey(std::string_view name);
   // A mouse button press and release at a cell (xterm SGR reporting), 1-based.
   void SendMouseClick(int column, int row, bool rightButton = false);
