@@ -4,6 +4,7 @@ namespace {
 
 // Rough brightness of the PC colours, to tell a light background from a dark one.
 constexpr int kLightness[16] = {0, 1, 3, 4, 2, 3, 4, 6, 3, 5, 7, 8, 6, 7, 9, 10};
+constexpr int kLightGrey = kLightness[7];
 
 }  // namespace
 
@@ -23,6 +24,10 @@ CellLook LookOf(uint8_t attr, ColourDepth depth) {
     case ColourDepth::Mono:
       break;
   }
-  // Like a monochrome adapter: dark on light is reverse video, bright text is bold.
-  return {7, 0, fg >= 8, kLightness[bg] > kLightness[fg]};
+  // Like a monochrome adapter: a light background is reverse video, bright text is
+  // bold. Everything but the input fields and the shadows stands on a colour, so
+  // bright text on black is a field and is underlined to show its extent.
+  const bool bright = fg >= 9;
+  const bool field = bg == 0 && bright;
+  return {7, 0, bright, kLightness[bg] >= kLightGrey, field};
 }

@@ -11,6 +11,7 @@ struct CellLook {
   int Bg = 0;
   bool Bold = false;
   bool Reverse = false;
+  bool Underline = false;
   bool operator==(const CellLook&) const = default;
 };
 

@@ -34,10 +34,25 @@ constexpr char kMouseOn[] = "\x1b[?1003h\x1b[?1006h";
 constexpr char kMouseOff[] = "\x1b[?1006l\x1b[?1003l";
 constexpr int kPcTimerHertz = 1193180;
 
+// A capability as bytes to write; padding delays ("$<50>") are dropped, as no
+// terminal today needs them and they must not reach the screen.
 std::string Cap(const char* name) {
   const char* value = tigetstr(name);
   if (value == nullptr || value == reinterpret_cast<const char*>(-1)) return {};
-  return value;
+  std::string bytes = value;
+  for (std::size_t at; (at = bytes.find("$<")) != std::string::npos;) {
+    std::size_t end = bytes.find('>', at);
+    if (end == std::string::npos) break;
+    bytes.erase(at, end + 1 - at);
+  }
+  return bytes;
+}
+
+// Leaving gives the terminal its own screen back; one without an alternate screen
+// is cleared instead, so the program's screen does not stay behind.
+std::string LeaveScreen() {
+  std::string rmcup = Cap("rmcup");
+  return rmcup.empty() ? Cap("sgr0") + Cap("clear") : rmcup;
 }
 
 // The terminal's own key sequences; the decoder knows the common ones besides.
@@ -198,7 +213,8 @@ int CursesTerminal::State::PairFor(const CellLook& look) {
 void CursesTerminal::State::Draw(int x, int y, const Cell& cell) {
   CellLook look = LookOf(cell.Attr, Depth);
   const Glyph& glyph = Glyphs[cell.Ch];
-  attr_t attrs = glyph.Attrs | (look.Bold ? A_BOLD : 0) | (look.Reverse ? A_REVERSE : 0);
+  attr_t attrs = glyph.Attrs | (look.Bold ? A_BOLD : 0) | (look.Reverse ? A_REVERSE : 0) |
+                 (look.Underline ? A_UNDERLINE : 0);
   int pair = PairFor(look);
   wchar_t text[2] = {glyph.Ch, 0};
   cchar_t shown;
@@ -319,10 +335,10 @@ bool CursesTerminal::Start() {
   // The leave bytes run from a signal handler, where curses cannot be asked about the
   // screen's size: a row far below the last one puts the cursor on the last.
   const char* bottom = tiparm(Cap("cup").c_str(), 9998, 0);
-  terminal_signals::TakeOver(
-      program,
-      state->KeypadAndMouseOff + Cap("sgr0") + Cap("cnorm") + (bottom ? bottom : "") + Cap("rmcup"),
-      Cap("smcup") + state->KeypadAndMouseOn);
+  terminal_signals::TakeOver(program,
+                             state->KeypadAndMouseOff + Cap("sgr0") + Cap("cnorm") +
+                                 (bottom ? bottom : "") + LeaveScreen(),
+                             Cap("smcup") + state->KeypadAndMouseOn);
 
   state_ = std::move(state);
   current = this;
@@ -335,6 +351,7 @@ void CursesTerminal::End() {
   WriteTerminal(state_->Out, state_->KeypadAndMouseOff);
   curs_set(1);
   endwin();
+  if (Cap("rmcup").empty()) WriteTerminal(state_->Out, LeaveScreen());
   delscreen(state_->Screen);
   terminal_signals::Remove();
   state_.reset();
