@@ -6,32 +6,11 @@
 #include <vector>
 
 #include "store/language_object.h"
+#include "testing/object_records.h"
 #include "testing/pty_session.h"
 #include "testing/temp_folder.h"
 
 namespace {
-
-using Record = std::string;  // the 1051 bytes as stored
-
-void Put(Record& record, TextField field, const std::string& text) {
-  std::size_t at = static_cast<std::size_t>(field);
-  record[at] = static_cast<char>(text.size());
-  record.replace(at + 1, text.size(), text);
-}
-
-Record Numbered(int position, const std::string& language = "") {
-  Record record(kObjectSize, '\0');
-  Put(record, TextField::Description, "Object " + std::to_string(position));
-  Put(record, TextField::AccessCode, "Sysop" + std::to_string(position));
-  Put(record, TextField::Language, language);
-  return record;
-}
-
-std::string Join(const std::vector<Record>& records) {
-  std::string bytes;
-  for (const Record& r : records) bytes += r;
-  return bytes;
-}
 
 // Columns 4-77 of a row as the user sees it: a cell in its own background colour
 // shows as a blank, and characters beyond ASCII as '?'.
@@ -44,15 +23,6 @@ std::string VisibleRow(const PtySession& session, int row) {
     text.push_back(hidden ? ' ' : shown);
   }
   return text;
-}
-
-std::string ExpectedRow(int position) {
-  std::string row(74, ' ');
-  std::string description = "Object " + std::to_string(position);
-  std::string access = "Sysop" + std::to_string(position);
-  row.replace(15 - 4, description.size(), description);
-  row.replace(48 - 4, access.size(), access);
-  return row;
 }
 
 class ListAndSortEndToEnd : public ::testing::Test {
@@ -73,9 +43,9 @@ class ListAndSortEndToEnd : public ::testing::Test {
 };
 
 TEST_F(ListAndSortEndToEnd, ListsAFileOfFifteenRecordsPageByPage) {
-  std::vector<Record> records;
-  for (int p = 0; p < 15; ++p) records.push_back(Numbered(p));
-  WriteFileBytes(folder.Path() / "langfile.dat", Join(records));
+  std::vector<LanguageObject> records;
+  for (int p = 0; p < 15; ++p) records.push_back(NumberedObject(p));
+  WriteFileBytes(folder.Path() / "langfile.dat", RecordBytes(records));
   Start();
 
   session.Send("l");
@@ -83,33 +53,35 @@ TEST_F(ListAndSortEndToEnd, ListsAFileOfFifteenRecordsPageByPage) {
   session.Settle();
   EXPECT_NE(session.RowText(6).find("LM8AVIRN \u2502 Description"), std::string::npos)
       << session.RowText(6);
-  for (int row = 0; row < 10; ++row) EXPECT_EQ(VisibleRow(session, 8 + row), ExpectedRow(row));
+  for (int row = 0; row < 10; ++row) EXPECT_EQ(VisibleRow(session, 8 + row), ListedRow(row));
 
   session.Send("x");
   ASSERT_TRUE(session.WaitFor([](const PtySession& s) {
-    return VisibleRow(s, 8) == ExpectedRow(10);
+    return VisibleRow(s, 8) == ListedRow(10);
   })) << session.ScreenText();
   session.Settle();
-  for (int row = 0; row < 5; ++row) EXPECT_EQ(VisibleRow(session, 8 + row), ExpectedRow(10 + row));
+  for (int row = 0; row < 5; ++row) EXPECT_EQ(VisibleRow(session, 8 + row), ListedRow(10 + row));
   for (int row = 13; row <= 17; ++row) EXPECT_EQ(VisibleRow(session, row), std::string(74, ' '));
 
   session.SendKey("PgUp");
-  ASSERT_TRUE(session.WaitFor([](const PtySession& s) {
-    return VisibleRow(s, 8) == ExpectedRow(0);
-  })) << session.ScreenText();
+  ASSERT_TRUE(session.WaitFor([](const PtySession& s) { return VisibleRow(s, 8) == ListedRow(0); }))
+      << session.ScreenText();
   session.SendKey("Esc");
   ASSERT_TRUE(session.WaitFor([](const PtySession& s) {
     return s.ScreenText().find("Object 0") == std::string::npos;
   })) << session.ScreenText();
-  EXPECT_EQ(ReadFileBytes(folder.Path() / "langfile.dat"), Join(records));
+  EXPECT_EQ(ReadFileBytes(folder.Path() / "langfile.dat"), RecordBytes(records));
   Quit();
 }
 
 TEST_F(ListAndSortEndToEnd, SortsByLanguageNameFromTheMenu) {
   const std::vector<std::string> languages = {"Gamma", "alpha", "", "Beta", "Alpha"};
-  std::vector<Record> records;
-  for (std::size_t p = 0; p < languages.size(); ++p) records.push_back(Numbered(p, languages[p]));
-  WriteFileBytes(folder.Path() / "langfile.dat", Join(records));
+  std::vector<LanguageObject> records;
+  for (std::size_t p = 0; p < languages.size(); ++p) {
+    records.push_back(NumberedObject(static_cast<int>(p)));
+    records.back().SetText(TextField::Language, languages[p]);
+  }
+  WriteFileBytes(folder.Path() / "langfile.dat", RecordBytes(records));
   Start();
 
   session.Send("s");  // the first S topic from the bar: by language name
@@ -119,7 +91,7 @@ TEST_F(ListAndSortEndToEnd, SortsByLanguageNameFromTheMenu) {
     EXPECT_EQ(session.CellAt(30 + i, 20).Codepoint, uint32_t(message[i])) << "column " << 30 + i;
   // "", Alpha, Beta, Gamma, alpha: code page order, upper case first.
   EXPECT_EQ(ReadFileBytes(folder.Path() / "langfile.dat"),
-            Join({records[2], records[4], records[3], records[0], records[1]}));
+            RecordBytes({records[2], records[4], records[3], records[0], records[1]}));
   Quit();
 }
 

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "store/object_file.h"
+#include "testing/object_records.h"
 #include "testing/screen_text.h"
 #include "testing/scripted_terminal.h"
 #include "testing/temp_folder.h"
@@ -22,17 +23,8 @@ class RecordingTerminal : public ScriptedTerminal {
   std::vector<CellScreen> shown;
 };
 
-LanguageObject Numbered(int position) {
-  LanguageObject object;
-  object.SetText(TextField::Description, "Object " + std::to_string(position));
-  object.SetText(TextField::AccessCode, "Sysop" + std::to_string(position));
-  return object;
-}
-
 void StoreRecords(const std::vector<LanguageObject>& records) {
-  std::string bytes;
-  for (const auto& r : records) bytes.append(r.Bytes.begin(), r.Bytes.end());
-  WriteFileBytes(kObjectFileName, bytes);
+  WriteFileBytes(kObjectFileName, RecordBytes(records));
 }
 
 // Columns 4-77 of row y as the user sees them: a cell drawn in its own background
@@ -45,15 +37,6 @@ std::string VisibleRow(const CellScreen& screen, int y) {
     text.push_back(hidden ? ' ' : static_cast<char>(cell.Ch));
   }
   return text;
-}
-
-std::string ExpectedRow(int position) {
-  std::string row(74, ' ');
-  std::string description = "Object " + std::to_string(position);
-  std::string access = "Sysop" + std::to_string(position);
-  row.replace(15 - 4, description.size(), description);
-  row.replace(48 - 4, access.size(), access);
-  return row;
 }
 
 class ObjectListTest : public ::testing::Test {
@@ -98,7 +81,7 @@ class ObjectListPagingTest : public ObjectListTest, public ::testing::WithParamI
 TEST_P(ObjectListPagingTest, ShowsEachPageAndEndsAfterTheLastKey) {
   const Paging& paging = GetParam();
   std::vector<LanguageObject> records;
-  for (int p = 0; p < paging.records; ++p) records.push_back(Numbered(p));
+  for (int p = 0; p < paging.records; ++p) records.push_back(NumberedObject(p));
   StoreRecords(records);
   const std::string before = ReadFileBytes(kObjectFileName);
 
@@ -110,8 +93,7 @@ TEST_P(ObjectListPagingTest, ShowsEachPageAndEndsAfterTheLastKey) {
     const CellScreen& shown = terminal.shown[page];
     for (int row = 0; row < 10; ++row) {
       int position = paging.pageStarts[page] + row;
-      std::string expected =
-          position < paging.records ? ExpectedRow(position) : std::string(74, ' ');
+      std::string expected = position < paging.records ? ListedRow(position) : std::string(74, ' ');
       EXPECT_EQ(VisibleRow(shown, 8 + row), expected) << "page " << page << " row " << row;
     }
     EXPECT_EQ(VisibleRow(shown, 18), std::string(74, ' '));
@@ -148,7 +130,7 @@ INSTANTIATE_TEST_SUITE_P(
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(ObjectListTest, DrawsTheWindowAndGivesTheScreenBack) {
-  StoreRecords({Numbered(0)});
+  StoreRecords({NumberedObject(0)});
   const CellScreen before = kit.Screen();
   Run({key::Esc});
   const CellScreen& shown = terminal.shown.at(0);

@@ -13,6 +13,7 @@
 #include "manager/move_focus.h"
 #include "platform/dos_errors.h"
 #include "screenkit/key_codes.h"
+#include "testing/object_records.h"
 #include "testing/screen_text.h"
 #include "testing/scripted_terminal.h"
 #include "testing/temp_folder.h"
@@ -29,13 +30,6 @@ LanguageObject Record(std::string_view description, std::string_view language = 
   object.SetText(TextField::MenuPath, menuPath);
   object.SetText(TextField::AccessCode, accessCode);
   return object;
-}
-
-std::string Bytes(const std::vector<LanguageObject>& records) {
-  std::string bytes;
-  for (const LanguageObject& object : records)
-    bytes.append(object.Bytes.begin(), object.Bytes.end());
-  return bytes;
 }
 
 std::string Blanks(std::size_t n) {
@@ -135,18 +129,18 @@ TEST_F(RecordEditorTest, EmptyFileBeepsAtBothEndsAndF10WritesOneBlankRecord) {
 
 TEST_F(RecordEditorTest, F2OnTheAppendPositionAppendsAndShowsTheNextBlankRecord) {
   const std::vector<LanguageObject> records = {Record("First"), Record("Second")};
-  WriteFileBytes("langfile.dat", Bytes(records));
+  WriteFileBytes("langfile.dat", RecordBytes(records));
   Keys().Type("New");
   terminal_->Push(key::F2);
   EditUntilKeysRunOut();
-  EXPECT_EQ(FileBytes(), Bytes({records[0], records[1], Record("New")}));
+  EXPECT_EQ(FileBytes(), RecordBytes({records[0], records[1], Record("New")}));
   EXPECT_EQ(Counter(32, 47), "  Record # 3/3  ");
   EXPECT_EQ(FieldRow(10), Blanks(30));
   EXPECT_TRUE(terminal_->Tones().empty());
 }
 
 TEST_F(RecordEditorTest, PgUpFromTheAppendPositionDropsWhatWasTyped) {
-  const std::string file = Bytes({Record("First"), Record("Second", "English")});
+  const std::string file = RecordBytes({Record("First"), Record("Second", "English")});
   WriteFileBytes("langfile.dat", file);
   Keys().Type("Lost");
   terminal_->Push(key::PgUp);
@@ -162,7 +156,7 @@ TEST_F(RecordEditorTest, RecordWithoutDescriptionIsShownAndWrittenBlank) {
   noDescription.SetFlag(FlagField::Ansi, true);
   noDescription.Bytes[500] = 7;  // reserved
   const LanguageObject last = Record("Last");
-  WriteFileBytes("langfile.dat", Bytes({noDescription, last}));
+  WriteFileBytes("langfile.dat", RecordBytes({noDescription, last}));
 
   Keys().Push({key::PgUp, key::PgUp});
   EditUntilKeysRunOut();
@@ -171,13 +165,13 @@ TEST_F(RecordEditorTest, RecordWithoutDescriptionIsShownAndWrittenBlank) {
 
   Keys().Push({key::PgUp, key::PgUp, key::F2});
   EditUntilKeysRunOut();
-  EXPECT_EQ(FileBytes(), Bytes({LanguageObject{}, last}));
+  EXPECT_EQ(FileBytes(), RecordBytes({LanguageObject{}, last}));
 }
 
 TEST_F(RecordEditorTest, LongTextShowsToColumn74AndIsCutTo30WhenItsFieldIsLeft) {
   const std::string text = "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRS";
   ASSERT_EQ(text.size(), 45u);
-  WriteFileBytes("langfile.dat", Bytes({Record(text)}));
+  WriteFileBytes("langfile.dat", RecordBytes({Record(text)}));
 
   Keys().Push(key::PgUp);
   EditUntilKeysRunOut();
@@ -193,11 +187,11 @@ TEST_F(RecordEditorTest, LongTextShowsToColumn74AndIsCutTo30WhenItsFieldIsLeft) 
 }
 
 TEST_F(RecordEditorTest, FocusMovesByTheEndingKeyAndUpStaysOnDescription) {
-  WriteFileBytes("langfile.dat", Bytes({Record("D", "L", "M", "C")}));
+  WriteFileBytes("langfile.dat", RecordBytes({Record("D", "L", "M", "C")}));
   Keys().Push({key::PgUp, key::Up, '1', key::Down, '2', key::Tab, '3', key::Enter, '4', key::Up,
                '5', key::F10});
   EditToTheEnd();
-  EXPECT_EQ(FileBytes(), Bytes({Record("D1", "L2", "M35", "C4")}));
+  EXPECT_EQ(FileBytes(), RecordBytes({Record("D1", "L2", "M35", "C4")}));
 }
 
 TEST_F(RecordEditorTest, SummaryTagsShowTheSetFlagsAtTheirColumns) {
@@ -205,7 +199,7 @@ TEST_F(RecordEditorTest, SummaryTagsShowTheSetFlagsAtTheirColumns) {
   for (FlagField flag : {FlagField::Ascii8Bit, FlagField::Iemsi, FlagField::Naplps, FlagField::Vt52,
                          FlagField::Atari, FlagField::Vt100})
     object.SetFlag(flag, true);
-  WriteFileBytes("langfile.dat", Bytes({object}));
+  WriteFileBytes("langfile.dat", RecordBytes({object}));
   Keys().Push(key::PgUp);
   EditUntilKeysRunOut();
   EXPECT_EQ(FieldRow(14), "ASC" + Blanks(9) + "EMS" + Blanks(5) + "NAP" + Blanks(7));
@@ -213,7 +207,7 @@ TEST_F(RecordEditorTest, SummaryTagsShowTheSetFlagsAtTheirColumns) {
 
 TEST_F(RecordEditorTest, LeavingWithoutSavingKeepsTheFile) {
   for (uint8_t leave : {key::Esc, key::RightButton}) {
-    const std::string file = Bytes({Record("Kept", "English")});
+    const std::string file = RecordBytes({Record("Kept", "English")});
     WriteFileBytes("langfile.dat", file);
     Keys().Push(key::PgUp);
     terminal_->Type("xyz");
@@ -234,7 +228,7 @@ TEST_F(RecordEditorTest, CounterIsCutToElevenCharacters) {
 }
 
 TEST_F(RecordEditorTest, FailedWriteKeepsTheRecordAndTellsWhy) {
-  const std::string file = Bytes({Record("First"), Record("Second")});
+  const std::string file = RecordBytes({Record("First"), Record("Second")});
   WriteFileBytes("langfile.dat", file);
   chmod("langfile.dat", 0444);  // cannot be opened for writing: the count is 0
   Keys().Type("abc");
@@ -250,14 +244,14 @@ TEST_F(RecordEditorTest, FailedWriteKeepsTheRecordAndTellsWhy) {
 }
 
 TEST_F(RecordEditorTest, FailedWriteStaysPutForEveryKeyAndTheNextGoodWriteClearsTheMessage) {
-  WriteFileBytes("langfile.dat", Bytes({Record("First"), Record("Second"), Record("Third")}));
+  WriteFileBytes("langfile.dat", RecordBytes({Record("First"), Record("Second"), Record("Third")}));
   FailingWrites file(2, 5);
   Keys().Push({key::PgUp, key::PgUp});  // to record 1, writing record 2 back (write 1)
   terminal_->Type("xyz");
   terminal_->Push({key::PgDn, key::PgUp, key::F2, key::F10, key::F2});  // writes 2-5 fail, 6 works
   EditUntilKeysRunOut(file);
   EXPECT_EQ(terminal_->Tones(), std::vector<ToneEvent>(4, kEditorBeep));
-  EXPECT_EQ(FileBytes(), Bytes({Record("First"), Record("Secondxyz"), Record("Third")}));
+  EXPECT_EQ(FileBytes(), RecordBytes({Record("First"), Record("Secondxyz"), Record("Third")}));
   EXPECT_EQ(Counter(32, 47), "  Record # 2/3  ");
   EXPECT_EQ(FieldRow(10), "Third" + Blanks(25));
   EXPECT_EQ(RowText(Shown(), 23), Blanks(80));

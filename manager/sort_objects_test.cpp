@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "manager/sort_key.h"
+#include "testing/object_records.h"
 #include "testing/screen_text.h"
 #include "testing/scripted_terminal.h"
 #include "testing/temp_folder.h"
@@ -22,12 +23,6 @@ LanguageObject Record(std::string_view language, std::string_view menuPath = "",
   object.SetText(TextField::MenuPath, menuPath);
   object.SetText(TextField::Description, description);
   return object;
-}
-
-std::string Bytes(const std::vector<LanguageObject>& records) {
-  std::string bytes;
-  for (const auto& r : records) bytes.append(r.Bytes.begin(), r.Bytes.end());
-  return bytes;
 }
 
 std::vector<LanguageObject> Records(const std::string& bytes) {
@@ -65,7 +60,7 @@ class SortObjectsTest : public ::testing::Test {
   SortObjectsTest() { GTEST_FLAG_SET(death_test_style, "fast"); }
 
   void Store(const std::vector<LanguageObject>& records, const std::string& tail = "") {
-    WriteFileBytes(kObjectFileName, Bytes(records) + tail);
+    WriteFileBytes(kObjectFileName, RecordBytes(records) + tail);
   }
   std::string Stored() const { return ReadFileBytes(kObjectFileName); }
 
@@ -80,7 +75,7 @@ TEST_F(SortObjectsTest, BetaGammaAlphaTakesThreeComparisonsAndTwoExchanges) {
   SortObjects(kit, 1, file);
   EXPECT_EQ(file.reads, 6);
   EXPECT_EQ(file.writes, 4);
-  EXPECT_EQ(Stored(), Bytes({Record("Alpha"), Record("Beta"), Record("Gamma")}));
+  EXPECT_EQ(Stored(), RecordBytes({Record("Alpha"), Record("Beta"), Record("Gamma")}));
   EXPECT_EQ(file.messageAtFirstRead, " 3 records sorted ");
   EXPECT_TRUE(RowHasAttr(kit.Screen(), 20, 30, 47, Attribute(15, 1)));
 }
@@ -95,7 +90,7 @@ TEST_F(SortObjectsTest, OrderedOrEqualRecordsAreNeverWritten) {
     SortObjects(kit, order, probe);
     EXPECT_EQ(probe.writes, 0) << "order " << int(order);
     EXPECT_GT(probe.reads, 0);
-    EXPECT_EQ(Stored(), Bytes(sorted));
+    EXPECT_EQ(Stored(), RecordBytes(sorted));
   }
 }
 
@@ -115,7 +110,7 @@ TEST_F(SortObjectsTest, MissingOrReadOnlyFileIsLeftAlone) {
   SortObjects(kit, 1);
   EXPECT_FALSE(FileExists(kObjectFileName));
 
-  std::string bytes = Bytes({Record("b"), Record("a")});
+  std::string bytes = RecordBytes({Record("b"), Record("a")});
   WriteFileBytes(kObjectFileName, bytes);
   chmod(kObjectFileName, 0444);
   SortObjects(kit, 1);
@@ -160,7 +155,7 @@ TEST_F(SortObjectsTest, EachKeyOrdersAsTheModelAndLeavesTheTrailingPiece) {
     Store(records, tail);
     ModelSort(records, order);
     SortObjects(kit, order);
-    EXPECT_TRUE(Stored() == Bytes(records) + tail) << "order " << int(order);
+    EXPECT_TRUE(Stored() == RecordBytes(records) + tail) << "order " << int(order);
   }
 }
 

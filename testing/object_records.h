@@ -1,0 +1,33 @@
+// Language objects and record files for tests.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "store/language_object.h"
+
+// The records as they lie in langfile.dat, one after another.
+inline std::string RecordBytes(const std::vector<LanguageObject>& records) {
+  std::string bytes;
+  for (const LanguageObject& object : records)
+    bytes.append(object.Bytes.begin(), object.Bytes.end());
+  return bytes;
+}
+
+// "Object N" with the access code "SysopN", so a list row tells which record it shows.
+inline LanguageObject NumberedObject(int position) {
+  LanguageObject object;
+  object.SetText(TextField::Description, "Object " + std::to_string(position));
+  object.SetText(TextField::AccessCode, "Sysop" + std::to_string(position));
+  return object;
+}
+
+// Columns 4-77 of the list row that shows NumberedObject(position), which has no marks.
+inline std::string ListedRow(int position) {
+  std::string row(74, ' ');
+  std::string description = "Object " + std::to_string(position);
+  std::string access = "Sysop" + std::to_string(position);
+  row.replace(15 - 4, description.size(), description);
+  row.replace(48 - 4, access.size(), access);
+  return row;
+}
