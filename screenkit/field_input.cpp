@@ -21,6 +21,23 @@ bool EndsField(const FieldSettings& fields, uint8_t code) {
   return EndsAndStores(fields, code) || (code == key::Esc && fields.EscEndsEdit);
 }
 
+// The editing keys that a one-cell Y/N field takes without a beep; they have nothing
+// to move over or delete, so the flag stays. Ins is not among them.
+bool IsYesNoEditingKey(uint8_t code) {
+  switch (code) {
+    case key::Left:
+    case key::Right:
+    case key::Home:
+    case key::End:
+    case key::Backspace:
+    case key::Del:
+    case key::AltD:
+      return true;
+    default:
+      return false;
+  }
+}
+
 // Writes the prompt and gives the field's first column.
 int WritePrompt(Kit& kit, int x, int y, std::string_view prompt) {
   prompt = prompt.substr(0, std::min(prompt.size(), kMaxTextLength));
@@ -128,6 +145,6 @@ void Kit::EditYesNoField(int x, int y, std::string_view prompt, [[maybe_unused]]
       LastKey = code;
       return;
     }
-    Tone(kRefusedHertz, kRefusedMilliseconds);
+    if (!IsYesNoEditingKey(code)) Tone(kRefusedHertz, kRefusedMilliseconds);
   }
 }

@@ -160,12 +160,12 @@ TEST(YesNoField, Keys) {
       {"exit key keeps", false, {Down}, false, Down},
       {"esc ends", true, {Esc}, true, Esc},
       {"esc refused without EscEndsEdit", false, {Esc, Enter}, false, Enter, 1, false},
-      {"other keys and editing keys refused",
-       false,
-       {'x', ' ', Ins, Del, Backspace, AltD, Home, 'y'},
+      {"other keys and Ins refused", false, {'x', ' ', Ins, F1, 'y'}, true, 'y', 4},
+      {"editing keys taken without a change",
        true,
-       'y',
-       7},
+       {Left, Right, Home, End, Backspace, Del, AltD, Enter},
+       true,
+       Enter},
   };
   for (const YesNoCase& c : cases) {
     SCOPED_TRACE(c.Name);
