@@ -11,7 +11,17 @@ int64_t Offset(Position position) {
   return static_cast<int64_t>(position) * kObjectSize;
 }
 
+std::string OwnNameInLowerCase(std::string name) {
+  std::size_t own = name.find_last_of('/') + 1;
+  std::transform(name.begin() + static_cast<std::ptrdiff_t>(own), name.end(),
+                 name.begin() + static_cast<std::ptrdiff_t>(own),
+                 [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+  return name;
+}
+
 }  // namespace
+
+ObjectFile::ObjectFile(std::string name) : name_(OwnNameInLowerCase(std::move(name))) {}
 
 int ObjectFile::Open() {
   return file_.OpenExisting(name_);
@@ -50,15 +60,8 @@ bool FileExists(const std::string& name) {
 
 void EnsureObjectFile(ObjectFile& file) {
   if (FileExists(file.Name())) return;
-  // The editor spells the name "langfile.DAT"; every binding must create the one
-  // "langfile.dat", so a new file's own name is folded to lower case.
-  std::string name = file.Name();
-  std::size_t own = name.find_last_of('/') + 1;
-  std::transform(name.begin() + static_cast<std::ptrdiff_t>(own), name.end(),
-                 name.begin() + static_cast<std::ptrdiff_t>(own),
-                 [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
   dos::File created;
-  created.Create(name);
+  created.Create(file.Name());
 }
 
 int32_t RecordCount(ObjectFile& file) {

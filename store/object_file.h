@@ -18,7 +18,9 @@ inline constexpr const char* kObjectFileName = "langfile.dat";
 // so that tests can count and fail them.
 class ObjectFile {
  public:
-  explicit ObjectFile(std::string name) : name_(std::move(name)) {}
+  // The own name is bound in lower case: "langfile.DAT" and "langfile.dat" must reach
+  // one file even where both spellings exist, and a new file is made as "langfile.dat".
+  explicit ObjectFile(std::string name);
   virtual ~ObjectFile() = default;
 
   const std::string& Name() const { return name_; }
@@ -40,8 +42,8 @@ class ObjectFile {
 // One-step operations: each opens the file, acts and closes it. They never show
 // anything; the result only tells the caller whether the step worked.
 bool FileExists(const std::string& name);
-// Creates the file empty, its own name in lower case, when no entry of that name
-// exists in any case; a failure is ignored.
+// Creates the file empty when no entry of that name exists in any case; a failure
+// is ignored.
 void EnsureObjectFile(ObjectFile& file);
 // 0 when the file cannot be opened.
 int32_t RecordCount(ObjectFile& file);

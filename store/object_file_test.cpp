@@ -86,6 +86,12 @@ TEST_F(ObjectFileTest, EveryCaseOfTheNameReachesOneFile) {
   EXPECT_EQ(std::distance(fs::directory_iterator("."), fs::directory_iterator()), 1);
   EXPECT_EQ(RecordCount(editor), 1);
   EXPECT_EQ(RecordCount(file_), 1);
+
+  // Where several spellings exist, both bindings still share one file.
+  WriteFileBytes("langfile.DAT", Bytes(Filled(3)));
+  WriteFileBytes("langfile.dat", Bytes(Filled(1)) + Bytes(Filled(2)));
+  EXPECT_EQ(RecordCount(file_), 2);
+  EXPECT_EQ(RecordCount(editor), 2);
 }
 
 TEST_F(ObjectFileTest, AReadOnlyFileFailsEveryOperation) {
