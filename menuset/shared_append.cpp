@@ -25,12 +25,12 @@ int WriteEntry(dos::File& file, AppendInfo& info, uint32_t value, const uint8_t*
 }
 
 // A file missing at the first attempt is made and opened again. Made only if still
-// missing: another program may have made it and appended to it meanwhile.
+// missing: another program may have made it and appended to it meanwhile. A file that
+// could not be made is then still missing, not busy.
 int OpenForAppend(dos::File& file, const std::string& name) {
   int status = OpenShared(file, name, dos::kModeExclusive);
   if (status != dos::kFileNotFound) return status;
-  if (int created = file.CreateNew(name); created != dos::kOk && created != dos::kFileExists)
-    return created;
+  file.CreateNew(name);
   file.Close();
   return OpenShared(file, name, dos::kModeExclusive);
 }

@@ -92,6 +92,16 @@ TEST_F(SharedAppendTest, AnOpenFailingOtherwiseWritesAndCreatesNothing) {
   EXPECT_EQ(printed_, "");
 }
 
+TEST_F(SharedAppendTest, AFileThatCannotBeMadeIsMissingNotBusy) {
+  // sysfs refuses new files even to root, as a folder without write permission would.
+  const std::string name = "/sys/NAME.DSP";
+  if (!std::filesystem::is_directory("/sys")) GTEST_SKIP() << "no /sys";
+  AppendInfo info{1234, 0};
+  EXPECT_EQ(Append(name, "x", info), dos::kFileNotFound);
+  EXPECT_EQ(printed_, "");
+  EXPECT_EQ(info.HeaderPosition, 1234);
+}
+
 TEST_F(SharedAppendTest, OpenSharedPutsBackWhateverModeWasInForce) {
   WriteFileBytes("HELD", "");
   LockHolder holder("HELD", LockKind::Flock);
