@@ -47,8 +47,10 @@ Body EntryBody(int16_t n) {
   return Body(kDefaultPrompt.begin(), kDefaultPrompt.end());
 }
 
-// On stderr, so that stdout keeps the build's own lines only.
+// On stderr, so that stdout keeps the build's own lines only; stdout goes out first so
+// that a log of both shows the line after its entry's own.
 void ReportFailure(int16_t n, const std::string& what, std::string_view reason) {
+  std::fflush(stdout);
   std::fprintf(stderr, "Entry #%d not recorded: %s: %.*s\n", n, what.c_str(),
                static_cast<int>(reason.size()), reason.data());
 }

@@ -45,10 +45,11 @@ std::string ReadCapture(std::FILE* file) {
   return bytes;
 }
 
-// One run of tamzorin in the current folder; stdout goes to stdoutFd when given.
+// One run of tamzorin in the current folder; stdout and stderr go to stdoutFd and
+// stderrFd when given.
 class TamzorinRun {
  public:
-  explicit TamzorinRun(const std::string& input, int stdoutFd = -1)
+  explicit TamzorinRun(const std::string& input, int stdoutFd = -1, int stderrFd = -1)
       : out_(std::tmpfile()), err_(std::tmpfile()) {
     int in[2];
     if (pipe2(in, O_CLOEXEC) != 0) return;
@@ -56,7 +57,7 @@ class TamzorinRun {
     if (pid_ == 0) {
       dup2(in[0], STDIN_FILENO);
       dup2(stdoutFd >= 0 ? stdoutFd : fileno(out_), STDOUT_FILENO);
-      dup2(fileno(err_), STDERR_FILENO);
+      dup2(stderrFd >= 0 ? stderrFd : fileno(err_), STDERR_FILENO);
       execl(TAMZORIN_BINARY, "tamzorin", static_cast<char*>(nullptr));
       _exit(127);
     }
@@ -343,6 +344,22 @@ TEST_F(TamzorinTest, AnIndexThatCannotBeWrittenFailsEachEntryAndTheRun) {
   EXPECT_EQ(run.Err.substr(0, run.Err.find('\n') + 1),
             "Entry #4 not recorded: could not write its slot in NAME.DSI: access denied\n");
   EXPECT_TRUE(ReadFileBytes("NAME.DSI") == std::string(4008, '\0'));
+}
+
+TEST_F(TamzorinTest, AFailureLineFollowsItsEntryInALogOfBoth) {
+  WriteFileBytes("NAME.DSI", std::string(4008, '\0'));
+  fs::permissions("NAME.DSI", fs::perms::owner_read);
+  std::FILE* log = std::tmpfile();
+  RunResult run = TamzorinRun("NAME\n", fileno(log), fileno(log)).Wait();
+  EXPECT_EQ(run.ExitCode, 1);
+  EXPECT_EQ(
+      ReadCapture(log),
+      Opening() + "Error.  NAME.dsp not found.  Creating...\n" + EntryLines([](int n) {
+        return IsPromptEntry(n)
+                   ? PromptLine(n) + "Entry #" + std::to_string(n) +
+                         " not recorded: could not write its slot in NAME.DSI: access denied\n"
+                   : "";
+      }));
 }
 
 // Reads exactly n bytes, waiting for them.
