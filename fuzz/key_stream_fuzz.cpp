@@ -21,6 +21,7 @@
 #include "manager/record_editor.h"
 #include "screenkit/key_codes.h"
 #include "store/object_file.h"
+#include "testing/object_records.h"
 
 namespace {
 
@@ -64,11 +65,7 @@ std::vector<LanguageObject> WriteSmallFile() {
                                          SampleRecord("", 11)};
   records[1].Bytes[static_cast<std::size_t>(TextField::Language)] = 200;
   records[1].Bytes[static_cast<std::size_t>(FlagField::Ansi)] = 0x80;
-  std::string bytes;
-  for (const LanguageObject& object : records)
-    bytes.append(reinterpret_cast<const char*>(object.Bytes.data()), kObjectSize);
-  bytes.append(500, '\x2A');
-  WriteFileBytes(kObjectFileName, bytes);
+  WriteFileBytes(kObjectFileName, RecordBytes(records) + std::string(500, '\x2A'));
   return records;
 }
 

@@ -3,13 +3,13 @@
 #include <cstdint>
 
 #include "manager/object_list.h"
+#include "manager/panel.h"
 #include "manager/record_editor.h"
 #include "manager/sort_objects.h"
 #include "screenkit/key_codes.h"
 
 namespace {
 
-constexpr uint8_t kBackground = 177;
 constexpr int16_t kQuitTopic = 6;
 
 void DrawFooter(Kit& kit) {

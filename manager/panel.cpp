@@ -1,9 +1,5 @@
 #include "manager/panel.h"
 
-namespace {
-constexpr uint8_t kBackground = 177;
-}
-
 void DrawPanel(Kit& kit) {
   const std::string corner(1, static_cast<char>(kBackground));
   kit.FillArea(16, 7, 59, 16, 8, 0, kBackground);

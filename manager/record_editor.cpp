@@ -9,7 +9,6 @@
 
 namespace {
 
-constexpr uint8_t kBackground = 177;
 constexpr int kMessageRow = 23;  // inside the footer strip, which the main menu redraws
 constexpr std::size_t kCounterLength = 11;
 
