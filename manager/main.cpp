@@ -1,5 +1,5 @@
 #include "manager/main_menu.h"
-#include "screenkit/curses_terminal.h"
+#include "screenkit/curses/curses_terminal.h"
 #include "screenkit/kit.h"
 
 int main() {

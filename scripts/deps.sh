@@ -5,6 +5,7 @@ packages=(
   build-essential cmake pkg-config clang libclang-rt-14-dev
   libncurses-dev ncurses-base ncurses-term
   libgtest-dev libgmock-dev libbenchmark-dev libvterm-dev
+  libcli11-dev nlohmann-json3-dev
   util-linux tmux man-db groff-base dpkg-dev file
 )
 missing=()
@@ -15,5 +16,7 @@ done
 sudo=""
 [ "$(id -u)" -eq 0 ] || sudo="sudo"
 export DEBIAN_FRONTEND=noninteractive
-$sudo apt-get update -q
-$sudo apt-get install -y -q --no-install-recommends "${missing[@]}"
+# Another apt (an unattended upgrade) may hold the dpkg lock for a while: wait for it.
+lock=(-o DPkg::Lock::Timeout=600)
+$sudo apt-get "${lock[@]}" update -q
+$sudo apt-get "${lock[@]}" install -y -q --no-install-recommends "${missing[@]}"

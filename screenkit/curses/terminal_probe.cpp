@@ -14,7 +14,7 @@
 
 #include "platform/run_error.h"
 #include "screenkit/cell_screen.h"
-#include "screenkit/curses_terminal.h"
+#include "screenkit/curses/curses_terminal.h"
 #include "screenkit/key_codes.h"
 
 namespace {

@@ -1,4 +1,4 @@
-#include "screenkit/cp437.h"
+#include "screenkit/curses/cp437.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "screenkit/curses_terminal.h"
+#include "screenkit/curses/curses_terminal.h"
 
 #define NCURSES_WIDECHAR 1
 #include <curses.h>
@@ -21,11 +21,11 @@
 #include <vector>
 
 #include "platform/run_error.h"
-#include "screenkit/colour_map.h"
-#include "screenkit/cp437.h"
+#include "screenkit/curses/colour_map.h"
+#include "screenkit/curses/cp437.h"
 #include "screenkit/key_codes.h"
-#include "screenkit/key_decoder.h"
-#include "screenkit/terminal_signals.h"
+#include "screenkit/curses/key_decoder.h"
+#include "screenkit/curses/terminal_signals.h"
 
 namespace {
 

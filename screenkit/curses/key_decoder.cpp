@@ -1,9 +1,9 @@
-#include "screenkit/key_decoder.h"
+#include "screenkit/curses/key_decoder.h"
 
 #include <algorithm>
 #include <charconv>
 
-#include "screenkit/cp437.h"
+#include "screenkit/curses/cp437.h"
 #include "screenkit/key_codes.h"
 
 namespace {

@@ -1,4 +1,4 @@
-#include "screenkit/key_decoder.h"
+#include "screenkit/curses/key_decoder.h"
 
 #include <gtest/gtest.h>
 

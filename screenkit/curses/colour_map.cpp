@@ -1,4 +1,4 @@
-#include "screenkit/colour_map.h"
+#include "screenkit/curses/colour_map.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "screenkit/terminal_signals.h"
+#include "screenkit/curses/terminal_signals.h"
 
 #include <unistd.h>
 
