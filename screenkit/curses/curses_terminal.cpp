@@ -180,7 +180,7 @@ struct CursesTerminal::State {
   std::string KeypadAndMouseOn;  // sent after the first frame
   std::string KeypadAndMouseOff;
 
-  void ChooseColours();
+  void ChooseColours(bool mono);
   int PairFor(const CellLook& look);
   void Draw(int x, int y, const Cell& cell);
   void Present(const CellScreen& screen);
@@ -190,8 +190,8 @@ struct CursesTerminal::State {
   void WaitForInput(const sigset_t* mask);
 };
 
-void CursesTerminal::State::ChooseColours() {
-  if (has_colors() && start_color() == OK)
+void CursesTerminal::State::ChooseColours(bool mono) {
+  if (!mono && has_colors() && start_color() == OK)
     Depth = COLORS >= 16 ? ColourDepth::Sixteen : ColourDepth::Eight;
   for (auto& row : Pairs) row.fill(-1);
   int colours = Depth == ColourDepth::Sixteen ? 16 : 8;
@@ -293,7 +293,7 @@ void CursesTerminal::State::WaitForInput(const sigset_t* mask) {
   terminal_signals::EndForLostTerminal();
 }
 
-CursesTerminal::CursesTerminal() = default;
+CursesTerminal::CursesTerminal(TerminalOptions options) : options_(options) {}
 
 CursesTerminal::~CursesTerminal() {
   End();
@@ -322,10 +322,10 @@ bool CursesTerminal::Start() {
   termios program = TakeModes();
   auto state = std::make_unique<State>();
   state->Screen = screen;
-  state->ChooseColours();
+  state->ChooseColours(options_.Mono);
   state->Glyphs = MakeGlyphs();
   state->Decoder = KeyDecoder(Utf8Locale(), TerminfoKeys());
-  state->Mouse = !Cap("kmous").empty();
+  state->Mouse = options_.Mouse && !Cap("kmous").empty();
   int kbType = 0;
   state->Console = ioctl(STDIN_FILENO, KDGKBTYPE, &kbType) == 0;
   std::string mouseOn = state->Mouse ? kMouseOn : "";

@@ -7,9 +7,16 @@
 
 #include "screenkit/terminal.h"
 
+// What the user may choose about the terminal; the defaults are the program as it
+// always was.
+struct TerminalOptions {
+  bool Mouse = true;  // false: mouse reporting is never switched on
+  bool Mono = false;  // the monochrome look on any terminal
+};
+
 class CursesTerminal : public Terminal {
  public:
-  CursesTerminal();
+  explicit CursesTerminal(TerminalOptions options = {});
   CursesTerminal(const CursesTerminal&) = delete;
   CursesTerminal& operator=(const CursesTerminal&) = delete;
   ~CursesTerminal() override;
@@ -25,5 +32,6 @@ class CursesTerminal : public Terminal {
 
  private:
   struct State;
+  TerminalOptions options_;
   std::unique_ptr<State> state_;
 };
