@@ -4,7 +4,7 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 scripts/deps.sh
-echo "Building langfiler and tamzorin in build/ (quiet; the first build takes a while)..."
+echo "Building LangFiler in build/ (quiet; a first build takes a while)..."
 cmake --preset default >/dev/null
 cmake --build --preset default -j "$(nproc)" --target langfiler tamzorin >/dev/null
 mkdir -p run
