@@ -1,13 +1,15 @@
 #!/usr/bin/env bash
-# Installs what building and testing need on Debian 12.
+# Installs what building and testing need on Debian 12; with --package-checks also the
+# tools packaging/install_test.sh checks the Debian package with (lintian, hardening-check).
 set -euo pipefail
 packages=(
   build-essential cmake pkg-config clang libclang-rt-14-dev
   libncurses-dev ncurses-base ncurses-term
   libgtest-dev libgmock-dev libbenchmark-dev libvterm-dev
   libcli11-dev nlohmann-json3-dev
-  util-linux tmux man-db groff-base dpkg-dev file lintian devscripts
+  util-linux tmux man-db groff-base dpkg-dev file
 )
+if [ "${1:-}" = --package-checks ]; then packages+=(lintian devscripts); fi
 missing=()
 for p in "${packages[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
