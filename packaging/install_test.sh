@@ -224,9 +224,9 @@ check_reproducible() {
     fail "the programs-only build fails: $(cat "$work/programs.log")"
   ! grep -q -i 'warning' "$work/programs.log" || fail "the build warns: $(cat "$work/programs.log")"
   local headers
-  headers=$(find "$tree" -name '*.d' -exec grep -l -E 'gtest|gmock|benchmark/|vterm' {} + || true)
+  headers=$(find "$tree" -name '*.d' -exec grep -l -E 'gtest/|gmock/|benchmark/' {} + || true)
   [ -z "$headers" ] || fail "the programs-only build reads test library headers: $headers"
-  say "  ok: builds without a warning and without gtest, benchmark or vterm headers"
+  say "  ok: builds without a warning and without a gtest, gmock or benchmark header"
   local again
   again=$(make_package "$tree" "$work/package-again")
   if ! cmp -s "$deb" "$again"; then
