@@ -173,7 +173,7 @@ struct CursesTerminal::State {
   int Out = STDOUT_FILENO;
   bool Console = false;  // a Linux virtual console, which has a speaker
   bool Mouse = false;
-  WindowSize Reported;  // what the terminal says; curses has it cut to what it can hold
+  WindowSize Size;  // as the terminal reports it; curses has it cut to what it can hold
   ColourDepth Depth = ColourDepth::Mono;
   std::array<Glyph, 256> Glyphs;
   std::array<std::array<int, 16>, 16> Pairs;  // by curses fg, bg; -1 until made
@@ -260,8 +260,7 @@ void CursesTerminal::State::ShowTooSmall() {
   werase(stdscr);
   mvwprintw(stdscr, 0, 0, "This program needs a terminal of at least %d x %d.", kScreenColumns,
             kScreenRows);
-  mvwprintw(stdscr, 1, 0, "This one is %d x %d: please make it larger.", Reported.Columns,
-            Reported.Rows);
+  mvwprintw(stdscr, 1, 0, "This one is %d x %d: please make it larger.", Size.Columns, Size.Rows);
   wrefresh(stdscr);
 }
 
@@ -272,9 +271,9 @@ void CursesTerminal::State::ForceRepaint() {
 }
 
 void CursesTerminal::State::FollowSize() {
-  Reported = ReportedSize(Out);
-  WindowSize size = CursesSize(Reported, {COLS, LINES});
-  resize_term(size.Rows, size.Columns);
+  Size = KnownSize(ReportedSize(Out), {COLS, LINES});
+  WindowSize curses = CursesSize(Size);
+  resize_term(curses.Rows, curses.Columns);
   TooSmall = false;
   ForceRepaint();
 }
@@ -386,7 +385,7 @@ uint8_t CursesTerminal::ReadKey(const CellScreen& screen) {
   for (;;) {
     if (terminal_signals::TakeResized()) state.FollowSize();
     if (terminal_signals::TakeResumed()) state.ForceRepaint();
-    bool fits = HoldsScreen(state.Reported);
+    bool fits = HoldsScreen(state.Size);
     if (fits)
       state.Present(screen);
     else

@@ -382,12 +382,9 @@ TEST_F(CursesTerminalTest, AnyReportedSizeIsSurvived) {
     const char* TooSmall;  // the message's size line, or nullptr when the screen fits
   };
   const Case kCases[] = {
-      {0, 0, "This one is 0 x 0"},
-      {65535, 65535, nullptr},
-      {32768, 25, nullptr},
-      {80, 32768, nullptr},
-      {40000, 0, "This one is 40000 x 0"},
-      {1001, 24, "This one is 1001 x 24"},
+      {0, 0, nullptr},  // not known: the size it had
+      {65535, 65535, nullptr}, {32768, 25, nullptr},           {80, 32768, nullptr},
+      {40000, 0, nullptr},     {0, 24, "This one is 80 x 24"}, {1001, 24, "This one is 1001 x 24"},
   };
   PtySession& pty = Run({"--fill", "177,31"});
   ASSERT_TRUE(Ready());

@@ -7,26 +7,23 @@
 
 #include "screenkit/cell_screen.h"
 
-namespace {
-
-int CursesSide(int reported, int was) {
-  return reported > 0 ? std::min(reported, kMaxWindowSide) : was;
-}
-
-}  // namespace
-
 WindowSize ReportedSize(int fd) {
   winsize size{};
   if (ioctl(fd, TIOCGWINSZ, &size) != 0) return {};
   return {size.ws_col, size.ws_row};
 }
 
-WindowSize CursesSize(WindowSize reported, WindowSize was) {
-  return {CursesSide(reported.Columns, was.Columns), CursesSide(reported.Rows, was.Rows)};
+WindowSize KnownSize(WindowSize reported, WindowSize known) {
+  return {reported.Columns > 0 ? reported.Columns : known.Columns,
+          reported.Rows > 0 ? reported.Rows : known.Rows};
 }
 
-bool HoldsScreen(WindowSize reported) {
-  return reported.Columns >= kScreenColumns && reported.Rows >= kScreenRows;
+WindowSize CursesSize(WindowSize size) {
+  return {std::min(size.Columns, kMaxWindowSide), std::min(size.Rows, kMaxWindowSide)};
+}
+
+bool HoldsScreen(WindowSize size) {
+  return size.Columns >= kScreenColumns && size.Rows >= kScreenRows;
 }
 
 StartingSize::StartingSize(int fd) {

@@ -17,11 +17,13 @@ inline constexpr int kMaxWindowSide = 1000;
 
 // What the terminal on fd reports; 0 x 0 when it reports nothing.
 WindowSize ReportedSize(int fd);
-// The size for curses: each side cut to kMaxWindowSide, and a side of 0 (unknown)
-// kept as it was.
-WindowSize CursesSize(WindowSize reported, WindowSize was);
-// The 80 x 25 screen can be shown whole; a side of 0 cannot show it.
-bool HoldsScreen(WindowSize reported);
+// The size to go by: a side reported as 0 (not known, as on some serial lines) is
+// taken from known, the size curses has.
+WindowSize KnownSize(WindowSize reported, WindowSize known);
+// What curses can hold of a size: each side cut to kMaxWindowSide.
+WindowSize CursesSize(WindowSize size);
+// The 80 x 25 screen can be shown whole.
+bool HoldsScreen(WindowSize size);
 
 // Curses reads the window size for itself when it starts, and breaks on a side past
 // 32,767. While this lives, a side past kMaxWindowSide reaches it cut, through LINES
