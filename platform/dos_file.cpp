@@ -81,6 +81,14 @@ bool LockExclusively(int fd) {
   return fcntl(fd, F_OFD_SETLK, &lock) == 0;
 }
 
+// A rewrite renames a new file into place while holding the old one; a lock taken on
+// the old one after that would guard nothing, so the caller must open again.
+bool StillNamed(const struct stat& opened, const std::string& path) {
+  struct stat named;
+  return stat(path.c_str(), &named) == 0 && named.st_dev == opened.st_dev &&
+         named.st_ino == opened.st_ino;
+}
+
 }  // namespace
 
 uint8_t FileMode() {
@@ -161,7 +169,8 @@ int File::OpenExisting(const std::string& name) {
   struct stat info;
   bool refused = fstat(fd, &info) != 0 || S_ISDIR(info.st_mode) ||
                  (access != kAccessRead && IsReadOnly(info)) ||
-                 (((mode >> 4) & 7) == kSharingDenyAll && !LockExclusively(fd));
+                 (((mode >> 4) & 7) == kSharingDenyAll &&
+                  (!LockExclusively(fd) || !StillNamed(info, resolved)));
   if (refused) {
     close(fd);
     return kAccessDenied;

@@ -22,7 +22,7 @@
 
 #include "platform/run_error.h"
 #include "screenkit/curses/colour_map.h"
-#include "screenkit/curses/cp437.h"
+#include "platform/cp437.h"
 #include "screenkit/key_codes.h"
 #include "screenkit/curses/key_decoder.h"
 #include "screenkit/curses/terminal_signals.h"

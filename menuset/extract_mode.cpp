@@ -1,0 +1,62 @@
+#include "menuset/extract_mode.h"
+
+#include <filesystem>
+#include <vector>
+
+#include "menuset/menu_set_reader.h"
+#include "menuset/verify_mode.h"
+#include "platform/dos_errors.h"
+
+namespace menuset {
+
+namespace {
+
+std::string SourcePath(const std::string& into, int entry) {
+  return (std::filesystem::path(into) / SourceFileName(entry)).string();
+}
+
+// Every file that would be written over, told on err; true when there is none.
+bool NoneExists(const MenuSet& set, const std::string& into, std::ostream& err) {
+  bool none = true;
+  for (const UsedSlot& used : set.Used) {
+    std::string path = SourcePath(into, used.Entry);
+    if (!dos::EntryExists(path)) continue;
+    err << path << ": exists; --force writes over it\n";
+    none = false;
+  }
+  return none;
+}
+
+int WriteSourceFile(const std::string& path, const std::vector<uint8_t>& body) {
+  dos::File file;
+  if (int status = file.Create(path); status != dos::kOk) return status;
+  std::size_t done = 0;
+  int status = file.WriteAt(0, body.data(), body.size(), done);
+  return status == dos::kOk && done != body.size() ? dos::kDiskWriteError : status;
+}
+
+}  // namespace
+
+int ExtractMenuSet(const std::string& name, const std::string& into, bool force, std::ostream& out,
+                   std::ostream& err) {
+  dos::File data;
+  std::optional<MenuSet> set = ReadMenuSet(name, dos::kModeRead, data, err);
+  if (!set || !SoundOrRefused(*set, "extracted", err)) return 1;
+  if (!force && !NoneExists(*set, into, err)) return 1;
+  std::vector<uint8_t> body;
+  for (const UsedSlot& used : set->Used) {
+    if (int status = ReadEntryBody(data, used, body); status != dos::kOk) {
+      err << set->DataName << ": " << dos::ErrorText(status) << '\n';
+      return 1;
+    }
+    const std::string path = SourcePath(into, used.Entry);
+    if (int status = WriteSourceFile(path, body); status != dos::kOk) {
+      err << path << ": " << dos::ErrorText(status) << '\n';
+      return 1;
+    }
+    out << path << ": " << body.size() << " bytes\n";
+  }
+  return 0;
+}
+
+}  // namespace menuset
