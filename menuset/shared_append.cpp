@@ -32,7 +32,7 @@ int WriteEntry(dos::File& file, AppendInfo& info, uint32_t value, const uint8_t*
   int status = file.WriteAt(length, entry.data(), entry.size(), done);
   if (status == dos::kOk && done != entry.size()) status = dos::kDiskWriteError;
   if (status != dos::kOk) {
-    file.SetLength(length);
+    file.CutTo(length);
     return status;
   }
   info.HeaderPosition = static_cast<int32_t>(length);

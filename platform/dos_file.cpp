@@ -227,13 +227,6 @@ int File::Length(int64_t& length) {
   return kOk;
 }
 
-int File::SetLength(int64_t length) {
-  if (fd_ < 0) return kAccessDenied;
-  while (ftruncate(fd_, length) != 0)
-    if (errno != EINTR) return FromErrno(errno);
-  return kOk;
-}
-
 void File::Close() {
   if (fd_ >= 0) close(fd_);
   fd_ = -1;

@@ -52,8 +52,6 @@ class File {
   int ReadAt(int64_t pos, void* buffer, std::size_t n, std::size_t& done);
   int WriteAt(int64_t pos, const void* buffer, std::size_t n, std::size_t& done);
   int Length(int64_t& length);
-  // Cuts the file to length bytes (or lengthens it with zeros).
-  int SetLength(int64_t length);
   void Close();
 
  private:
