@@ -1,7 +1,6 @@
 #include "menuset/compact_mode.h"
 
 #include <algorithm>
-#include <csignal>
 #include <cstdint>
 #include <limits>
 #include <map>
@@ -13,28 +12,11 @@
 #include "menuset/verify_mode.h"
 #include "platform/dos_errors.h"
 #include "platform/replacement_file.h"
+#include "platform/signal_hold.h"
 
 namespace menuset {
 
 namespace {
-
-// Signals that would end the program wait until the rewrite is over, so that the new
-// files are both put in place or neither, and no temporary file is left behind.
-class EndingSignalsHeld {
- public:
-  EndingSignalsHeld() {
-    sigset_t held;
-    sigemptyset(&held);
-    for (int signal : {SIGINT, SIGTERM, SIGHUP, SIGQUIT}) sigaddset(&held, signal);
-    sigprocmask(SIG_BLOCK, &held, &previous_);
-  }
-  ~EndingSignalsHeld() { sigprocmask(SIG_SETMASK, &previous_, nullptr); }
-  EndingSignalsHeld(const EndingSignalsHeld&) = delete;
-  EndingSignalsHeld& operator=(const EndingSignalsHeld&) = delete;
-
- private:
-  sigset_t previous_;
-};
 
 int WriteAll(dos::File& file, int64_t pos, const void* bytes, std::size_t n) {
   std::size_t done = 0;
@@ -135,7 +117,8 @@ bool IndexWritable(const MenuSet& set, std::ostream& err) {
 }  // namespace
 
 int CompactMenuSet(const std::string& name, std::ostream& out, std::ostream& err) {
-  EndingSignalsHeld held;
+  // Both new files are put in place or neither, and no temporary file is left behind.
+  dos::SignalHold held(dos::HeldSignals::Ending);
   dos::File data;
   std::optional<MenuSet> set = ReadMenuSet(name, dos::kModeExclusive, data, err);
   if (!set || !SoundOrRefused(*set, "compacted", err) || !IndexWritable(*set, err)) return 1;

@@ -15,6 +15,7 @@
 
 #include "menuset/import_entry.h"
 #include "menuset/menu_set_files.h"
+#include "menuset/tamzorin_run.h"
 #include "platform/dos_file.h"
 #include "testing/lock_holder.h"
 #include "testing/temp_folder.h"
@@ -23,68 +24,6 @@ namespace menuset {
 namespace {
 
 namespace fs = std::filesystem;
-
-struct RunResult {
-  int ExitCode = -1;
-  std::string Out;
-  std::string Err;
-};
-
-std::string ReadAll(int fd) {
-  std::string bytes;
-  char buffer[4096];
-  ssize_t got = 0;
-  while ((got = read(fd, buffer, sizeof buffer)) > 0) bytes.append(buffer, got);
-  return bytes;
-}
-
-std::string ReadCapture(std::FILE* file) {
-  std::rewind(file);
-  std::string bytes = ReadAll(fileno(file));
-  std::fclose(file);
-  return bytes;
-}
-
-// One run of tamzorin in the current folder; stdout and stderr go to stdoutFd and
-// stderrFd when given.
-class TamzorinRun {
- public:
-  explicit TamzorinRun(const std::string& input, int stdoutFd = -1, int stderrFd = -1)
-      : out_(std::tmpfile()), err_(std::tmpfile()) {
-    int in[2];
-    if (pipe2(in, O_CLOEXEC) != 0) return;
-    pid_ = fork();
-    if (pid_ == 0) {
-      dup2(in[0], STDIN_FILENO);
-      dup2(stdoutFd >= 0 ? stdoutFd : fileno(out_), STDOUT_FILENO);
-      dup2(stderrFd >= 0 ? stderrFd : fileno(err_), STDERR_FILENO);
-      execl(TAMZORIN_BINARY, "tamzorin", static_cast<char*>(nullptr));
-      _exit(127);
-    }
-    close(in[0]);
-    (void)!write(in[1], input.data(), input.size());
-    close(in[1]);
-  }
-
-  RunResult Wait() {
-    RunResult result;
-    int status = 0;
-    if (pid_ > 0 && waitpid(pid_, &status, 0) == pid_ && WIFEXITED(status))
-      result.ExitCode = WEXITSTATUS(status);
-    result.Out = ReadCapture(out_);
-    result.Err = ReadCapture(err_);
-    return result;
-  }
-
- private:
-  std::FILE* out_;
-  std::FILE* err_;
-  pid_t pid_ = -1;
-};
-
-RunResult RunTamzorin(const std::string& input) {
-  return TamzorinRun(input).Wait();
-}
 
 std::string Opening() {
   return "\n"
@@ -105,71 +44,6 @@ std::string Opening() {
          "\n"
          "Name of menu file to create:";
 }
-
-std::string NotFoundLines(const std::string& name) {
-  return "Error.  " + name + ".dsp not found.  Creating...\n" + "Error.  " + name +
-         ".dsi not found.  Creating...\n";
-}
-
-bool IsPromptEntry(int n) {
-  return n % 10 == 4 || n % 10 == 9;
-}
-
-// The import lines of entries 2-500, each followed by what more(n) gives.
-std::string EntryLines(const std::function<std::string(int)>& more) {
-  std::string lines;
-  for (int n = 2; n <= 500; ++n)
-    lines += "Importing entry #" + std::to_string(n) + " - from file " + std::to_string(5000 + n) +
-             "\n" + more(n);
-  return lines;
-}
-
-std::string PromptLine(int n) {
-  return IsPromptEntry(n) ? "Importing entry #" + std::to_string(n) + " - Prompt\n" : "";
-}
-
-const std::string kDefaultPromptText(kDefaultPrompt.begin(), kDefaultPrompt.end());
-
-// A menu set as it lies on disk.
-struct MenuSet {
-  explicit MenuSet(const std::string& name)
-      : Data(ReadFileBytes(dos::ResolveName(name + ".DSP"))),
-        Index(ReadFileBytes(dos::ResolveName(name + ".DSI"))) {}
-
-  IndexSlot Slot(int entry) const {
-    return DecodeIndexSlot(reinterpret_cast<const uint8_t*>(Index.data()) + 8 * entry);
-  }
-  EntryHeader HeaderAt(int32_t position) const {
-    return DecodeEntryHeader(reinterpret_cast<const uint8_t*>(Data.data()) + position);
-  }
-  // The body of the entry that the slot points at, when the slot's size matches it.
-  std::optional<std::string> Entry(int entry) const {
-    IndexSlot slot = Slot(entry);
-    if (slot.BodySize == 0) return std::nullopt;
-    if (slot.HeaderPosition < 0 || slot.HeaderPosition + 9 + slot.BodySize > ssize(Data))
-      return "(slot past the end)";
-    EntryHeader header = HeaderAt(slot.HeaderPosition);
-    if (header.BodySize != slot.BodySize || header.Flag != 0 || header.Value != 0)
-      return "(header does not match)";
-    return Data.substr(slot.HeaderPosition + 9, slot.BodySize);
-  }
-  // Every body in file order; nothing when the headers do not lead to the exact end.
-  std::optional<std::vector<std::string>> Walk() const {
-    std::vector<std::string> bodies;
-    int64_t position = 0;
-    while (position + 9 <= ssize(Data)) {
-      EntryHeader header = HeaderAt(static_cast<int32_t>(position));
-      if (header.BodySize < 0 || position + 9 + header.BodySize > ssize(Data)) return std::nullopt;
-      bodies.push_back(Data.substr(position + 9, header.BodySize));
-      position += 9 + header.BodySize;
-    }
-    if (position != ssize(Data)) return std::nullopt;
-    return bodies;
-  }
-
-  std::string Data;
-  std::string Index;
-};
 
 class TamzorinTest : public ::testing::Test {
  protected:
