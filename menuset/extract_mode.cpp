@@ -15,16 +15,18 @@ std::string SourcePath(const std::string& into, int entry) {
   return (std::filesystem::path(into) / SourceFileName(entry)).string();
 }
 
-// Every file that would be written over, told on err; true when there is none.
+// Told on err with the first of them and how many more; true when there is none.
 bool NoneExists(const MenuSet& set, const std::string& into, std::ostream& err) {
-  bool none = true;
-  for (const UsedSlot& used : set.Used) {
-    std::string path = SourcePath(into, used.Entry);
-    if (!dos::EntryExists(path)) continue;
-    err << path << ": exists; --force writes over it\n";
-    none = false;
-  }
-  return none;
+  std::vector<std::string> existing;
+  for (const UsedSlot& used : set.Used)
+    if (std::string path = SourcePath(into, used.Entry); dos::EntryExists(path))
+      existing.push_back(path);
+  if (existing.empty()) return true;
+  err << existing.front();
+  if (existing.size() > 1) err << " and " << existing.size() - 1 << " more of the files";
+  err << (existing.size() > 1 ? " exist" : " exists")
+      << "; nothing was written (--force writes over them)\n";
+  return false;
 }
 
 int WriteSourceFile(const std::string& path, const std::vector<uint8_t>& body) {
