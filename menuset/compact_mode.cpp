@@ -47,7 +47,7 @@ struct NewSet {
 
 // Copies each entry that a slot points at to newData, in entry order, and gives the
 // index that points at the copies.
-int WriteNewData(const MenuSet& set, dos::File& data, dos::File& newData, NewSet& result) {
+int WriteNewData(const MenuSetContents& set, dos::File& data, dos::File& newData, NewSet& result) {
   result.IndexBytes = set.IndexBytes;
   std::map<int32_t, int32_t> moved;  // slots that share one entry keep sharing it
   for (const UsedSlot& used : set.Used) {
@@ -82,7 +82,7 @@ struct Failure {
   bool DataReplaced = false;  // the new data file is in place, its index is not
 };
 
-std::optional<Failure> Rewrite(const MenuSet& set, dos::File& data, int64_t& newSize) {
+std::optional<Failure> Rewrite(const MenuSetContents& set, dos::File& data, int64_t& newSize) {
   dos::ReplacementFile dataReplacement(dos::ResolveName(set.DataName));
   dos::ReplacementFile indexReplacement(dos::ResolveName(set.IndexName));
   dos::File newData;
@@ -106,7 +106,7 @@ std::optional<Failure> Rewrite(const MenuSet& set, dos::File& data, int64_t& new
 
 // The index is replaced, not written in place, so a read-only one is refused here as
 // writing it would be.
-bool IndexWritable(const MenuSet& set, std::ostream& err) {
+bool IndexWritable(const MenuSetContents& set, std::ostream& err) {
   dos::File index;
   int status = index.OpenExisting(set.IndexName);
   if (status == dos::kOk) return true;
@@ -120,7 +120,7 @@ int CompactMenuSet(const std::string& name, std::ostream& out, std::ostream& err
   // Both new files are put in place or neither, and no temporary file is left behind.
   dos::SignalHold held(dos::HeldSignals::Ending);
   dos::File data;
-  std::optional<MenuSet> set = ReadMenuSet(name, dos::kModeExclusive, data, err);
+  std::optional<MenuSetContents> set = ReadMenuSet(name, dos::kModeExclusive, data, err);
   if (!set || !SoundOrRefused(*set, "compacted", err) || !IndexWritable(*set, err)) return 1;
   int64_t newSize = 0;
   if (std::optional<Failure> failure = Rewrite(*set, data, newSize)) {

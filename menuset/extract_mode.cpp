@@ -16,7 +16,7 @@ std::string SourcePath(const std::string& into, int entry) {
 }
 
 // Told on err with the first of them and how many more; true when there is none.
-bool NoneExists(const MenuSet& set, const std::string& into, std::ostream& err) {
+bool NoneExists(const MenuSetContents& set, const std::string& into, std::ostream& err) {
   std::vector<std::string> existing;
   for (const UsedSlot& used : set.Used)
     if (std::string path = SourcePath(into, used.Entry); dos::EntryExists(path))
@@ -42,7 +42,7 @@ int WriteSourceFile(const std::string& path, const std::vector<uint8_t>& body) {
 int ExtractMenuSet(const std::string& name, const std::string& into, bool force, std::ostream& out,
                    std::ostream& err) {
   dos::File data;
-  std::optional<MenuSet> set = ReadMenuSet(name, dos::kModeRead, data, err);
+  std::optional<MenuSetContents> set = ReadMenuSet(name, dos::kModeRead, data, err);
   if (!set || !SoundOrRefused(*set, "extracted", err)) return 1;
   if (!force && !NoneExists(*set, into, err)) return 1;
   std::vector<uint8_t> body;

@@ -20,7 +20,7 @@ std::string SlotLine(const UsedSlot& used) {
 
 int ListMenuSet(const std::string& name, std::ostream& out, std::ostream& err) {
   dos::File data;
-  std::optional<MenuSet> set = ReadMenuSet(name, dos::kModeRead, data, err);
+  std::optional<MenuSetContents> set = ReadMenuSet(name, dos::kModeRead, data, err);
   if (!set) return 1;
   for (const UsedSlot& used : set->Used) out << SlotLine(used) << '\n';
   out << set->DataName << ": " << set->DataSize << " bytes, " << set->UnreferencedBytes()

@@ -35,7 +35,7 @@ std::string_view OpenFailureReason(int status, uint8_t mode) {
              : dos::ErrorText(status);
 }
 
-int ReadIndex(const std::string& indexName, MenuSet& set) {
+int ReadIndex(const std::string& indexName, MenuSetContents& set) {
   dos::File index;
   if (int status = OpenShared(index, indexName, dos::kModeRead); status != dos::kOk) return status;
   if (int status = index.Length(set.IndexSize); status != dos::kOk) return status;
@@ -66,12 +66,12 @@ UsedSlot CheckSlot(dos::File& data, int64_t dataSize, int entry, const IndexSlot
 
 }  // namespace
 
-bool MenuSet::Sound() const {
+bool MenuSetContents::Sound() const {
   return IndexWhole() &&
          std::all_of(Used.begin(), Used.end(), [](const UsedSlot& used) { return used.Sound(); });
 }
 
-int64_t MenuSet::UnreferencedBytes() const {
+int64_t MenuSetContents::UnreferencedBytes() const {
   std::vector<std::pair<int64_t, int64_t>> spans;
   for (const UsedSlot& used : Used)
     if (!used.OutsideDataFile) spans.emplace_back(used.Slot.HeaderPosition, used.EntryEnd());
@@ -86,7 +86,7 @@ int64_t MenuSet::UnreferencedBytes() const {
   return DataSize - covered;
 }
 
-const UsedSlot* MenuSet::Find(int entry) const {
+const UsedSlot* MenuSetContents::Find(int entry) const {
   auto found = std::find_if(Used.begin(), Used.end(),
                             [entry](const UsedSlot& used) { return used.Entry == entry; });
   return found == Used.end() ? nullptr : &*found;
@@ -107,27 +107,27 @@ std::string SlotState(const UsedSlot& used) {
   return state.empty() ? "ok" : state;
 }
 
-std::string SlotProblemLine(const MenuSet& set, const UsedSlot& used) {
+std::string SlotProblemLine(const MenuSetContents& set, const UsedSlot& used) {
   return set.IndexName + ": entry " + std::to_string(used.Entry) + " (" +
          SourceFileName(used.Entry) + "): " + SlotState(used);
 }
 
-std::string IndexProblemLine(const MenuSet& set) {
+std::string IndexProblemLine(const MenuSetContents& set) {
   if (set.IndexWhole()) return "";
   return set.IndexName + ": " + std::to_string(set.IndexSize) + " bytes, not the " +
          std::to_string(kWholeIndexSize) + " of " + std::to_string(kSlotCount) + " slots";
 }
 
-void WriteProblems(const MenuSet& set, std::ostream& out) {
+void WriteProblems(const MenuSetContents& set, std::ostream& out) {
   if (!set.IndexWhole()) out << IndexProblemLine(set) << '\n';
   for (const UsedSlot& used : set.Used)
     if (!used.Sound()) out << SlotProblemLine(set, used) << '\n';
 }
 
-std::optional<MenuSet> ReadMenuSet(const std::string& name, uint8_t dataMode, dos::File& data,
-                                   std::ostream& err) {
+std::optional<MenuSetContents> ReadMenuSet(const std::string& name, uint8_t dataMode,
+                                           dos::File& data, std::ostream& err) {
   if (!NameUsable(name, err)) return std::nullopt;
-  MenuSet set;
+  MenuSetContents set;
   set.DataName = name + kMenuSetDataExtension;
   set.IndexName = name + kMenuSetIndexExtension;
   int status = OpenShared(data, set.DataName, dataMode);

@@ -29,7 +29,7 @@ struct UsedSlot {
   }
 };
 
-struct MenuSet {
+struct MenuSetContents {
   std::string DataName;   // NAME.DSP as the user spells it, for messages
   std::string IndexName;  // NAME.DSI likewise
   int64_t DataSize = 0;
@@ -50,19 +50,19 @@ std::string SourceFileName(int entry);
 // "ok", or each thing wrong with the slot, joined by ", ".
 std::string SlotState(const UsedSlot& used);
 // "NAME.DSI: entry 4 (5004): outside the data file".
-std::string SlotProblemLine(const MenuSet& set, const UsedSlot& used);
+std::string SlotProblemLine(const MenuSetContents& set, const UsedSlot& used);
 // "NAME.DSI: 4000 bytes, not the 4008 of 501 slots", or empty for a whole index.
-std::string IndexProblemLine(const MenuSet& set);
+std::string IndexProblemLine(const MenuSetContents& set);
 // One line for each thing wrong with the set; nothing for a sound one.
-void WriteProblems(const MenuSet& set, std::ostream& out);
+void WriteProblems(const MenuSetContents& set, std::ostream& out);
 
 // Opens NAME.DSP into data under dataMode (kModeRead to look, so that a read-only copy
 // can be read; kModeExclusive to hold it as the append does, with the append's
 // retries) and reads the index and every used slot's header. Nothing, after a line
 // on err naming the file and the reason, when the name is refused or a file is
 // missing or cannot be read.
-std::optional<MenuSet> ReadMenuSet(const std::string& name, uint8_t dataMode, dos::File& data,
-                                   std::ostream& err);
+std::optional<MenuSetContents> ReadMenuSet(const std::string& name, uint8_t dataMode,
+                                           dos::File& data, std::ostream& err);
 
 // The body of an entry that lies inside the data file; 0 or the DOS error.
 int ReadEntryBody(dos::File& data, const UsedSlot& used, std::vector<uint8_t>& body);

@@ -28,11 +28,11 @@ class MenuSetReaderTest : public ::testing::Test {
     BuildMenuSet("NAME", kSmallSet);
   }
 
-  std::optional<MenuSet> Read(const std::string& name = "NAME") {
+  std::optional<MenuSetContents> Read(const std::string& name = "NAME") {
     return ReadMenuSet(name, dos::kModeRead, data_, err_);
   }
 
-  static std::vector<std::string> States(const MenuSet& set) {
+  static std::vector<std::string> States(const MenuSetContents& set) {
     std::vector<std::string> states;
     for (const UsedSlot& used : set.Used)
       states.push_back(std::to_string(used.Entry) + " " + SlotState(used));
@@ -45,7 +45,7 @@ class MenuSetReaderTest : public ::testing::Test {
 };
 
 TEST_F(MenuSetReaderTest, ASoundSetHasEveryUsedSlotInEntryOrder) {
-  std::optional<MenuSet> set = Read();
+  std::optional<MenuSetContents> set = Read();
   ASSERT_TRUE(set) << err_.str();
   EXPECT_EQ(States(*set), (std::vector<std::string>{"2 ok", "4 ok", "500 ok"}));
   EXPECT_EQ(set->Used[1].Slot.HeaderPosition, 14);
@@ -102,7 +102,7 @@ TEST_F(MenuSetReaderTest, EachDamageIsToldAtItsSlot) {
     SCOPED_TRACE(c.What);
     Rebuild();
     c.Damage();
-    std::optional<MenuSet> set = Read();
+    std::optional<MenuSetContents> set = Read();
     ASSERT_TRUE(set) << err_.str();
     EXPECT_EQ(States(*set), c.States);
     EXPECT_EQ(set->UnreferencedBytes(), c.Unreferenced);
@@ -112,7 +112,7 @@ TEST_F(MenuSetReaderTest, EachDamageIsToldAtItsSlot) {
 
 TEST_F(MenuSetReaderTest, AShortIndexIsNotSoundAndLosesTheSlotsItLacks) {
   fs::resize_file("NAME.DSI", 4007);
-  std::optional<MenuSet> set = Read();
+  std::optional<MenuSetContents> set = Read();
   ASSERT_TRUE(set);
   EXPECT_EQ(States(*set), (std::vector<std::string>{"2 ok", "4 ok"}));
   EXPECT_FALSE(set->Sound());
@@ -124,7 +124,7 @@ TEST_F(MenuSetReaderTest, AShortIndexIsNotSoundAndLosesTheSlotsItLacks) {
 
 TEST_F(MenuSetReaderTest, RebuiltEntriesLeaveTheirOldCopiesUnreferenced) {
   BuildMenuSet("NAME", {{4, "prompt-body"}});
-  std::optional<MenuSet> set = Read();
+  std::optional<MenuSetContents> set = Read();
   ASSERT_TRUE(set);
   EXPECT_EQ(set->Find(4)->Slot.HeaderPosition, 44);
   EXPECT_EQ(set->UnreferencedBytes(), 20);
@@ -136,7 +136,7 @@ TEST_F(MenuSetReaderTest, AReadOnlyCopyInOtherCaseIsRead) {
   fs::rename("NAME.DSI", "Name.Dsi");
   fs::permissions("name.dsp", fs::perms::owner_read);
   fs::permissions("Name.Dsi", fs::perms::owner_read);
-  std::optional<MenuSet> set = Read();
+  std::optional<MenuSetContents> set = Read();
   ASSERT_TRUE(set) << err_.str();
   EXPECT_TRUE(set->Sound());
   EXPECT_EQ(set->DataName, "NAME.DSP");

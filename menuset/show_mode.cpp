@@ -24,7 +24,7 @@ bool Utf8Locale() {
 
 int ShowEntry(const std::string& name, int entry, ShowAs as, std::ostream& out, std::ostream& err) {
   dos::File data;
-  std::optional<MenuSet> set = ReadMenuSet(name, dos::kModeRead, data, err);
+  std::optional<MenuSetContents> set = ReadMenuSet(name, dos::kModeRead, data, err);
   if (!set) return 1;
   const UsedSlot* used = set->Find(entry);
   if (used == nullptr) {

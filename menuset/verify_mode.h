@@ -16,6 +16,6 @@ int VerifyMenuSet(const std::string& name, std::ostream& out, std::ostream& err)
 
 // For the modes that work only on a sound set: true when it is, else its problems
 // and "NAME.DSP: not <done>: the menu set does not verify" on err.
-bool SoundOrRefused(const MenuSet& set, std::string_view done, std::ostream& err);
+bool SoundOrRefused(const MenuSetContents& set, std::string_view done, std::ostream& err);
 
 }  // namespace menuset
