@@ -3,6 +3,7 @@
 #pragma once
 
 #include <fcntl.h>
+#include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -59,6 +60,7 @@ class TamzorinRun {
     argv.push_back(nullptr);
     pid_ = fork();
     if (pid_ == 0) {
+      signal(SIGPIPE, SIG_DFL);  // as a shell starts it, whatever the test runner set
       dup2(setup.StdinFd >= 0 ? setup.StdinFd : in[0], STDIN_FILENO);
       dup2(setup.StdoutFd >= 0 ? setup.StdoutFd : fileno(out_), STDOUT_FILENO);
       dup2(setup.StderrFd >= 0 ? setup.StderrFd : fileno(err_), STDERR_FILENO);
@@ -96,6 +98,27 @@ inline RunResult RunTamzorin(const std::string& input) {
 inline RunResult RunTamzorinWith(const std::vector<std::string>& arguments,
                                  const std::string& input = "") {
   return TamzorinRun(RunSetup{arguments, input}).Wait();
+}
+
+// The banner and the question of a run without arguments.
+inline std::string Opening() {
+  return "\n"
+         "Tamzorin v1.2" +
+         std::string(41, ' ') +
+         "A Brivanta Utility\n"
+         "\n"
+         "Tamzorin will take a set of menu source files, named \"5000\" through \"5500\"\n"
+         "and create a Brivanta v2.0x menu set from them.  You can use Skelvort.exe\n"
+         "to create a set of menu source files from a compiled menu set.\n"
+         "\n"
+         "If you do not have prompt files (5x04, 5x09) for an entry, Tamzorin will\n"
+         "look for files called \"prompt.ans\" and \"prompt.asc\" to import for the\n"
+         "prompt.  If these files are not found, a basic prompt will be created.\n"
+         "\n"
+         "Please see the documentation in the language development kit for details\n"
+         "on language and menu file creation.\n"
+         "\n"
+         "Name of menu file to create:";
 }
 
 // The lines of a run, after the banner and the question.
