@@ -8,6 +8,7 @@
 #include <cstdlib>
 #include <iostream>
 #include <iterator>
+#include <optional>
 #include <string>
 
 #include "menuset/build_by_name.h"
@@ -25,7 +26,7 @@ namespace {
 using menuset::ModeArguments;
 
 // The options beside NAME, in the order they are added to the parser.
-enum Extra : unsigned { kQuiet, kWait, kInto, kForce, kEntry };
+enum Extra : unsigned { kQuiet, kWait, kInto, kForce, kEntry, kExtraCount };
 constexpr unsigned Bit(Extra extra) {
   return 1u << extra;
 }
@@ -98,6 +99,23 @@ int UsageError(const std::string& message) {
   return 2;
 }
 
+// Why the options and operands given do not fit the mode; nothing when they do.
+std::optional<std::string> Misuse(const Mode& mode,
+                                  CLI::Option* const (&optionsBesideName)[kExtraCount],
+                                  const CLI::Option& name, const ModeArguments& args) {
+  for (unsigned extra = kQuiet; extra <= kEntry; ++extra) {
+    const unsigned takes = Bit(static_cast<Extra>(extra));
+    const CLI::Option* option = optionsBesideName[extra];
+    if (option->count() > 0 && (mode.Takes & takes) == 0)
+      return option->get_name() + " goes only with " + ModesTaking(takes);
+  }
+  if (name.count() == 0) return "a menu set NAME is needed";
+  if (args.Name.empty()) return "the menu set NAME is empty";
+  if ((mode.Takes & Bit(kEntry)) && optionsBesideName[kEntry]->count() == 0)
+    return std::string(mode.Flag) + " needs an ENTRY number";
+  return std::nullopt;
+}
+
 // The mode asked for with its arguments; a usage error or --help / --version end the
 // run at once with the code in exitCode.
 const Mode* ParseCommandLine(int argc, char** argv, ModeArguments& args, int& exitCode) {
@@ -115,7 +133,7 @@ const Mode* ParseCommandLine(int argc, char** argv, ModeArguments& args, int& ex
   CLI::Option* name =
       app.add_option("NAME", args.Name, "the menu set: the files NAME.DSP and NAME.DSI")
           ->option_text(" ");
-  CLI::Option* optionsBesideName[] = {
+  CLI::Option* optionsBesideName[kExtraCount] = {
       app.add_flag("--quiet", args.Quiet, "build: nothing on standard output but failure lines"),
       app.add_option("--wait", waitSeconds, "build: wait up to SECONDS for a busy data file")
           ->option_text("SECONDS")
@@ -135,30 +153,16 @@ const Mode* ParseCommandLine(int argc, char** argv, ModeArguments& args, int& ex
     return nullptr;
   }
   const Mode* mode = &kModes[0];
-  for (std::size_t i = 0; i < kModeCount; ++i) {
+  std::optional<std::string> misuse;
+  for (std::size_t i = 0; i < kModeCount && !misuse; ++i) {
     if (!chosen[i]) continue;
-    if (mode != &kModes[0]) {
-      exitCode = UsageError(std::string(mode->Flag) + " and " + kModes[i].Flag +
-                            " cannot be used together");
-      return nullptr;
-    }
+    if (mode != &kModes[0])
+      misuse = std::string(mode->Flag) + " and " + kModes[i].Flag + " cannot be used together";
     mode = &kModes[i];
   }
-  for (unsigned extra = kQuiet; extra <= kEntry; ++extra) {
-    const unsigned takes = Bit(static_cast<Extra>(extra));
-    CLI::Option* option = optionsBesideName[extra];
-    if (option->count() > 0 && (mode->Takes & takes) == 0) {
-      exitCode = UsageError(option->get_name() + " goes only with " + ModesTaking(takes));
-      return nullptr;
-    }
-  }
-  if (name->count() == 0 || args.Name.empty()) {
-    exitCode =
-        UsageError(name->count() == 0 ? "a menu set NAME is needed" : "the menu set NAME is empty");
-    return nullptr;
-  }
-  if ((mode->Takes & Bit(kEntry)) && optionsBesideName[kEntry]->count() == 0) {
-    exitCode = UsageError(std::string(mode->Flag) + " needs an ENTRY number");
+  if (!misuse) misuse = Misuse(*mode, optionsBesideName, *name, args);
+  if (misuse) {
+    exitCode = UsageError(*misuse);
     return nullptr;
   }
   args.Wait = std::chrono::milliseconds(std::llround(waitSeconds * 1000));
