@@ -1,5 +1,6 @@
 #include "menuset/extract_mode.h"
 
+#include <csignal>
 #include <filesystem>
 #include <vector>
 
@@ -41,6 +42,9 @@ int WriteSourceFile(const std::string& path, const std::vector<uint8_t>& body) {
 
 int ExtractMenuSet(const std::string& name, const std::string& into, bool force, std::ostream& out,
                    std::ostream& err) {
+  // A reader of the lines that goes away (tamzorin --extract NAME | head -1) must not
+  // leave the files half written: the lines then fail, and the exit code says so.
+  std::signal(SIGPIPE, SIG_IGN);
   dos::File data;
   std::optional<MenuSetContents> set = ReadMenuSet(name, dos::kModeRead, data, err);
   if (!set || !SoundOrRefused(*set, "extracted", err)) return 1;
@@ -58,7 +62,9 @@ int ExtractMenuSet(const std::string& name, const std::string& into, bool force,
     }
     out << path << ": " << body.size() << " bytes\n";
   }
-  return 0;
+  if (out.flush()) return 0;
+  err << "Some lines could not be written to standard output.\n";
+  return 1;
 }
 
 }  // namespace menuset

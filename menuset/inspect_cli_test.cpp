@@ -107,6 +107,21 @@ TEST_F(InspectCliTest, ExtractedSourcesRebuildTheSameBodies) {
   EXPECT_EQ(rebuilt.Data, original.Data);
 }
 
+TEST_F(InspectCliTest, ExtractWritesEveryFileWhenItsReaderHasGone) {
+  int lines[2];
+  ASSERT_EQ(pipe(lines), 0);
+  close(lines[0]);
+  fs::create_directory("src");
+  RunSetup setup;
+  setup.Arguments = {"--extract", "NAME", "--into", "src"};
+  setup.StdoutFd = lines[1];
+  RunResult extracted = TamzorinRun(setup).Wait();
+  close(lines[1]);
+  EXPECT_EQ(extracted.ExitCode, 1);
+  EXPECT_EQ(extracted.Err, "Some lines could not be written to standard output.\n");
+  EXPECT_EQ(ReadFileBytes("src/5499"), kDefaultPromptText);
+}
+
 TEST_F(InspectCliTest, ShowGivesAPipeTheRawBytes) {
   RunResult shown = RunTamzorinWith({"--show", "NAME", "3"});
   EXPECT_EQ(shown.ExitCode, 0);
