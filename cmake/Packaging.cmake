@@ -23,6 +23,10 @@ endforeach()
 add_custom_target(manual_pages ALL DEPENDS ${compressed_pages})
 install(FILES ${compressed_pages} DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
 
+# Bash completion of each program's options, where bash-completion looks for them.
+install(DIRECTORY ${PROJECT_SOURCE_DIR}/completions/ DESTINATION ${CMAKE_INSTALL_DATADIR}/bash-completion/completions
+        FILES_MATCHING PATTERN "*" PATTERN "*_test.sh" EXCLUDE)
+
 set(LANGFILER_PACKAGE_MAINTAINER "Brivanta language kit maintainers <langkit@brivanta.invalid>"
     CACHE STRING "Maintainer named in the Debian package")
 
@@ -67,7 +71,8 @@ set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
 set(CPACK_DEBIAN_PACKAGE_SECTION comm)
 set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
 # dpkg-shlibdeps (dpkg-dev) names the libraries and versions the binaries really need:
-# libc6, libstdc++6, libgcc-s1, libncursesw6 and libtinfo6 on Debian 12.
+# libc6, libstdc++6, libgcc-s1, libncursesw6, libtinfo6 and libvterm0 (Tamzorin's
+# preview) on Debian 12.
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 # The terminal descriptions live in ncurses-base (essential); the rarer ones in ncurses-term.
 set(CPACK_DEBIAN_PACKAGE_SUGGESTS "ncurses-term")

@@ -248,7 +248,7 @@ check_debian_package() {
   local depends
   depends=$(dpkg-deb -f "$deb" Depends)
   say "  Depends: $depends"
-  local library libraries=(libc6 libgcc-s1 libstdc++6 libncursesw6 libtinfo6)
+  local library libraries=(libc6 libgcc-s1 libstdc++6 libncursesw6 libtinfo6 libvterm0)
   for library in "${libraries[@]}"; do
     [[ $depends == *"$library"* ]] || fail "the package does not depend on $library"
   done

@@ -8,6 +8,7 @@
 namespace dos {
 
 // Open-mode byte: access in bits 0-2, sharing in bits 4-6.
+inline constexpr uint8_t kModeRead = 0;        // read only, compatibility sharing, no lock
 inline constexpr uint8_t kModeReadWrite = 2;   // compatibility sharing, no lock
 inline constexpr uint8_t kModeExclusive = 18;  // read/write, deny all others
 
@@ -22,6 +23,9 @@ std::string ResolveName(const std::string& name);
 
 // True when a directory entry of that name (any case, any kind) exists.
 bool EntryExists(const std::string& name);
+
+// Deletes the file of that name (any case).
+int RemoveFile(const std::string& name);
 
 // An open file. Move-only; closes itself if the owner forgets.
 class File {
@@ -38,8 +42,11 @@ class File {
   // Opens an existing file under FileMode(). A file with no write permission bit is
   // refused with kAccessDenied for write access, also for root. With a deny-all
   // sharing mode the open also takes flock(LOCK_EX) and a whole-file OFD write lock,
-  // and is refused with kAccessDenied while another process holds either.
+  // and is refused with kAccessDenied while another process holds either, or when
+  // the name no longer leads to the file it locked (it was replaced meanwhile).
   int OpenExisting(const std::string& name);
+  // The same under the given mode instead of FileMode().
+  int OpenExisting(const std::string& name, uint8_t mode);
   // Creates the file, or empties an existing one (any case), and opens it read/write.
   int Create(const std::string& name);
   // Creates the file only when no entry of that name exists (any case), as DOS's
@@ -52,7 +59,17 @@ class File {
   int ReadAt(int64_t pos, void* buffer, std::size_t n, std::size_t& done);
   int WriteAt(int64_t pos, const void* buffer, std::size_t n, std::size_t& done);
   int Length(int64_t& length);
+  // Cuts the file to length bytes, as after a failed append.
+  int CutTo(int64_t length);
   void Close();
+
+  // One try at the locks of an exclusive open on the open file: flock(LOCK_EX) and a
+  // whole-file OFD write lock; kAccessDenied, holding neither, while another process
+  // holds either. Closing the file lets go of both.
+  int LockExclusive();
+  // True when name (any case) still leads to this open file, and not to one renamed
+  // over it since it was opened.
+  bool IsNamedBy(const std::string& name) const;
 
  private:
   int fd_ = -1;

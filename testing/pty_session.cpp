@@ -13,29 +13,12 @@
 #include <cstdlib>
 #include <thread>
 
+#include "platform/utf8.h"
 #include "testing/terminfo_keys.h"
 
 using Clock = std::chrono::steady_clock;
 
 namespace {
-
-void AppendUtf8(std::string& out, uint32_t cp) {
-  if (cp < 0x80) {
-    out.push_back(static_cast<char>(cp));
-  } else if (cp < 0x800) {
-    out.push_back(static_cast<char>(0xC0 | (cp >> 6)));
-    out.push_back(static_cast<char>(0x80 | (cp & 0x3F)));
-  } else if (cp < 0x10000) {
-    out.push_back(static_cast<char>(0xE0 | (cp >> 12)));
-    out.push_back(static_cast<char>(0x80 | ((cp >> 6) & 0x3F)));
-    out.push_back(static_cast<char>(0x80 | (cp & 0x3F)));
-  } else {
-    out.push_back(static_cast<char>(0xF0 | (cp >> 18)));
-    out.push_back(static_cast<char>(0x80 | ((cp >> 12) & 0x3F)));
-    out.push_back(static_cast<char>(0x80 | ((cp >> 6) & 0x3F)));
-    out.push_back(static_cast<char>(0x80 | (cp & 0x3F)));
-  }
-}
 
 int PaletteIndex(const VTermColor& colour, bool foreground) {
   bool isDefault =
@@ -263,7 +246,7 @@ std::string PtySession::RowText(int row) const {
     vterm_screen_get_cell(impl_->Screen, VTermPos{row - 1, column}, &cell);
     if (cell.chars[0] == 0) text.push_back(' ');
     for (int i = 0; i < VTERM_MAX_CHARS_PER_CELL && cell.chars[i] != 0; ++i)
-      AppendUtf8(text, cell.chars[i]);
+      utf8::Append(text, cell.chars[i]);
     if (cell.width > 1) column += cell.width - 1;
   }
   text.erase(text.find_last_not_of(' ') + 1);

@@ -20,9 +20,9 @@
 #include <thread>
 #include <vector>
 
+#include "platform/cp437.h"
 #include "platform/run_error.h"
 #include "screenkit/curses/colour_map.h"
-#include "screenkit/curses/cp437.h"
 #include "screenkit/curses/cursor_shape.h"
 #include "screenkit/curses/key_decoder.h"
 #include "screenkit/curses/terminal_signals.h"
