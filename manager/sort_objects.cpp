@@ -6,6 +6,7 @@
 #include "platform/dos_errors.h"
 #include "platform/run_error.h"
 #include "platform/signal_hold.h"
+#include "store/exchange_journal.h"
 #include "store/object_lock.h"
 
 namespace {
@@ -23,7 +24,7 @@ SortResult SortOpenFile(ObjectFile& file, uint8_t sortOrder, ExchangeJournal& jo
   SortResult result;
   if (int code = file.Count(result.count)) return Failure(result, code, "SortObjects");
   const int32_t n = result.count;
-  counted(n);
+  if (counted) counted(n);
   LanguageObject a;
   LanguageObject b;
   for (int32_t gap = n / 2; gap > 0; gap /= 2) {
