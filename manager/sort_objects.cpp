@@ -11,6 +11,13 @@
 
 namespace {
 
+SortResult Ended(SortResult::Outcome outcome, int code) {
+  SortResult result;
+  result.outcome = outcome;
+  result.code = code;
+  return result;
+}
+
 SortResult Failure(SortResult result, int code, std::string_view step) {
   result.outcome = SortResult::Outcome::Failed;
   result.code = code;
@@ -69,25 +76,17 @@ int WritePair(ObjectFile& file, int32_t j, int32_t k, const LanguageObject& firs
 SortResult SortObjectFile(ObjectFile& file, uint8_t sortOrder,
                           const std::function<void(int32_t)>& counted) {
   dos::SignalHold hangUp(dos::HeldSignals::HangUp);  // the sort reads no keys: it runs out
-  SortResult result;
   ObjectFileLock lock;
-  if (int code = lock.Acquire(file.Name(), kLockWaitMilliseconds)) {
-    result.outcome =
-        lock.HeldElsewhere() ? SortResult::Outcome::InUse : SortResult::Outcome::NotOpened;
-    result.code = code;
-    return result;
-  }
-  if (int code = file.Open()) {
-    result.outcome = SortResult::Outcome::NotOpened;
-    result.code = code;
-    return result;
-  }
+  if (int code = lock.Acquire(file.Name(), kLockWaitMilliseconds))
+    return Ended(lock.HeldElsewhere() ? SortResult::Outcome::InUse : SortResult::Outcome::NotOpened,
+                 code);
+  if (int code = file.Open()) return Ended(SortResult::Outcome::NotOpened, code);
   if (int code = CompleteExchangeUnderLock(file.Name())) {
     file.Close();
-    return Failure(result, code, "SortObjects");
+    return Failure({}, code, "SortObjects");
   }
   ExchangeJournal journal(file.Name());
-  result = SortOpenFile(file, sortOrder, journal, counted);
+  SortResult result = SortOpenFile(file, sortOrder, journal, counted);
   journal.Remove();
   file.Close();
   return result;
