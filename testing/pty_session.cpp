@@ -100,6 +100,7 @@ struct PtySession::Impl {
   VTermScreen* Screen = nullptr;
   VTermScreenCallbacks Callbacks{};
   bool CursorVisible = true;
+  bool Frozen = false;
   std::string Output;
 
   // Reads what the child wrote within timeout; false when nothing came.
@@ -109,7 +110,8 @@ struct PtySession::Impl {
 };
 
 bool PtySession::Impl::Pump(std::chrono::milliseconds timeout) {
-  if (Master < 0) return false;
+  if (Frozen) std::this_thread::sleep_for(timeout);
+  if (Master < 0 || Frozen) return false;
   pollfd input{Master, POLLIN, 0};
   if (poll(&input, 1, static_cast<int>(timeout.count())) <= 0) return false;
   char bytes[4096];
@@ -309,6 +311,10 @@ void PtySession::Resize(int columns, int rows) {
   impl_->Columns = columns;
   impl_->Rows = rows;
   vterm_set_size(impl_->Vt, rows, columns);
+  ReportSize(columns, rows);
+}
+
+void PtySession::ReportSize(int columns, int rows) {
   winsize size{};
   size.ws_row = static_cast<unsigned short>(rows);
   size.ws_col = static_cast<unsigned short>(columns);
@@ -317,6 +323,18 @@ void PtySession::Resize(int columns, int rows) {
 
 const std::string& PtySession::Output() const {
   return impl_->Output;
+}
+
+void PtySession::Freeze() {
+  impl_->Frozen = true;
+  if (impl_->Master < 0) return;
+  // The program's side of the pty, written to until it takes no more.
+  int side = open(ptsname(impl_->Master), O_WRONLY | O_NOCTTY | O_NONBLOCK);
+  if (side < 0) return;
+  std::string filler(4096, ' ');
+  while (write(side, filler.data(), filler.size()) > 0) {
+  }
+  close(side);
 }
 
 void PtySession::Signal(int signal) {

@@ -23,9 +23,12 @@
 #include "platform/run_error.h"
 #include "screenkit/curses/colour_map.h"
 #include "screenkit/curses/cp437.h"
-#include "screenkit/key_codes.h"
+#include "screenkit/curses/cursor_shape.h"
 #include "screenkit/curses/key_decoder.h"
 #include "screenkit/curses/terminal_signals.h"
+#include "screenkit/curses/terminal_type.h"
+#include "screenkit/curses/window_size.h"
+#include "screenkit/key_codes.h"
 
 namespace {
 
@@ -89,7 +92,8 @@ std::vector<KeySequence> TerminfoKeys() {
   return keys;
 }
 
-// Raw, but Ctrl-C and Ctrl-Z still signal; Ctrl-S, Ctrl-Q, Ctrl-V and Ctrl-O reach us.
+// Raw, but Ctrl-Z still suspends; Ctrl-C and Ctrl-\ are keys (also as stray bytes in
+// pasted text), and Ctrl-S, Ctrl-Q, Ctrl-V and Ctrl-O reach us too.
 termios TakeModes() {
   raw();
   noecho();
@@ -98,6 +102,8 @@ termios TakeModes() {
   termios program{};
   tcgetattr(STDOUT_FILENO, &program);
   program.c_lflag |= ISIG;
+  program.c_cc[VINTR] = _POSIX_VDISABLE;
+  program.c_cc[VQUIT] = _POSIX_VDISABLE;
   tcsetattr(STDOUT_FILENO, TCSADRAIN, &program);
   def_prog_mode();
   return program;
@@ -167,6 +173,7 @@ struct CursesTerminal::State {
   int Out = STDOUT_FILENO;
   bool Console = false;  // a Linux virtual console, which has a speaker
   bool Mouse = false;
+  WindowSize Size;  // as the terminal reports it; curses has it cut to what it can hold
   ColourDepth Depth = ColourDepth::Mono;
   std::array<Glyph, 256> Glyphs;
   std::array<std::array<int, 16>, 16> Pairs;  // by curses fg, bg; -1 until made
@@ -177,8 +184,9 @@ struct CursesTerminal::State {
   bool TooSmall = false;
   bool CursorKnown = false;
   CursorShape ShownShape = CursorShape::Normal;
-  std::string KeypadAndMouseOn;  // sent after the first frame
-  std::string KeypadAndMouseOff;
+  CursorShapeBytes Underline;
+  std::string ModesOn;  // keypad and mouse, sent after the first frame
+  std::string ModesOff;
 
   void ChooseColours(bool mono);
   int PairFor(const CellLook& look);
@@ -228,18 +236,21 @@ void CursesTerminal::State::Present(const CellScreen& screen) {
       if (!ShownValid || screen.At(x, y) != Shown.At(x, y)) Draw(x, y, screen.At(x, y));
   Shown = screen;
   ShownValid = true;
+  std::string shape;
   if (!CursorKnown || screen.Cursor.Shape != ShownShape) {
+    bool hidden = screen.Cursor.Shape == CursorShape::Hidden;
     // Set both ways when unsure, since curses skips what it thinks is done.
-    if (!CursorKnown) curs_set(screen.Cursor.Shape == CursorShape::Hidden ? 1 : 0);
-    curs_set(screen.Cursor.Shape == CursorShape::Hidden ? 0 : 1);
+    if (!CursorKnown) curs_set(hidden ? 1 : 0);
+    curs_set(hidden ? 0 : 1);
+    if (!hidden) shape = Underline.Underline;  // after curses' own, which may reset it
     ShownShape = screen.Cursor.Shape;
     CursorKnown = true;
   }
   wmove(stdscr, screen.Cursor.Y - 1, screen.Cursor.X - 1);
   wrefresh(stdscr);
   // Curses has flushed its own bytes by now, so ours go after them.
-  WriteTerminal(Out, KeypadAndMouseOn);
-  KeypadAndMouseOn.clear();
+  WriteTerminal(Out, ModesOn + shape);
+  ModesOn.clear();
 }
 
 void CursesTerminal::State::ShowTooSmall() {
@@ -249,7 +260,7 @@ void CursesTerminal::State::ShowTooSmall() {
   werase(stdscr);
   mvwprintw(stdscr, 0, 0, "This program needs a terminal of at least %d x %d.", kScreenColumns,
             kScreenRows);
-  mvwprintw(stdscr, 1, 0, "This one is %d x %d: please make it larger.", COLS, LINES);
+  mvwprintw(stdscr, 1, 0, "This one is %d x %d: please make it larger.", Size.Columns, Size.Rows);
   wrefresh(stdscr);
 }
 
@@ -260,9 +271,9 @@ void CursesTerminal::State::ForceRepaint() {
 }
 
 void CursesTerminal::State::FollowSize() {
-  winsize size{};
-  if (ioctl(Out, TIOCGWINSZ, &size) == 0 && size.ws_row > 0 && size.ws_col > 0)
-    resize_term(size.ws_row, size.ws_col);
+  Size = KnownSize(ReportedSize(Out), {COLS, LINES});
+  WindowSize curses = CursesSize(Size);
+  resize_term(curses.Rows, curses.Columns);
   TooSmall = false;
   ForceRepaint();
 }
@@ -306,6 +317,12 @@ bool CursesTerminal::Start() {
     return false;
   }
   std::setlocale(LC_CTYPE, "");
+  StartingSize startingSize(STDOUT_FILENO);
+  std::string refusal = TerminalTypeRefusal(STDOUT_FILENO);
+  if (!refusal.empty()) {
+    std::fprintf(stderr, "%s\n", refusal.c_str());
+    return false;
+  }
   termios shell{};
   tcgetattr(STDOUT_FILENO, &shell);
   // Our handlers go in first, so that curses installs none of its own; they do
@@ -314,31 +331,34 @@ bool CursesTerminal::Start() {
   SCREEN* screen = newterm(nullptr, stdout, stdin);
   if (screen == nullptr) {
     terminal_signals::Remove();
-    const char* term = std::getenv("TERM");
-    std::fprintf(stderr, "Unknown terminal type \"%s\".\n", term ? term : "");
+    std::fputs("This program cannot use the terminal.\n", stderr);
     return false;
   }
   set_term(screen);
   termios program = TakeModes();
   auto state = std::make_unique<State>();
   state->Screen = screen;
+  state->FollowSize();
   state->ChooseColours(options_.Mono);
   state->Glyphs = MakeGlyphs();
   state->Decoder = KeyDecoder(Utf8Locale(), TerminfoKeys());
-  state->Mouse = options_.Mouse && !Cap("kmous").empty();
+  // GNU screen holds back a lone Esc for as long as any mouse reporting is on.
+  state->Mouse = options_.Mouse && !Cap("kmous").empty() && std::getenv("STY") == nullptr;
   int kbType = 0;
   state->Console = ioctl(STDIN_FILENO, KDGKBTYPE, &kbType) == 0;
+  const char* term = std::getenv("TERM");
+  state->Underline = UnderlineCursor(term ? term : "", Cap("Ss"), Cap("Se"));
   std::string mouseOn = state->Mouse ? kMouseOn : "";
   std::string mouseOff = state->Mouse ? kMouseOff : "";
-  state->KeypadAndMouseOn = Cap("smkx") + mouseOn;
-  state->KeypadAndMouseOff = mouseOff + Cap("rmkx");
+  state->ModesOn = Cap("smkx") + mouseOn;
+  state->ModesOff = mouseOff + Cap("rmkx") + state->Underline.Restore;
   // The leave bytes run from a signal handler, where curses cannot be asked about the
   // screen's size: a row far below the last one puts the cursor on the last.
   const char* bottom = tiparm(Cap("cup").c_str(), 9998, 0);
-  terminal_signals::TakeOver(program,
-                             state->KeypadAndMouseOff + Cap("sgr0") + Cap("cnorm") +
-                                 (bottom ? bottom : "") + LeaveScreen(),
-                             Cap("smcup") + state->KeypadAndMouseOn);
+  terminal_signals::TakeOver(
+      program,
+      state->ModesOff + Cap("sgr0") + Cap("cnorm") + (bottom ? bottom : "") + LeaveScreen(),
+      Cap("smcup") + state->ModesOn);
 
   state_ = std::move(state);
   current = this;
@@ -348,7 +368,7 @@ bool CursesTerminal::Start() {
 
 void CursesTerminal::End() {
   if (!state_) return;
-  WriteTerminal(state_->Out, state_->KeypadAndMouseOff);
+  WriteTerminal(state_->Out, state_->ModesOff);
   curs_set(1);
   endwin();
   if (Cap("rmcup").empty()) WriteTerminal(state_->Out, LeaveScreen());
@@ -365,7 +385,7 @@ uint8_t CursesTerminal::ReadKey(const CellScreen& screen) {
   for (;;) {
     if (terminal_signals::TakeResized()) state.FollowSize();
     if (terminal_signals::TakeResumed()) state.ForceRepaint();
-    bool fits = LINES >= kScreenRows && COLS >= kScreenColumns;
+    bool fits = HoldsScreen(state.Size);
     if (fits)
       state.Present(screen);
     else
@@ -375,6 +395,7 @@ uint8_t CursesTerminal::ReadKey(const CellScreen& screen) {
       if (fits) return code;  // keys typed at the message are dropped
     }
     state.WaitForInput(gate.WaitMask());
+    gate.LetThrough();
   }
 }
 
