@@ -1,6 +1,7 @@
 // Language objects and record files for tests.
 #pragma once
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -12,6 +13,16 @@ inline std::string RecordBytes(const std::vector<LanguageObject>& records) {
   for (const LanguageObject& object : records)
     bytes.append(object.Bytes.begin(), object.Bytes.end());
   return bytes;
+}
+
+// The whole records of a file's bytes, sorted: two files hold the same records, each
+// as often, when these are equal.
+inline std::vector<std::string> RecordMultiset(const std::string& bytes) {
+  std::vector<std::string> records;
+  for (std::size_t at = 0; at + kObjectSize <= bytes.size(); at += kObjectSize)
+    records.push_back(bytes.substr(at, kObjectSize));
+  std::sort(records.begin(), records.end());
+  return records;
 }
 
 // "Object N" with the access code "SysopN", so a list row tells which record it shows.
