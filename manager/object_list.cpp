@@ -40,6 +40,10 @@ void DrawRow(Kit& kit, int y, const LanguageObject& object) {
 
 void ListObjects(Kit& kit) {
   ObjectFile file(kObjectFileName);
+  ListObjects(kit, file);
+}
+
+void ListObjects(Kit& kit, ObjectFile& file) {
   EnsureObjectFile(file);
   kit.CursorHidden();
   kit.OpenWindow(3, 5, 78, 19, 15, 1, 219);
