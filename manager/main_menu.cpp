@@ -7,6 +7,8 @@
 #include "manager/record_editor.h"
 #include "manager/sort_objects.h"
 #include "screenkit/key_codes.h"
+#include "store/exchange_journal.h"
+#include "store/object_file.h"
 
 namespace {
 
@@ -74,6 +76,7 @@ void SetUpMainMenu(Kit& kit, BarMenu& menu) {
 }
 
 void RunMainMenu(Kit& kit, const std::string& objectFileName) {
+  CompleteJournalledExchange(objectFileName);  // an exchange a killed sort left half done
   kit.FillArea(1, 1, 80, 25, 15, 1, kBackground);
   int16_t menuChoice = 1;
   int16_t menuResult = 0;  // always 0 while Esc does not leave the menu

@@ -9,21 +9,12 @@ namespace {
 
 constexpr uint8_t kModeReadOnly = 0;
 
-// The process-wide open mode for one open, put back afterwards.
-int OpenForReading(dos::File& file, const std::string& name) {
-  const uint8_t mode = dos::FileMode();
-  dos::SetFileMode(kModeReadOnly);
-  const int code = file.OpenExisting(name);
-  dos::SetFileMode(mode);
-  return code;
-}
-
 }  // namespace
 
 int ReadWholeFile(const std::string& name, std::string& bytes) {
   dos::File file;
   int64_t length = 0;
-  if (int code = OpenForReading(file, name)) return code;
+  if (int code = file.OpenExisting(name, kModeReadOnly)) return code;
   if (int code = file.Length(length)) return code;
   bytes.assign(static_cast<std::size_t>(length), '\0');
   std::size_t done = 0;

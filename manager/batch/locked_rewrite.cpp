@@ -9,6 +9,7 @@
 #include <filesystem>
 
 #include "platform/dos_errors.h"
+#include "store/exchange_journal.h"
 
 namespace {
 
@@ -68,11 +69,9 @@ int LockedRewrite::Begin(const std::string& name, bool mayCreate, FileContents& 
     return mayCreate && errno == ENOENT ? dos::kOk : dos::FromErrno(errno);
   }
   if (!S_ISREG(original_.st_mode) || IsReadOnly(original_)) return dos::kAccessDenied;
-  const uint8_t mode = dos::FileMode();
-  dos::SetFileMode(dos::kModeExclusive);
-  int code = held_.OpenExisting(path_);
-  dos::SetFileMode(mode);
-  if (code != dos::kOk) return code;
+  if (int code = lock_.Acquire(path_, kLockWaitMilliseconds))
+    return lock_.HeldElsewhere() ? dos::kSharingViolation : code;
+  if (int code = CompleteExchangeUnderLock(path_)) return code;
   return LoadContents(path_, contents);
 }
 
@@ -91,6 +90,6 @@ int LockedRewrite::Commit(const FileContents& contents) {
     code = errno == EEXIST ? dos::kFileExists : dos::FromErrno(errno);
   if (code != dos::kOk) unlink(temporary.c_str());
   if (code == dos::kOk) SyncFolder(path_);
-  held_.Close();
+  lock_.Release();
   return code;
 }

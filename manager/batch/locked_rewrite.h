@@ -8,13 +8,14 @@
 #include <string>
 
 #include "manager/batch/file_contents.h"
-#include "platform/dos_file.h"
+#include "store/object_lock.h"
 
 class LockedRewrite {
  public:
-  // Refuses a read-only file (no write bit, also for root), takes the lock and reads
+  // Refuses a read-only file (no write bit, also for root), takes the lock (waiting
+  // briefly for a sort), finishes an exchange a killed sort left half done, and reads
   // the file. With mayCreate a missing file reads as empty and Commit makes it.
-  // 0 or a DOS error.
+  // 0 or a DOS error; kSharingViolation while another program holds the lock.
   int Begin(const std::string& name, bool mayCreate, FileContents& contents);
   // Keeps the old file's permission bits, and its owner where that is allowed.
   int Commit(const FileContents& contents);
@@ -23,5 +24,5 @@ class LockedRewrite {
   std::string path_;  // the file itself, also where the name is a symbolic link
   bool exists_ = false;
   struct stat original_ {};
-  dos::File held_;  // the exclusive open is the lock
+  ObjectFileLock lock_;
 };
