@@ -26,21 +26,11 @@ std::size_t At(FlagField flag) {
   return static_cast<std::size_t>(flag);
 }
 
-LanguageObject Record(std::string_view description, std::string_view language = "",
-                      std::string_view menuPath = "", std::string_view accessCode = "") {
-  LanguageObject object;
-  object.SetText(TextField::Description, description);
-  object.SetText(TextField::Language, language);
-  object.SetText(TextField::MenuPath, menuPath);
-  object.SetText(TextField::AccessCode, accessCode);
-  return object;
-}
-
 // A record with everything that no field shows: stale bytes behind a shortened text,
 // reserved bytes, odd flag bytes, lengths past 80 and past the record's end, and NUL
 // bytes inside a text.
 std::vector<LanguageObject> AwkwardRecords() {
-  LanguageObject stale = Record("A much longer description");
+  LanguageObject stale = TextObject("A much longer description");
   stale.SetText(TextField::Description, "Short");
   stale.SetText(TextField::Language, std::string("N\0L", 3));
   for (std::size_t at = 243; at < 953; at += 7) stale.Bytes[at] = static_cast<uint8_t>(at);
@@ -54,7 +44,7 @@ std::vector<LanguageObject> AwkwardRecords() {
     overLong.Bytes[at] = static_cast<uint8_t>(at * 31);
   overLong.Bytes[0] = 200;    // runs over the Language and MenuPath fields
   overLong.Bytes[953] = 255;  // runs past the record's end, over the flags
-  return {stale, overLong, Record("Plain", "English", "MENUS\\ENG", "S10")};
+  return {stale, overLong, TextObject("Plain", "English", "MENUS\\ENG", "S10")};
 }
 
 class LangFilerCli : public ::testing::Test {
@@ -121,7 +111,7 @@ TEST_F(LangFilerCli, UsageErrorsExitTwoAndTouchNothing) {
       {"--file"},
       {"--file", "", "--list"},
   };
-  Store({Record("Kept")});
+  Store({TextObject("Kept")});
   const std::string before = Stored();
   for (const auto& args : cases) {
     std::string shown;
@@ -137,14 +127,14 @@ TEST_F(LangFilerCli, UsageErrorsExitTwoAndTouchNothing) {
 }
 
 TEST_F(LangFilerCli, ListShowsEveryRecordWithGlyphsForControlBytes) {
-  LanguageObject first = Record("Caf\x82 \x1b[31m\tred\r\n",
-                                "Fran\x87"
-                                "ais",
-                                "MENUS\\FR", "S\xC4\xC4");
+  LanguageObject first = TextObject("Caf\x82 \x1b[31m\tred\r\n",
+                                    "Fran\x87"
+                                    "ais",
+                                    "MENUS\\FR", "S\xC4\xC4");
   first.SetFlag(FlagField::Ascii8Bit, true);
   first.SetFlag(FlagField::Vt100, true);
   first.Bytes[At(FlagField::RipScrip)] = 9;
-  std::vector<LanguageObject> records = {first, Record("")};
+  std::vector<LanguageObject> records = {first, TextObject("")};
   for (int p = 2; p < 300; ++p) records.push_back(NumberedObject(p));
   Store(records, std::string(40, 'T'));
   chmod(kFile, 0444);  // listing needs no write access
@@ -162,7 +152,7 @@ TEST_F(LangFilerCli, ListShowsEveryRecordWithGlyphsForControlBytes) {
 
 TEST_F(LangFilerCli, FileIsFoundWithoutRegardToCase) {
   fs::create_directory("Data");
-  Store({Record("Found")}, "", "Data/LANGS.DAT");
+  Store({TextObject("Found")}, "", "Data/LANGS.DAT");
   ProgramRun run = Run({"--file", "data/langs.dat", "--list"});
   EXPECT_EQ(run.ExitCode, 0) << run.Err;
   EXPECT_EQ(run.Out, "0\tFound\t\t\t\t\n");
@@ -201,7 +191,7 @@ TEST_F(LangFilerCli, ExportThenReplacingImportGivesBackTheSameBytes) {
   EXPECT_FALSE(document["records"][2].contains("otherBytes"));
   EXPECT_EQ(document["trailingPiece"], "5a00ff207069656365");
 
-  Store({Record("Replaced")});
+  Store({TextObject("Replaced")});
   ProgramRun imported = Run({"--import", "-", "--replace"}, exported.Out);
   EXPECT_EQ(imported.ExitCode, 0) << imported.Err;
   EXPECT_TRUE(Stored() == before);
@@ -232,16 +222,16 @@ TEST_F(LangFilerCli, AnEditedExportIsImportedInCodePage437WithFlagsOfZeroAndOne)
 }
 
 TEST_F(LangFilerCli, ImportAppendsAfterTheLastWholeRecordAndKeepsThePiece) {
-  Store({Record("First")}, "piece");
+  Store({TextObject("First")}, "piece");
   chmod(kFile, 0640);
   const std::string document = R"({"records": [
       {"description": "Hand written", "accessCode": "S20", "flags": {"avatar": true}},
       {}]})";
   ProgramRun run = Run({"--import", "-"}, document);
   ASSERT_EQ(run.ExitCode, 0) << run.Err;
-  LanguageObject written = Record("Hand written", "", "", "S20");
+  LanguageObject written = TextObject("Hand written", "", "", "S20");
   written.SetFlag(FlagField::Avatar, true);
-  EXPECT_TRUE(Stored() == RecordBytes({Record("First"), written, LanguageObject{}}) + "piece");
+  EXPECT_TRUE(Stored() == RecordBytes({TextObject("First"), written, LanguageObject{}}) + "piece");
   EXPECT_EQ(fs::status(kFile).permissions(), fs::perms(0640));
 }
 
@@ -283,7 +273,7 @@ TEST_F(LangFilerCli, ABadDocumentIsRefusedWholeAndTheFileStaysAsItWas) {
       {"PieceWithoutReplace", R"({"records": [], "trailingPiece": "00"})",
        "trailingPiece: only with --replace"},
   };
-  Store({Record("Kept")}, "tail");
+  Store({TextObject("Kept")}, "tail");
   const std::string before = Stored();
   for (const BadImport& bad : cases) {
     for (bool replace : {false, true}) {
@@ -304,7 +294,7 @@ TEST_F(LangFilerCli, SortOrdersAsTheMenusSortDoes) {
   const char* texts[] = {"", "Zulu", "alpha", "Alpha", "\x82t\x82", "Alp", "Beta", ""};
   std::vector<LanguageObject> records;
   for (int r = 0; r < 40; ++r)
-    records.push_back(Record("#" + std::to_string(r), texts[r * 7 % 8], texts[r * 3 % 8]));
+    records.push_back(TextObject("#" + std::to_string(r), texts[r * 7 % 8], texts[r * 3 % 8]));
   fs::create_directory("menu");
   const std::vector<std::pair<std::string, uint8_t>> keys = {
       {"language", 1}, {"menu", 2}, {"type", 3}};
@@ -324,17 +314,19 @@ TEST_F(LangFilerCli, SortOrdersAsTheMenusSortDoes) {
 }
 
 TEST_F(LangFilerCli, DeleteAndCompactRewriteTheFileKeepingItsPermissions) {
-  Store({Record("Zero"), Record(""), Record("Two"), Record(""), Record("Four")}, "piece");
+  Store({TextObject("Zero"), TextObject(""), TextObject("Two"), TextObject(""), TextObject("Four")},
+        "piece");
   chmod(kFile, 02640);
   ASSERT_EQ(chown(kFile, getuid(), 4242) == 0, getuid() == 0);  // a group only root may give
 
   ProgramRun run = Run({"--delete", "4", "0", "4"});
   EXPECT_EQ(run.ExitCode, 0) << run.Err;
-  EXPECT_TRUE(Stored() == RecordBytes({Record(""), Record("Two"), Record("")}) + "piece");
+  EXPECT_TRUE(Stored() ==
+              RecordBytes({TextObject(""), TextObject("Two"), TextObject("")}) + "piece");
   run = Run({"--compact"});
   EXPECT_EQ(run.ExitCode, 0) << run.Err;
   EXPECT_EQ(run.Out, "2 records removed\n");
-  EXPECT_TRUE(Stored() == RecordBytes({Record("Two")}) + "piece");
+  EXPECT_TRUE(Stored() == RecordBytes({TextObject("Two")}) + "piece");
 
   struct stat info {};
   ASSERT_EQ(stat(kFile, &info), 0);
@@ -346,7 +338,7 @@ TEST_F(LangFilerCli, DeleteAndCompactRewriteTheFileKeepingItsPermissions) {
 }
 
 TEST_F(LangFilerCli, DeletingAPositionThatIsNoWholeRecordRemovesNothing) {
-  Store({Record("Zero"), Record("One")}, "piece");
+  Store({TextObject("Zero"), TextObject("One")}, "piece");
   const std::string before = Stored();
   ProgramRun run = Run({"--delete", "0", "2"});
   EXPECT_EQ(run.ExitCode, 1);
@@ -355,7 +347,7 @@ TEST_F(LangFilerCli, DeletingAPositionThatIsNoWholeRecordRemovesNothing) {
 }
 
 TEST_F(LangFilerCli, AReadOnlyFileIsNeverChanged) {
-  Store({Record(""), Record("b", "b"), Record("a", "a")});
+  Store({TextObject(""), TextObject("b", "b"), TextObject("a", "a")});
   chmod(kFile, 0444);
   const std::string before = Stored();
   for (const auto& args : std::vector<std::vector<std::string>>{{"--import", "-", "--replace"},
@@ -372,7 +364,7 @@ TEST_F(LangFilerCli, AReadOnlyFileIsNeverChanged) {
 }
 
 TEST_F(LangFilerCli, AWritingModeWaitsForTheLockThenGivesUp) {
-  Store({Record(""), Record("Kept")});
+  Store({TextObject(""), TextObject("Kept")});
   const std::string before = Stored();
   LockHolder holder(kFile, LockKind::FlockCommand);
   ASSERT_TRUE(holder.Locked());
@@ -409,7 +401,7 @@ TEST_F(LangFilerCli, CheckReportsDamageOneLineEach) {
   expected += "3\ttrailing piece of 5 bytes\n";
   EXPECT_EQ(run.Out, expected);
 
-  Store({Record("Clean", "English")});
+  Store({TextObject("Clean", "English")});
   run = Run({"--check"});
   EXPECT_EQ(run.ExitCode, 0);
   EXPECT_EQ(run.Out, "");
