@@ -1,6 +1,7 @@
 // The real langfiler binary in its batch modes: options, exit codes, standard output
 // and the bytes of the object file.
 #include <gtest/gtest.h>
+#include <sys/mount.h>
 #include <sys/stat.h>
 
 #include <filesystem>
@@ -376,6 +377,38 @@ TEST_F(LangFilerCli, AWritingModeWaitsForTheLockThenGivesUp) {
   EXPECT_EQ(Stored(), before);
   holder.Release();
   EXPECT_EQ(Run({"--compact"}).Out, "1 records removed\n");
+}
+
+// A small file system of its own that fills up; needs root.
+class FullDisk {
+ public:
+  explicit FullDisk(const fs::path& at) : at_(at) {
+    fs::create_directory(at_);
+    mounted_ = mount("tmpfs", at_.c_str(), "tmpfs", 0, "size=64k") == 0;
+  }
+  ~FullDisk() {
+    if (mounted_) umount(at_.c_str());
+  }
+  bool Mounted() const { return mounted_; }
+
+ private:
+  fs::path at_;
+  bool mounted_ = false;
+};
+
+TEST_F(LangFilerCli, ARewriteOnAFullDiskLeavesTheOldFileAndNoTemporary) {
+  FullDisk disk(folder.Path() / "disk");
+  if (!disk.Mounted()) GTEST_SKIP() << "mounting a tmpfs needs root";
+  std::vector<LanguageObject> records;
+  for (int p = 0; p < 40; ++p) records.push_back(NumberedObject(p));
+  Store(records, "", "disk/langfile.dat");  // 42 KB of the 64
+  const std::string document = Run({"--file", "disk/langfile.dat", "--export"}).Out;
+
+  ProgramRun run = Run({"--file", "disk/langfile.dat", "--import", "-"}, document);
+  EXPECT_EQ(run.ExitCode, 1);
+  EXPECT_EQ(run.Err, "langfiler: disk/langfile.dat: write error (disk full?)\n");
+  EXPECT_TRUE(Stored("disk/langfile.dat") == RecordBytes(records));
+  EXPECT_EQ(std::distance(fs::directory_iterator("disk"), fs::directory_iterator()), 1);
 }
 
 TEST_F(LangFilerCli, CheckReportsDamageOneLineEach) {
