@@ -31,7 +31,7 @@ int CheckRecord(std::size_t position, const LanguageObject& object) {
 
 int CheckRecords(const Invocation& invocation) {
   FileContents contents;
-  if (int code = LoadContents(invocation.ObjectFileName, contents))
+  if (int code = LoadCurrentContents(invocation.ObjectFileName, contents))
     return ReportDosFailure(invocation.ObjectFileName, code);
   int findings = 0;
   for (std::size_t position = 0; position < contents.Records.size(); ++position)

@@ -6,7 +6,7 @@
 
 int ExportRecords(const Invocation& invocation) {
   FileContents contents;
-  if (int code = LoadContents(invocation.ObjectFileName, contents))
+  if (int code = LoadCurrentContents(invocation.ObjectFileName, contents))
     return ReportDosFailure(invocation.ObjectFileName, code);
   std::cout << ContentsToDocument(contents).dump(2) << '\n';
   return FinishOutput(0);

@@ -4,6 +4,7 @@
 
 #include "platform/dos_errors.h"
 #include "platform/dos_file.h"
+#include "store/exchange_journal.h"
 
 namespace {
 
@@ -32,6 +33,11 @@ int LoadContents(const std::string& name, FileContents& contents) {
                 contents.Records[r].Bytes.begin());
   contents.TrailingPiece = bytes.substr(whole * kObjectSize);
   return dos::kOk;
+}
+
+int LoadCurrentContents(const std::string& name, FileContents& contents) {
+  CompleteJournalledExchange(name);  // a file that cannot be written is read as it is
+  return LoadContents(name, contents);
 }
 
 std::string FileBytes(const FileContents& contents) {

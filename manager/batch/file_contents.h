@@ -15,6 +15,9 @@ struct FileContents {
 // 0 or a DOS error.
 int ReadWholeFile(const std::string& name, std::string& bytes);
 int LoadContents(const std::string& name, FileContents& contents);
+// For a reader: first finishes an exchange that a killed sort left half done, as the
+// full screen's list does, so no record is shown twice and none is missing.
+int LoadCurrentContents(const std::string& name, FileContents& contents);
 
 // The bytes of the file that holds contents.
 std::string FileBytes(const FileContents& contents);

@@ -1,7 +1,6 @@
 // The real langfiler binary in its batch modes: options, exit codes, standard output
 // and the bytes of the object file.
 #include <gtest/gtest.h>
-#include <sys/mount.h>
 #include <sys/stat.h>
 
 #include <filesystem>
@@ -10,10 +9,12 @@
 #include <vector>
 
 #include "manager/sort_objects.h"
+#include "store/exchange_journal.h"
 #include "testing/lock_holder.h"
 #include "testing/object_records.h"
 #include "testing/program_run.h"
 #include "testing/scripted_terminal.h"
+#include "testing/small_tmpfs.h"
 #include "testing/temp_folder.h"
 
 namespace {
@@ -379,36 +380,41 @@ TEST_F(LangFilerCli, AWritingModeWaitsForTheLockThenGivesUp) {
   EXPECT_EQ(Run({"--compact"}).Out, "1 records removed\n");
 }
 
-// A small file system of its own that fills up; needs root.
-class FullDisk {
- public:
-  explicit FullDisk(const fs::path& at) : at_(at) {
-    fs::create_directory(at_);
-    mounted_ = mount("tmpfs", at_.c_str(), "tmpfs", 0, "size=64k") == 0;
-  }
-  ~FullDisk() {
-    if (mounted_) umount(at_.c_str());
-  }
-  bool Mounted() const { return mounted_; }
-
- private:
-  fs::path at_;
-  bool mounted_ = false;
-};
-
 TEST_F(LangFilerCli, ARewriteOnAFullDiskLeavesTheOldFileAndNoTemporary) {
-  FullDisk disk(folder.Path() / "disk");
-  if (!disk.Mounted()) GTEST_SKIP() << "mounting a tmpfs needs root";
+  SmallTmpfs disk(64);
+  if (!disk.Mounted()) GTEST_SKIP() << SmallTmpfs::SkipReason();
+  const fs::path file = disk.Path() / "langfile.dat";
   std::vector<LanguageObject> records;
   for (int p = 0; p < 40; ++p) records.push_back(NumberedObject(p));
-  Store(records, "", "disk/langfile.dat");  // 42 KB of the 64
-  const std::string document = Run({"--file", "disk/langfile.dat", "--export"}).Out;
+  Store(records, "", file);  // 42 KB of the 64
+  const std::string document = Run({"--file", file.string(), "--export"}).Out;
 
-  ProgramRun run = Run({"--file", "disk/langfile.dat", "--import", "-"}, document);
+  ProgramRun run = Run({"--file", file.string(), "--import", "-"}, document);
   EXPECT_EQ(run.ExitCode, 1);
-  EXPECT_EQ(run.Err, "langfiler: disk/langfile.dat: write error (disk full?)\n");
-  EXPECT_TRUE(Stored("disk/langfile.dat") == RecordBytes(records));
-  EXPECT_EQ(std::distance(fs::directory_iterator("disk"), fs::directory_iterator()), 1);
+  EXPECT_EQ(run.Err, "langfiler: " + file.string() + ": write error (disk full?)\n");
+  EXPECT_TRUE(Stored(file) == RecordBytes(records));
+  EXPECT_EQ(std::distance(fs::directory_iterator(disk.Path()), fs::directory_iterator()), 1);
+}
+
+TEST_F(LangFilerCli, AnExchangeThatAKilledSortLeftHalfDoneIsFinishedFirst) {
+  const LanguageObject a = TextObject("A"), b = TextObject("B"), c = TextObject("C");
+  for (const auto& args : std::vector<std::vector<std::string>>{{"--list"}, {"--delete", "2"}}) {
+    Store({b, b, c});  // the first write of the exchange of A and B was done
+    {
+      ExchangeJournal journal(kFile);
+      ASSERT_EQ(journal.Write(0, a, 1, b), 0);
+      journal.Keep();
+    }
+    ProgramRun run = Run(args);
+    EXPECT_EQ(run.ExitCode, 0) << run.Err;
+    if (args[0] == "--list") {
+      EXPECT_EQ(run.Out, "0\tB\t\t\t\t\n1\tA\t\t\t\t\n2\tC\t\t\t\t\n");
+      EXPECT_TRUE(Stored() == RecordBytes({b, a, c}));
+    } else {
+      EXPECT_TRUE(Stored() == RecordBytes({b, a}));
+    }
+    EXPECT_EQ(Entries(), std::vector<std::string>{kFile}) << args[0];
+  }
 }
 
 TEST_F(LangFilerCli, CheckReportsDamageOneLineEach) {

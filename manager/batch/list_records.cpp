@@ -25,7 +25,7 @@ std::string SetFlagNames(const LanguageObject& object) {
 // record can break the columns.
 int ListRecords(const Invocation& invocation) {
   FileContents contents;
-  if (int code = LoadContents(invocation.ObjectFileName, contents))
+  if (int code = LoadCurrentContents(invocation.ObjectFileName, contents))
     return ReportDosFailure(invocation.ObjectFileName, code);
   for (std::size_t position = 0; position < contents.Records.size(); ++position) {
     const LanguageObject& object = contents.Records[position];

@@ -14,7 +14,8 @@ TEST(TextCodecTest, EveryCodeComesBackFromItsExportedText) {
   for (int code = 0; code < 256; ++code) all += static_cast<char>(code);
   std::string back;
   char32_t refused = 0;
-  ASSERT_TRUE(Utf8ToCp437(Cp437ToUtf8(all, NulShownAs::Control), back, refused)) << uint32_t(refused);
+  ASSERT_TRUE(Utf8ToCp437(Cp437ToUtf8(all, NulShownAs::Control), back, refused))
+      << uint32_t(refused);
   EXPECT_EQ(back, all);
   // Listed, code 0 is the blank of its glyph; nothing below 32 comes out raw.
   const std::string listed = Cp437ToUtf8(all);
