@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "store/language_object.h"
@@ -23,6 +24,17 @@ inline std::vector<std::string> RecordMultiset(const std::string& bytes) {
     records.push_back(bytes.substr(at, kObjectSize));
   std::sort(records.begin(), records.end());
   return records;
+}
+
+// A record of the four texts, every flag clear.
+inline LanguageObject TextObject(std::string_view description, std::string_view language = "",
+                                 std::string_view menuPath = "", std::string_view accessCode = "") {
+  LanguageObject object;
+  object.SetText(TextField::Description, description);
+  object.SetText(TextField::Language, language);
+  object.SetText(TextField::MenuPath, menuPath);
+  object.SetText(TextField::AccessCode, accessCode);
+  return object;
 }
 
 // "Object N" with the access code "SysopN", so a list row tells which record it shows.
