@@ -41,6 +41,10 @@ void DrawRow(Kit& kit, int y, const LanguageObject& object) {
 
 void ListObjects(Kit& kit) {
   ObjectFile file(kObjectFileName);
+  ListObjects(kit, file);
+}
+
+void ListObjects(Kit& kit, ObjectFile& file) {
   EnsureObjectFile(file);
   CompleteJournalledExchange(file.Name());
   kit.CursorHidden();

@@ -17,9 +17,15 @@ constexpr std::size_t kChecksumAt = kSecondAt + kObjectSize;
 
 using JournalBytes = std::array<uint8_t, kJournalSize>;
 
+// FNV-1a taken eight bytes at a time, so that it costs little beside the write.
 uint64_t Checksum(const JournalBytes& bytes) {
   uint64_t hash = 0xcbf29ce484222325u;
-  for (std::size_t i = 0; i < kChecksumAt; ++i) hash = (hash ^ bytes[i]) * 0x100000001b3u;
+  for (std::size_t i = 0; i < kChecksumAt; i += 8) {
+    uint64_t word = 0;
+    std::memcpy(&word, bytes.data() + i, std::min<std::size_t>(8, kChecksumAt - i));
+    hash = (hash ^ word) * 0x100000001b3u;
+    hash ^= hash >> 29;
+  }
   return hash;
 }
 

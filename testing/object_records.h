@@ -1,7 +1,9 @@
 // Language objects and record files for tests.
 #pragma once
 
+#include <algorithm>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "store/language_object.h"
@@ -12,6 +14,27 @@ inline std::string RecordBytes(const std::vector<LanguageObject>& records) {
   for (const LanguageObject& object : records)
     bytes.append(object.Bytes.begin(), object.Bytes.end());
   return bytes;
+}
+
+// The whole records of a file's bytes, sorted: two files hold the same records, each
+// as often, when these are equal.
+inline std::vector<std::string> RecordMultiset(const std::string& bytes) {
+  std::vector<std::string> records;
+  for (std::size_t at = 0; at + kObjectSize <= bytes.size(); at += kObjectSize)
+    records.push_back(bytes.substr(at, kObjectSize));
+  std::sort(records.begin(), records.end());
+  return records;
+}
+
+// A record of the four texts, every flag clear.
+inline LanguageObject TextObject(std::string_view description, std::string_view language = "",
+                                 std::string_view menuPath = "", std::string_view accessCode = "") {
+  LanguageObject object;
+  object.SetText(TextField::Description, description);
+  object.SetText(TextField::Language, language);
+  object.SetText(TextField::MenuPath, menuPath);
+  object.SetText(TextField::AccessCode, accessCode);
+  return object;
 }
 
 // "Object N" with the access code "SysopN", so a list row tells which record it shows.
