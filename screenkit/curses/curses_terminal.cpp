@@ -237,6 +237,7 @@ void CursesTerminal::State::ChooseColours(const TerminalOptions& options) {
   if (!options.Mono && has_colors() && start_color() == OK)
     Depth = DepthFor(COLORS, TakesDirectColour(), options.TerminalPalette || !WritesLastCell());
   if (Depth == ColourDepth::Palette256 || Depth == ColourDepth::Direct) {
+    use_default_colors();  // what curses clears with is the terminal's, not its entries 0-15
     // xterm's own repeat, where the terminal's entry has it.
     bool repeat = Cap("rep") == "%p1%c\x1b[%p2%{1}%-%db";
     Writer.emplace(Depth, FrameCaps{Cap("cup"), Cap("cuf"), Cap("smacs"), Cap("rmacs"), repeat},

@@ -81,9 +81,13 @@ void FrameWriter::Write(const Cell& cell, int count) {
     lineDrawing_ = glyph.LineDrawing;
   }
   out_ += glyph.Bytes;
-  std::string repeat = "\x1b[" + std::to_string(count - 1) + "b";
-  if (caps_.Repeat && count > 1 && repeat.size() < glyph.Bytes.size() * (count - 1)) {
+  // A repeat that leaves the cursor in the last column makes libvterm (the terminal
+  // of vim and neovim) wrap the next character: the last copy is written out there.
+  int repeated = x_ + count - 1 == kScreenColumns - 1 ? count - 2 : count - 1;
+  std::string repeat = "\x1b[" + std::to_string(repeated) + "b";
+  if (caps_.Repeat && repeated > 0 && repeat.size() < glyph.Bytes.size() * repeated) {
     out_ += repeat;
+    for (int i = 1 + repeated; i < count; ++i) out_ += glyph.Bytes;
   } else {
     for (int i = 1; i < count; ++i) out_ += glyph.Bytes;
   }
