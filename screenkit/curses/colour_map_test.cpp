@@ -173,6 +173,7 @@ TEST(TerminalColours, EachTerminalGetsItsOwnForm) {
     ASSERT_TRUE(pty.Start());
     ASSERT_TRUE(pty.WaitFor([](const PtySession& s) { return s.RowText(25).starts_with("ready"); }))
         << kind.Name;
+    pty.Settle();
     std::vector<SentColour> sent = ColoursSent(pty.Output());
     EXPECT_FALSE(sent.empty()) << kind.Name;
     for (const SentColour& colour : sent)

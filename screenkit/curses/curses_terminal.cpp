@@ -240,7 +240,9 @@ void CursesTerminal::State::ChooseColours(const TerminalOptions& options) {
     use_default_colors();  // what curses clears with is the terminal's, not its entries 0-15
     // xterm's own repeat, where the terminal's entry has it.
     bool repeat = Cap("rep") == "%p1%c\x1b[%p2%{1}%-%db";
-    Writer.emplace(Depth, FrameCaps{Cap("cup"), Cap("cuf"), Cap("smacs"), Cap("rmacs"), repeat},
+    std::string erase = tigetflag("bce") > 0 ? Cap("ech") : "";
+    Writer.emplace(Depth,
+                   FrameCaps{Cap("cup"), Cap("cuf"), Cap("smacs"), Cap("rmacs"), repeat, erase},
                    WrittenGlyphs(Glyphs));
   }
   int colours = Depth == ColourDepth::Eight ? 8 : 16;

@@ -6,6 +6,7 @@
 
 #include <array>
 #include <string>
+#include <vector>
 
 #include "screenkit/cell_screen.h"
 #include "screenkit/curses/colour_map.h"
@@ -16,7 +17,8 @@ struct FrameCaps {
   std::string Cuf;    // move right a number of columns; may be empty
   std::string Smacs;  // line-drawing characters on and off
   std::string Rmacs;
-  bool Repeat = false;  // CSI n b repeats the character before it n times
+  bool Repeat = false;  // CSI n b repeats the (single-byte) character before it n times
+  std::string Ech;      // blank a number of cells in the colours set; empty without bce
 };
 
 // How a code page 437 character goes out: its bytes in the locale, or the terminal's
@@ -37,8 +39,21 @@ class FrameWriter {
   std::string Frame(const CellScreen* shown, const CellScreen& screen);
 
  private:
+  // What the terminal has now.
+  struct Held {
+    int X = 0;  // 0 when the cursor's place is not known
+    int Y = 0;
+    bool LookKnown = false;
+    CellLook Look;
+    bool LineDrawing = false;
+  };
+
+  // The changed cells row by row, all of them or those of one look only.
+  void WriteCells(const CellScreen* shown, const CellScreen& screen, const CellLook* only);
+  std::vector<CellLook> ChangedLooks(const CellScreen& shown, const CellScreen& screen) const;
   void MoveTo(int x, int y, const CellScreen& screen);
   void Write(const Cell& cell, int count);
+  bool Erase(const WrittenGlyph& glyph, int count);
   void SetLook(const CellLook& look);
   std::string Colour(int selector, int colour) const;
 
@@ -46,10 +61,5 @@ class FrameWriter {
   FrameCaps caps_;
   std::array<WrittenGlyph, 256> glyphs_;
   std::string out_;
-  // What the terminal has now; X of 0 when the cursor's place is not known.
-  int x_ = 0;
-  int y_ = 0;
-  bool lookKnown_ = false;
-  CellLook look_;
-  bool lineDrawing_ = false;
+  Held held_;
 };

@@ -93,6 +93,8 @@ INSTANTIATE_TEST_SUITE_P(
     Modes, FrameWriterUnder,
     ::testing::Values(Mode{"256 colours", {}}, Mode{"24-bit", {{"COLORTERM", "truecolor"}}},
                       Mode{"256 colours without repeat", {{"TERM", "tmux-256color"}}},
+                      Mode{"24-bit with erase",
+                           {{"TERM", "konsole-256color"}, {"COLORTERM", "truecolor"}}},
                       Mode{"24-bit line drawing",
                            {{"TERM", "tmux-256color"}, {"COLORTERM", "24bit"}, {"LANG", "C"}}}),
     [](const ::testing::TestParamInfo<Mode>& info) { return std::to_string(info.index); });
