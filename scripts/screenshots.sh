@@ -38,7 +38,8 @@ pids+=($!)
 for _ in $(seq 50); do [ -s "$work/display" ] && break; sleep 0.1; done
 export DISPLAY=":$(cat "$work/display")"
 
-# xterm as it comes, in its default palette, 256 colours, DejaVu Sans Mono.
+# xterm in its default palette with 256 colours. It draws the shade and line characters
+# itself and the font unsmoothed, so shades, blocks and frames join up from cell to cell.
 xterm -tn xterm-256color -fa "DejaVu Sans Mono:antialias=false" -fs 15 -geometry 80x25 -bw 0 -T LangFiler \
   -xrm "XTerm*forceBoxChars: true" -e sh -c "cd '$work' && exec '$langfiler'" &
 pids+=($!)
