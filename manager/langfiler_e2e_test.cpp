@@ -6,6 +6,7 @@
 #include <filesystem>
 #include <string>
 
+#include "testing/lock_holder.h"
 #include "testing/pty_session.h"
 #include "testing/temp_folder.h"
 
@@ -121,6 +122,25 @@ TEST_F(LangFilerEndToEnd, HangupEndsItAtOnce) {
   session_.Signal(SIGHUP);
   int status = -1;
   EXPECT_TRUE(session_.WaitExit(status, std::chrono::seconds(2)));
+}
+
+// Another LangFiler's sort holds the file: the save waits a few seconds, then tells
+// why it did not happen and keeps what was typed for the next try.
+TEST_F(LangFilerEndToEnd, ASaveWhileAnotherProcessHoldsTheFileKeepsTheBuffer) {
+  Press("Enter", "Record # 0/0");
+  LockHolder sort((folder_.Path() / "langfile.dat").string(), LockKind::Ofd);
+  ASSERT_TRUE(sort.Locked());
+  Type("Typed while sorting");
+  session_.SendKey("F2");
+  ASSERT_TRUE(session_.WaitForText("Record not saved: file in use", std::chrono::seconds(10)))
+      << session_.ScreenText();
+  EXPECT_TRUE(RowShows(8, "Record # 0/0"));
+  EXPECT_TRUE(RowShows(10, "Typed while sorting"));
+  EXPECT_EQ(std::filesystem::file_size(folder_.Path() / "langfile.dat"), 0u);
+
+  sort.Release();
+  Press("F2", "Record # 1/1");
+  EXPECT_EQ(Text(ReadFileBytes(folder_.Path() / "langfile.dat"), 0, 0), "Typed while sorting");
 }
 
 }  // namespace

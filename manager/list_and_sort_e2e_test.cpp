@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "store/language_object.h"
+#include "testing/lock_holder.h"
 #include "testing/object_records.h"
 #include "testing/pty_session.h"
 #include "testing/temp_folder.h"
@@ -92,6 +93,30 @@ TEST_F(ListAndSortEndToEnd, SortsByLanguageNameFromTheMenu) {
   // "", Alpha, Beta, Gamma, alpha: code page order, upper case first.
   EXPECT_EQ(ReadFileBytes(folder.Path() / "langfile.dat"),
             RecordBytes({records[2], records[4], records[3], records[0], records[1]}));
+  Quit();
+}
+
+TEST_F(ListAndSortEndToEnd, ASortWhileAnotherProcessHoldsTheFileSaysSoAndChangesNothing) {
+  std::vector<LanguageObject> records = {NumberedObject(0), NumberedObject(1)};
+  records[0].SetText(TextField::Language, "Beta");
+  records[1].SetText(TextField::Language, "Alpha");
+  const std::string bytes = RecordBytes(records);
+  WriteFileBytes(folder.Path() / "langfile.dat", bytes);
+  LockHolder other((folder.Path() / "langfile.dat").string(), LockKind::Flock);
+  ASSERT_TRUE(other.Locked());
+  Start();
+
+  session.Send("s");
+  const std::string message = " langfile.dat is in use ";
+  ASSERT_TRUE(session.WaitForText(message, std::chrono::seconds(10))) << session.ScreenText();
+  for (std::size_t i = 0; i < message.size(); ++i) {
+    PtyCell cell = session.CellAt(30 + i, 20);
+    EXPECT_EQ(cell.Codepoint, uint32_t(message[i])) << "column " << 30 + i;
+    EXPECT_EQ(cell.FgIndex, 15);
+    EXPECT_EQ(cell.BgIndex, 4);
+  }
+  EXPECT_EQ(session.ScreenText().find("records sorted"), std::string::npos);
+  EXPECT_TRUE(ReadFileBytes(folder.Path() / "langfile.dat") == bytes);
   Quit();
 }
 

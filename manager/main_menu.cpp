@@ -7,6 +7,8 @@
 #include "manager/record_editor.h"
 #include "manager/sort_objects.h"
 #include "screenkit/key_codes.h"
+#include "store/exchange_journal.h"
+#include "store/object_file.h"
 
 namespace {
 
@@ -18,18 +20,19 @@ void DrawFooter(Kit& kit) {
   kit.WriteCentered(25, 15, 1, "\x18\x19 keys move bar.  <Enter> selects desired option.");
 }
 
-void Dispatch(Kit& kit, int16_t choice) {
+void Dispatch(Kit& kit, int16_t choice, const std::string& objectFileName) {
+  ObjectFile file(objectFileName);
   switch (choice) {
     case 1:
-      EditObjects(kit, -1);
+      EditObjects(kit, -1, file);
       break;
     case 2:
-      ListObjects(kit);
+      ListObjects(kit, file);
       break;
     case 3:
     case 4:
     case 5:
-      SortObjects(kit, static_cast<uint8_t>(choice - 2));
+      SortObjects(kit, static_cast<uint8_t>(choice - 2), file);
       break;
     default:
       break;
@@ -72,7 +75,8 @@ void SetUpMainMenu(Kit& kit, BarMenu& menu) {
                               key::PgDn,        key::CtrlPgDn};
 }
 
-void RunMainMenu(Kit& kit) {
+void RunMainMenu(Kit& kit, const std::string& objectFileName) {
+  CompleteJournalledExchange(objectFileName);  // an exchange a killed sort left half done
   kit.FillArea(1, 1, 80, 25, 15, 1, kBackground);
   int16_t menuChoice = 1;
   int16_t menuResult = 0;  // always 0 while Esc does not leave the menu
@@ -83,6 +87,6 @@ void RunMainMenu(Kit& kit) {
     DrawFooter(kit);
     kit.ShowBarMenu(mainMenu, true, menuChoice, menuResult);
     quitRequested = menuChoice == kQuitTopic;
-    Dispatch(kit, menuChoice);
+    Dispatch(kit, menuChoice, objectFileName);
   }
 }

@@ -1,11 +1,15 @@
 // LangFiler's start-up and main menu loop.
 #pragma once
 
+#include <string>
+
 #include "screenkit/bar_menu.h"
 #include "screenkit/kit.h"
+#include "store/object_file.h"
 
 // Fills the main menu and installs the field-input settings for the whole run.
 void SetUpMainMenu(Kit& kit, BarMenu& menu);
 
 // Draws the background, runs the main menu until " Quit" is chosen, and returns.
-void RunMainMenu(Kit& kit);
+// The editor, the list and the sorts all work on the one object file named.
+void RunMainMenu(Kit& kit, const std::string& objectFileName = kObjectFileName);

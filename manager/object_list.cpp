@@ -3,6 +3,7 @@
 #include <string>
 
 #include "screenkit/key_codes.h"
+#include "store/exchange_journal.h"
 #include "store/object_file.h"
 
 namespace {
@@ -40,7 +41,12 @@ void DrawRow(Kit& kit, int y, const LanguageObject& object) {
 
 void ListObjects(Kit& kit) {
   ObjectFile file(kObjectFileName);
+  ListObjects(kit, file);
+}
+
+void ListObjects(Kit& kit, ObjectFile& file) {
   EnsureObjectFile(file);
+  CompleteJournalledExchange(file.Name());
   kit.CursorHidden();
   kit.OpenWindow(3, 5, 78, 19, 15, 1, 219);
   kit.WriteAt(4, 6, 15, 1, ColumnHeader());

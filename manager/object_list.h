@@ -2,7 +2,10 @@
 #pragma once
 
 #include "screenkit/kit.h"
+#include "store/object_file.h"
 
 // Any key shows the next page, PgUp the page before, Esc leaves; paging past the
 // last record ends the list too. Only reads the file (creating it empty if missing).
 void ListObjects(Kit& kit);
+// The same on a given file.
+void ListObjects(Kit& kit, ObjectFile& file);

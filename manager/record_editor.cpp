@@ -6,6 +6,8 @@
 #include "manager/record_form.h"
 #include "platform/dos_errors.h"
 #include "screenkit/key_codes.h"
+#include "store/exchange_journal.h"
+#include "store/shared_write.h"
 
 namespace {
 
@@ -60,7 +62,7 @@ void MoveTo(ObjectFile& file, EditorState& state, Position position) {
 
 // On failure the editor stays where it is, with the buffer as typed.
 bool Save(Kit& kit, ObjectFile& file, EditorState& state) {
-  state.writeFailure = WriteObject(file, state.position, state.buffer);
+  state.writeFailure = WriteObjectLocked(file, state.position, state.buffer);
   if (state.writeFailure != 0) Beep(kit);
   return state.writeFailure == 0;
 }
@@ -104,6 +106,7 @@ void EditObjects(Kit& kit, Position startPosition) {
 void EditObjects(Kit& kit, Position startPosition, ObjectFile& file) {
   kit.FillArea(1, 1, 80, 25, 15, 1, kBackground);
   EnsureObjectFile(file);
+  CompleteJournalledExchange(file.Name());
   DrawWindow(kit);
   EditorState state;
   ClearObject(state.buffer);

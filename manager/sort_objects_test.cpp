@@ -1,6 +1,8 @@
 #include "manager/sort_objects.h"
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <signal.h>
 #include <sys/stat.h>
 
 #include <algorithm>
@@ -8,10 +10,16 @@
 #include <string>
 #include <vector>
 
+#include "manager/main_menu.h"
+#include "manager/object_list.h"
+#include "manager/record_editor.h"
 #include "manager/sort_key.h"
+#include "screenkit/key_codes.h"
+#include "store/exchange_journal.h"
 #include "testing/object_records.h"
 #include "testing/screen_text.h"
 #include "testing/scripted_terminal.h"
+#include "testing/small_tmpfs.h"
 #include "testing/temp_folder.h"
 
 namespace {
@@ -198,5 +206,183 @@ INSTANTIATE_TEST_SUITE_P(Faults, SortFaultTest,
                                            Fault{"SecondWriteOfExchange", 0, 0, 4, 101},
                                            Fault{"DiskFull", 0, 0, 6, 39}),
                          [](const auto& info) { return std::string(info.param.name); });
+
+// Every record, as bytes, in order: two files hold the same records when these match.
+std::vector<std::string> Multiset(const std::string& bytes) {
+  std::vector<std::string> records;
+  for (std::size_t at = 0; at + kObjectSize <= bytes.size(); at += kObjectSize)
+    records.push_back(bytes.substr(at, kObjectSize));
+  std::sort(records.begin(), records.end());
+  return records;
+}
+
+// Raises a signal from inside a chosen write (1-based); the handler notes how far the
+// sort had got when the signal was delivered.
+class SignallingFile : public ObjectFile {
+ public:
+  SignallingFile(int signal, int raiseAtWrite)
+      : ObjectFile(kObjectFileName), signal_(signal), raiseAt_(raiseAtWrite) {}
+
+  int Read(Position position, LanguageObject& object) override {
+    reads = reads + 1;
+    return ObjectFile::Read(position, object);
+  }
+  int Write(Position position, const LanguageObject& object) override {
+    int code = ObjectFile::Write(position, object);
+    writes = writes + 1;
+    if (writes == raiseAt_) {
+      readsAtRaise = reads;
+      raise(signal_);
+    }
+    return code;
+  }
+
+  static void Note(int) {
+    if (current == nullptr) return;
+    current->readsAtDelivery = current->reads;
+    current->writesAtDelivery = current->writes;
+  }
+
+  static inline SignallingFile* current = nullptr;
+  volatile sig_atomic_t reads = 0, writes = 0;
+  volatile sig_atomic_t readsAtRaise = -1, readsAtDelivery = -1, writesAtDelivery = -1;
+
+ private:
+  int signal_, raiseAt_;
+};
+
+struct Interruption {
+  const char* name;
+  int signal;
+  int raiseAtWrite;  // odd: the first write of an exchange, even: the second
+};
+
+void PrintTo(const Interruption& interruption, std::ostream* os) {
+  *os << interruption.name;
+}
+
+class SortSignalTest : public SortObjectsTest,
+                       public ::testing::WithParamInterface<Interruption> {};
+
+TEST_P(SortSignalTest, ComesOnlyBetweenExchangesOrAfterTheSort) {
+  const Interruption& interruption = GetParam();
+  std::vector<LanguageObject> records = RandomRecords(40, 11);
+  Store(records);
+  ModelSort(records, 1);
+  SignallingFile probe(interruption.signal, interruption.raiseAtWrite);
+  SignallingFile::current = &probe;
+  struct sigaction note {
+  }, before{};
+  note.sa_handler = SignallingFile::Note;
+  sigaction(interruption.signal, &note, &before);
+  SortObjects(kit, 1, probe);
+  sigaction(interruption.signal, &before, nullptr);
+  SignallingFile::current = nullptr;
+
+  if (interruption.signal == SIGHUP) {  // a lost terminal: the sort runs to its end
+    EXPECT_EQ(probe.writesAtDelivery, probe.writes);
+    EXPECT_EQ(probe.readsAtDelivery, probe.reads);
+  } else {  // right after the exchange, before the next comparison reads
+    EXPECT_EQ(probe.writesAtDelivery, (interruption.raiseAtWrite + 1) / 2 * 2);
+    EXPECT_EQ(probe.readsAtDelivery, probe.readsAtRaise);
+  }
+  EXPECT_TRUE(Stored() == RecordBytes(records));
+}
+
+INSTANTIATE_TEST_SUITE_P(Signals, SortSignalTest,
+                         ::testing::Values(Interruption{"TermInFirstWrite", SIGTERM, 1},
+                                           Interruption{"TermInSecondWrite", SIGTERM, 4},
+                                           Interruption{"IntInFirstWrite", SIGINT, 7},
+                                           Interruption{"QuitInSecondWrite", SIGQUIT, 2},
+                                           Interruption{"HangUpInFirstWrite", SIGHUP, 3}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+// Dies of SIGKILL right after the chosen write, as kill -9 between the two writes of an
+// exchange would leave the file: one record in two places, another nowhere.
+class KilledFile : public ObjectFile {
+ public:
+  explicit KilledFile(int killAfterWrite)
+      : ObjectFile(kObjectFileName), killAfter_(killAfterWrite) {}
+  int Write(Position position, const LanguageObject& object) override {
+    int code = ObjectFile::Write(position, object);
+    if (++writes_ == killAfter_) raise(SIGKILL);
+    return code;
+  }
+
+ private:
+  int killAfter_, writes_ = 0;
+};
+
+struct Opener {
+  const char* name;
+  void (*open)(Kit& kit, ScriptedTerminal& keys);
+};
+
+void PrintTo(const Opener& opener, std::ostream* os) {
+  *os << opener.name;
+}
+
+class KilledSortTest : public SortObjectsTest, public ::testing::WithParamInterface<Opener> {};
+
+TEST_P(KilledSortTest, TheNextOpenFinishesTheExchangeAndNoRecordIsLost) {
+  const std::vector<LanguageObject> records = RandomRecords(30, 5);
+  Store(records);
+  EXPECT_EXIT(
+      {
+        KilledFile dying(5);
+        SortObjectFile(dying, 1, [](int32_t) {});
+      },
+      ::testing::KilledBySignal(SIGKILL), "");
+  ASSERT_TRUE(FileExists(JournalName(kObjectFileName)));
+  ASSERT_NE(Multiset(Stored()), Multiset(RecordBytes(records)));
+
+  GetParam().open(kit, terminal);
+  EXPECT_EQ(Multiset(Stored()), Multiset(RecordBytes(records)));
+  EXPECT_FALSE(FileExists(JournalName(kObjectFileName)));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    EveryOpener, KilledSortTest,
+    ::testing::Values(Opener{"Start",
+                             [](Kit& kit, ScriptedTerminal& keys) {
+                               keys.Push({key::Esc, key::Enter});
+                               RunMainMenu(kit);
+                             }},
+                      Opener{"Editor",
+                             [](Kit& kit, ScriptedTerminal& keys) {
+                               BarMenu menu;
+                               SetUpMainMenu(kit, menu);
+                               keys.Push(key::Esc);
+                               EditObjects(kit, -1);
+                             }},
+                      Opener{"List",
+                             [](Kit& kit, ScriptedTerminal& keys) {
+                               keys.Push(key::Esc);
+                               ListObjects(kit);
+                             }},
+                      Opener{"Sort", [](Kit& kit, ScriptedTerminal&) { SortObjects(kit, 1); }}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+// A real full disk: a hole punched in the file where records 4 to 6 lie, and no page
+// left for it but the one the journal takes. The first exchange that moves a record
+// there fails; both records go back and the run ends with the report.
+TEST_F(SortObjectsTest, AnExchangeThatFailsOnAFullDiskPutsBothRecordsBack) {
+  SmallTmpfs disk(64);
+  if (!disk.Mounted()) GTEST_SKIP() << SmallTmpfs::SkipReason();
+  const std::string name = (disk.Path() / "langfile.dat").string();
+  std::vector<LanguageObject> records;
+  for (char c = 'h'; c >= 'a'; --c) records.push_back(Record(std::string(1, c)));
+  WriteFileBytes(name, RecordBytes(records));
+  int fd = open(name.c_str(), O_RDWR);
+  ASSERT_EQ(fallocate(fd, FALLOC_FL_PUNCH_HOLE | FALLOC_FL_KEEP_SIZE, 4096, 4096), 0);
+  close(fd);
+  const std::string before = ReadFileBytes(name);
+  disk.Fill(1);
+
+  ObjectFile file(name);
+  EXPECT_EXIT(SortObjects(kit, 1, file), ::testing::ExitedWithCode(101),
+              "^Runtime error 101 at WritePair\\.\n$");
+  EXPECT_EQ(Multiset(ReadFileBytes(name)), Multiset(before));
+}
 
 }  // namespace

@@ -16,6 +16,8 @@ std::string_view ErrorText(int code) {
       return "too many open files";
     case kAccessDenied:
       return "access denied";
+    case kSharingViolation:
+      return "file in use";
     case kFileExists:
       return "file exists";
     case kDiskReadError:

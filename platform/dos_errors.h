@@ -10,9 +10,10 @@ inline constexpr int kFileNotFound = 2;
 inline constexpr int kPathNotFound = 3;
 inline constexpr int kTooManyOpenFiles = 4;
 inline constexpr int kAccessDenied = 5;
-inline constexpr int kFileExists = 80;       // "create new file" found the name taken
-inline constexpr int kDiskReadError = 100;   // a read got less than asked for
-inline constexpr int kDiskWriteError = 101;  // a write put less than asked for
+inline constexpr int kSharingViolation = 32;  // another program holds the file's lock
+inline constexpr int kFileExists = 80;        // "create new file" found the name taken
+inline constexpr int kDiskReadError = 100;    // a read got less than asked for
+inline constexpr int kDiskWriteError = 101;   // a write put less than asked for
 
 // A short English reason for a code, for messages shown to the user.
 std::string_view ErrorText(int code);

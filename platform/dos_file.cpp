@@ -69,18 +69,6 @@ bool IsReadOnly(const std::string& path) {
   return stat(path.c_str(), &info) == 0 && IsReadOnly(info);
 }
 
-// Both kinds of Linux advisory lock, so that programs using flock(1), lockf or fcntl
-// all count as holding the file.
-bool LockExclusively(int fd) {
-  if (flock(fd, LOCK_EX | LOCK_NB) != 0) return false;
-  struct flock lock {};
-  lock.l_type = F_WRLCK;
-  lock.l_whence = SEEK_SET;
-  lock.l_start = 0;
-  lock.l_len = 0;
-  return fcntl(fd, F_OFD_SETLK, &lock) == 0;
-}
-
 }  // namespace
 
 uint8_t FileMode() {
@@ -125,6 +113,13 @@ bool EntryExists(const std::string& name) {
   return !name.empty() && lstat(ResolveName(name).c_str(), &info) == 0;
 }
 
+int RemoveFile(const std::string& name) {
+  if (name.empty()) return kFileNotFound;
+  std::string resolved = ResolveName(name);
+  if (unlink(resolved.c_str()) == 0) return kOk;
+  return errno == ENOENT ? MissingCode(resolved) : FromErrno(errno);
+}
+
 File::File(File&& other) noexcept : fd_(std::exchange(other.fd_, -1)) {}
 
 File& File::operator=(File&& other) noexcept {
@@ -140,9 +135,12 @@ File::~File() {
 }
 
 int File::OpenExisting(const std::string& name) {
+  return OpenExisting(name, FileMode());
+}
+
+int File::OpenExisting(const std::string& name, uint8_t mode) {
   Close();
   if (name.empty()) return kFileNotFound;
-  uint8_t mode = FileMode();
   uint8_t access = mode & 7;
   int flags = (access == kAccessRead    ? O_RDONLY
                : access == kAccessWrite ? O_WRONLY
@@ -159,14 +157,17 @@ int File::OpenExisting(const std::string& name) {
   }
   if (fd < 0) return FromErrno(errno);
   struct stat info;
-  bool refused = fstat(fd, &info) != 0 || S_ISDIR(info.st_mode) ||
-                 (access != kAccessRead && IsReadOnly(info)) ||
-                 (((mode >> 4) & 7) == kSharingDenyAll && !LockExclusively(fd));
+  bool refused =
+      fstat(fd, &info) != 0 || S_ISDIR(info.st_mode) || (access != kAccessRead && IsReadOnly(info));
   if (refused) {
     close(fd);
     return kAccessDenied;
   }
   fd_ = fd;
+  if (((mode >> 4) & 7) == kSharingDenyAll && LockExclusive() != kOk) {
+    Close();
+    return kAccessDenied;
+  }
   return kOk;
 }
 
@@ -225,6 +226,32 @@ int File::Length(int64_t& length) {
   if (fstat(fd_, &info) != 0) return FromErrno(errno);
   length = info.st_size;
   return kOk;
+}
+
+int File::CutTo(int64_t length) {
+  if (fd_ < 0) return kAccessDenied;
+  return ftruncate(fd_, length) == 0 ? kOk : FromErrno(errno);
+}
+
+// Both kinds of Linux advisory lock, so that programs using flock(1), lockf or fcntl
+// all count as holding the file.
+int File::LockExclusive() {
+  if (fd_ < 0) return kAccessDenied;
+  if (flock(fd_, LOCK_EX | LOCK_NB) != 0) return kAccessDenied;
+  struct flock lock {};
+  lock.l_type = F_WRLCK;
+  lock.l_whence = SEEK_SET;
+  lock.l_start = 0;
+  lock.l_len = 0;
+  if (fcntl(fd_, F_OFD_SETLK, &lock) == 0) return kOk;
+  flock(fd_, LOCK_UN);  // holding half would keep a waiter for the other half waiting
+  return kAccessDenied;
+}
+
+bool File::IsNamedBy(const std::string& name) const {
+  struct stat open, named;
+  return fd_ >= 0 && fstat(fd_, &open) == 0 && stat(ResolveName(name).c_str(), &named) == 0 &&
+         open.st_dev == named.st_dev && open.st_ino == named.st_ino;
 }
 
 void File::Close() {

@@ -23,6 +23,9 @@ std::string ResolveName(const std::string& name);
 // True when a directory entry of that name (any case, any kind) exists.
 bool EntryExists(const std::string& name);
 
+// Deletes the file of that name (any case).
+int RemoveFile(const std::string& name);
+
 // An open file. Move-only; closes itself if the owner forgets.
 class File {
  public:
@@ -40,6 +43,8 @@ class File {
   // sharing mode the open also takes flock(LOCK_EX) and a whole-file OFD write lock,
   // and is refused with kAccessDenied while another process holds either.
   int OpenExisting(const std::string& name);
+  // The same under the given mode instead of FileMode().
+  int OpenExisting(const std::string& name, uint8_t mode);
   // Creates the file, or empties an existing one (any case), and opens it read/write.
   int Create(const std::string& name);
   // Creates the file only when no entry of that name exists (any case), as DOS's
@@ -52,7 +57,17 @@ class File {
   int ReadAt(int64_t pos, void* buffer, std::size_t n, std::size_t& done);
   int WriteAt(int64_t pos, const void* buffer, std::size_t n, std::size_t& done);
   int Length(int64_t& length);
+  // Cuts the file to length bytes, as after a failed append.
+  int CutTo(int64_t length);
   void Close();
+
+  // One try at the locks of an exclusive open on the open file: flock(LOCK_EX) and a
+  // whole-file OFD write lock; kAccessDenied, holding neither, while another process
+  // holds either. Closing the file lets go of both.
+  int LockExclusive();
+  // True when name (any case) still leads to this open file, and not to one renamed
+  // over it since it was opened.
+  bool IsNamedBy(const std::string& name) const;
 
  private:
   int fd_ = -1;

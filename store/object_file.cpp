@@ -54,6 +54,14 @@ int ObjectFile::Write(Position position, const LanguageObject& object) {
   return code ? code : dos::kDiskWriteError;
 }
 
+int ObjectFile::Length(int64_t& length) {
+  return file_.Length(length);
+}
+
+int ObjectFile::CutTo(int64_t length) {
+  return file_.CutTo(length);
+}
+
 bool FileExists(const std::string& name) {
   return dos::EntryExists(name);
 }
@@ -81,7 +89,10 @@ int ReadObject(ObjectFile& file, Position position, LanguageObject& object) {
 
 int WriteObject(ObjectFile& file, Position position, const LanguageObject& object) {
   if (int code = file.Open()) return code;
-  int code = file.Write(position, object);
+  int64_t before = 0, after = 0;
+  int code = file.Length(before);
+  if (code == dos::kOk) code = file.Write(position, object);
+  if (code != dos::kOk && file.Length(after) == dos::kOk && after > before) file.CutTo(before);
   file.Close();
   return code;
 }

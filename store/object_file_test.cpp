@@ -6,6 +6,7 @@
 #include <filesystem>
 
 #include "platform/dos_errors.h"
+#include "testing/small_tmpfs.h"
 #include "testing/temp_folder.h"
 
 namespace fs = std::filesystem;
@@ -118,6 +119,25 @@ TEST_F(ObjectFileTest, FileExistsForAnyKindOfEntry) {
   EnsureObjectFile(file_);  // a folder of that name is left alone
   EXPECT_TRUE(fs::is_directory("LANGFILE.DAT"));
   EXPECT_EQ(RecordCount(file_), 0);
+}
+
+// Appends that need a page a full disk no longer has: the record's first part lands in
+// the file's last page, the rest does not, and the file is cut back to its length (a
+// trailing piece in the way keeps its length, not its bytes: it is no record).
+TEST(ObjectFileFullDiskTest, AFailedAppendLeavesNoPieceOfTheRecord) {
+  SmallTmpfs disk(64);
+  if (!disk.Mounted()) GTEST_SKIP() << SmallTmpfs::SkipReason();
+  const std::string name = (disk.Path() / "langfile.dat").string();
+  const std::string records = Bytes(Filled(1)) + Bytes(Filled(2)) + Bytes(Filled(3));
+  for (std::size_t piece : {0, 500}) {
+    WriteFileBytes(name, records + std::string(piece, 'p'));
+    disk.Fill();
+    ObjectFile file(name);
+    EXPECT_EQ(WriteObject(file, 3, Filled(9)), dos::kDiskWriteError) << piece;
+    EXPECT_EQ(fs::file_size(name), records.size() + piece);
+    EXPECT_TRUE(ReadFileBytes(name).substr(0, records.size()) == records) << piece;
+    fs::remove(disk.Path() / ".filler");
+  }
 }
 
 }  // namespace

@@ -2,6 +2,7 @@
 #pragma once
 
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "store/language_object.h"
@@ -12,6 +13,17 @@ inline std::string RecordBytes(const std::vector<LanguageObject>& records) {
   for (const LanguageObject& object : records)
     bytes.append(object.Bytes.begin(), object.Bytes.end());
   return bytes;
+}
+
+// A record of the four texts, every flag clear.
+inline LanguageObject TextObject(std::string_view description, std::string_view language = "",
+                                 std::string_view menuPath = "", std::string_view accessCode = "") {
+  LanguageObject object;
+  object.SetText(TextField::Description, description);
+  object.SetText(TextField::Language, language);
+  object.SetText(TextField::MenuPath, menuPath);
+  object.SetText(TextField::AccessCode, accessCode);
+  return object;
 }
 
 // "Object N" with the access code "SysopN", so a list row tells which record it shows.

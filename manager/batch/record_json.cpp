@@ -1,0 +1,165 @@
+#include "manager/batch/record_json.h"
+
+#include <algorithm>
+#include <array>
+#include <charconv>
+#include <cstdio>
+
+#include "manager/batch/hex_bytes.h"
+#include "manager/batch/record_fields.h"
+#include "manager/batch/text_codec.h"
+
+namespace {
+
+constexpr const char* kFlagsMember = "flags";
+constexpr const char* kOtherBytesMember = "otherBytes";
+// A run of other bytes goes on over fewer zero bytes than this.
+constexpr std::size_t kZeroGapThatEndsARun = 4;
+
+// The characters a text member shows: the stored length, cut at the record's end.
+std::string_view StoredText(const LanguageObject& object, TextField field) {
+  const std::size_t length = std::min<std::size_t>(StoredLength(object, field), RoomAfter(field));
+  return {reinterpret_cast<const char*>(&object.Bytes[OffsetOf(field) + 1]), length};
+}
+
+// The bytes that the text and flag members give back on their own.
+std::array<bool, kObjectSize> ShownByFields(const LanguageObject& object) {
+  std::array<bool, kObjectSize> shown{};
+  for (const NamedText& text : kNamedTexts) {
+    const std::size_t at = OffsetOf(text.Field);
+    shown[at] = StoredLength(object, text.Field) <= kTextCapacity;
+    std::fill_n(&shown[at + 1], StoredText(object, text.Field).size(), true);
+  }
+  for (const NamedFlag& flag : kNamedFlags)
+    if (!IsOddFlagByte(object, flag.Flag)) shown[OffsetOf(flag.Flag)] = true;
+  return shown;
+}
+
+Json OtherBytes(const LanguageObject& object) {
+  const auto shown = ShownByFields(object);
+  auto other = [&](std::size_t at) { return !shown[at] && object.Bytes[at] != 0; };
+  Json runs = Json::object();
+  for (std::size_t at = 0; at < kObjectSize;) {
+    if (!other(at)) {
+      ++at;
+      continue;
+    }
+    std::size_t end = at + 1;  // one past the last other byte of the run
+    for (std::size_t next = end;
+         next < kObjectSize && next - end < kZeroGapThatEndsARun && !shown[next]; ++next)
+      if (other(next)) end = next + 1;
+    const auto* bytes = reinterpret_cast<const char*>(&object.Bytes[at]);
+    runs[std::to_string(at)] = ToHex(std::string_view(bytes, end - at));
+    at = end;
+  }
+  return runs;
+}
+
+bool Fail(std::string& error, const std::string& member, const std::string& reason) {
+  error = member + ": " + reason;
+  return false;
+}
+
+std::string CharacterName(char32_t ch) {
+  char name[16];
+  std::snprintf(name, sizeof name, "U+%04X", static_cast<unsigned>(ch));
+  return name;
+}
+
+bool ApplyOtherBytes(const Json& runs, LanguageObject& object, std::string& error) {
+  if (!runs.is_object()) return Fail(error, kOtherBytesMember, "not an object");
+  for (const auto& [key, value] : runs.items()) {
+    const std::string member = std::string(kOtherBytesMember) + "." + key;
+    std::size_t at = 0;
+    auto [end, failed] = std::from_chars(key.data(), key.data() + key.size(), at);
+    std::string bytes;
+    if (failed != std::errc() || end != key.data() + key.size() || at >= kObjectSize)
+      return Fail(error, member, "not an offset from 0 to 1050");
+    if (!value.is_string() || !FromHex(value.get<std::string>(), bytes))
+      return Fail(error, member, "not a string of hex digits");
+    if (bytes.size() > kObjectSize - at) return Fail(error, member, "runs past the record");
+    std::copy(bytes.begin(), bytes.end(), object.Bytes.begin() + static_cast<std::ptrdiff_t>(at));
+  }
+  return true;
+}
+
+// A length byte past 80 lies beneath, in the other bytes: the text it gives is kept
+// as long as the member is left as exported.
+bool ApplyText(const Json* member, const NamedText& text, LanguageObject& object,
+               std::string& error) {
+  const std::size_t at = OffsetOf(text.Field);
+  if (member == nullptr) {
+    object.Bytes[at] = 0;
+    return true;
+  }
+  std::string codes;
+  char32_t refused = 0;
+  if (!member->is_string()) return Fail(error, text.Name, "not a string");
+  if (!Utf8ToCp437(member->get<std::string>(), codes, refused))
+    return Fail(error, text.Name, CharacterName(refused) + " has no code page 437 code");
+  const uint8_t beneath = object.Bytes[at];
+  const bool keptLength = beneath > kTextCapacity &&
+                          codes.size() == std::min<std::size_t>(beneath, RoomAfter(text.Field));
+  if (codes.size() > kTextCapacity && !keptLength)
+    return Fail(
+        error, text.Name,
+        std::to_string(codes.size()) + " characters, more than " + std::to_string(kTextCapacity));
+  if (!keptLength) object.Bytes[at] = static_cast<uint8_t>(codes.size());
+  std::copy(codes.begin(), codes.end(), object.Bytes.begin() + static_cast<std::ptrdiff_t>(at + 1));
+  return true;
+}
+
+// A set flag keeps a non-zero byte from beneath; a newly set one is 1.
+bool ApplyFlags(const Json* flags, LanguageObject& object, std::string& error) {
+  if (flags != nullptr && !flags->is_object()) return Fail(error, kFlagsMember, "not an object");
+  if (flags != nullptr)
+    for (const auto& [name, value] : flags->items()) {
+      const std::string member = std::string(kFlagsMember) + "." + name;
+      if (std::none_of(std::begin(kNamedFlags), std::end(kNamedFlags),
+                       [&](const NamedFlag& f) { return name == f.Name; }))
+        return Fail(error, member, "unknown flag");
+      if (!value.is_boolean()) return Fail(error, member, "not true or false");
+    }
+  for (const NamedFlag& flag : kNamedFlags) {
+    const bool on = flags != nullptr && flags->value(flag.Name, false);
+    uint8_t& byte = object.Bytes[OffsetOf(flag.Flag)];
+    byte = on ? std::max<uint8_t>(byte, 1) : 0;
+  }
+  return true;
+}
+
+const Json* Member(const Json& json, const char* name) {
+  auto found = json.find(name);
+  return found == json.end() ? nullptr : &*found;
+}
+
+bool KnownMember(const std::string& name) {
+  return name == kFlagsMember || name == kOtherBytesMember ||
+         std::any_of(std::begin(kNamedTexts), std::end(kNamedTexts),
+                     [&](const NamedText& t) { return name == t.Name; });
+}
+
+}  // namespace
+
+Json RecordToJson(const LanguageObject& object) {
+  Json json = Json::object();
+  for (const NamedText& text : kNamedTexts)
+    json[text.Name] = Cp437ToUtf8(StoredText(object, text.Field), NulShownAs::Control);
+  Json& flags = json[kFlagsMember] = Json::object();
+  for (const NamedFlag& flag : kNamedFlags) flags[flag.Name] = object.IsSet(flag.Flag);
+  Json other = OtherBytes(object);
+  if (!other.empty()) json[kOtherBytesMember] = std::move(other);
+  return json;
+}
+
+bool RecordFromJson(const Json& json, LanguageObject& object, std::string& error) {
+  if (!json.is_object()) return Fail(error, "record", "not an object");
+  for (const auto& [name, value] : json.items())
+    if (!KnownMember(name)) return Fail(error, name, "unknown member");
+  ClearObject(object);
+  if (const Json* other = Member(json, kOtherBytesMember))
+    if (!ApplyOtherBytes(*other, object, error)) return false;
+  for (const NamedText& text : kNamedTexts)
+    if (!ApplyText(Member(json, text.Name), text, object, error)) return false;
+  return ApplyFlags(Member(json, kFlagsMember), object, error);
+}

@@ -1,0 +1,20 @@
+// One language object as a JSON object that reads well and edits by hand, and back.
+//
+// The texts and flags are members of their own; "otherBytes" holds, by offset, the
+// runs of non-zero bytes that they do not show (stale bytes behind a text, reserved
+// bytes, flag bytes other than 0 and 1, a length byte past 80), so that a record
+// comes back byte for byte. On the way back those bytes lie beneath the fields: an
+// edited text or flag wins over them.
+#pragma once
+
+#include <nlohmann/json.hpp>
+#include <string>
+
+#include "store/language_object.h"
+
+using Json = nlohmann::ordered_json;
+
+Json RecordToJson(const LanguageObject& object);
+
+// False with a reason that names the member, as "description: ...".
+bool RecordFromJson(const Json& json, LanguageObject& object, std::string& error);

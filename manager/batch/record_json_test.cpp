@@ -1,0 +1,79 @@
+#include "manager/batch/record_json.h"
+
+#include <gtest/gtest.h>
+
+#include <random>
+#include <string>
+
+#include "manager/batch/text_codec.h"
+
+namespace {
+
+TEST(TextCodecTest, EveryCodeComesBackFromItsExportedText) {
+  std::string all;
+  for (int code = 0; code < 256; ++code) all += static_cast<char>(code);
+  std::string back;
+  char32_t refused = 0;
+  ASSERT_TRUE(Utf8ToCp437(Cp437ToUtf8(all, NulShownAs::Control), back, refused))
+      << uint32_t(refused);
+  EXPECT_EQ(back, all);
+  // Listed, code 0 is the blank of its glyph; nothing below 32 comes out raw.
+  const std::string listed = Cp437ToUtf8(all);
+  EXPECT_EQ(listed.substr(0, 4), " \u263A");
+  for (char c : listed) EXPECT_FALSE(static_cast<unsigned char>(c) < 32 || c == 127);
+}
+
+TEST(TextCodecTest, ControlCharactersStandForThemselvesAndOthersAreRefused) {
+  std::string codes;
+  char32_t refused = 0;
+  ASSERT_TRUE(Utf8ToCp437("\x1b[1m\t\x7f\u00A0", codes, refused));
+  EXPECT_EQ(codes, "\x1b[1m\t\x7f\xFF");
+  for (const auto& [text, character] : std::vector<std::pair<std::string, char32_t>>{
+           {"price \u20AC", U'\u20AC'}, {"\xC3", U'\uFFFD'}, {"\U0001F600", U'\U0001F600'}}) {
+    EXPECT_FALSE(Utf8ToCp437(text, codes, refused)) << text;
+    EXPECT_EQ(uint32_t(refused), uint32_t(character)) << text;
+  }
+}
+
+LanguageObject RandomRecord(std::mt19937& random) {
+  std::uniform_int_distribution<int> byte(0, 255), small(0, 90), odd(0, 9);
+  LanguageObject object;
+  for (auto& b : object.Bytes) b = static_cast<uint8_t>(odd(random) < 5 ? 0 : byte(random));
+  for (std::size_t at : {0, 81, 162, 953})
+    if (odd(random) < 7) object.Bytes[at] = static_cast<uint8_t>(small(random));
+  for (std::size_t at = 1037; at <= 1045; ++at)
+    if (odd(random) < 8) object.Bytes[at] = static_cast<uint8_t>(odd(random) % 2);
+  return object;
+}
+
+TEST(RecordJsonTest, AnyRecordComesBackByteForByte) {
+  std::mt19937 random(11);
+  for (int n = 0; n < 2000; ++n) {
+    const LanguageObject object = RandomRecord(random);
+    LanguageObject back;
+    std::string error;
+    const Json json = Json::parse(RecordToJson(object).dump());
+    ASSERT_TRUE(RecordFromJson(json, back, error)) << error << "\n" << json.dump(2);
+    ASSERT_TRUE(back == object) << json.dump(2);
+  }
+}
+
+TEST(RecordJsonTest, AnEditedTextLiesOverTheStaleBytesBeneath) {
+  LanguageObject object;
+  object.SetText(TextField::Language, "ENGLISH");
+  object.SetText(TextField::Language, "EN");  // "GLISH" stays behind the length
+  Json json = RecordToJson(object);
+  EXPECT_EQ(json["otherBytes"], Json({{"84", "474c495348"}}));
+  json["language"] = "DEU";
+  LanguageObject back;
+  std::string error;
+  ASSERT_TRUE(RecordFromJson(json, back, error)) << error;
+  EXPECT_EQ(back.Text(TextField::Language), "DEU");
+  EXPECT_EQ(std::string(&back.Bytes[85], &back.Bytes[89]), "LISH");
+
+  json["language"] = std::string(81, 'x');  // no stored length lets it pass 80
+  EXPECT_FALSE(RecordFromJson(json, back, error));
+  EXPECT_EQ(error, "language: 81 characters, more than 80");
+}
+
+}  // namespace

@@ -1,0 +1,93 @@
+// The full screen under its command-line options, in a pseudo-terminal.
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "testing/object_records.h"
+#include "testing/pty_session.h"
+#include "testing/temp_folder.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+constexpr const char* kMenuReady = "<Enter> selects desired option.";
+
+class ScreenOptions : public ::testing::Test {
+ protected:
+  // Starts langfiler with the options and waits for the main menu.
+  PtySession& Start(std::vector<std::string> options) {
+    options.insert(options.begin(), LANGFILER_BINARY);
+    session = std::make_unique<PtySession>(options, folder.Path().string());
+    EXPECT_TRUE(session->Start());
+    EXPECT_TRUE(session->WaitForText(kMenuReady)) << session->ScreenText();
+    session->Settle();
+    return *session;
+  }
+  void Quit() {
+    session->Send("q");
+    int status = -1;
+    ASSERT_TRUE(session->WaitExit(status));
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+  }
+  static bool AnyCell(const PtySession& s, bool (*holds)(const PtyCell&)) {
+    for (int row = 1; row <= 25; ++row)
+      for (int column = 1; column <= 80; ++column)
+        if (holds(s.CellAt(column, row))) return true;
+    return false;
+  }
+  static bool Coloured(const PtyCell& cell) { return cell.FgIndex >= 0 || cell.BgIndex >= 0; }
+  static bool Reversed(const PtyCell& cell) { return cell.Reverse; }
+
+  TempFolder folder;
+  std::unique_ptr<PtySession> session;
+};
+
+constexpr const char* kMouseModes[] = {"\x1b[?1000h", "\x1b[?1002h", "\x1b[?1003h", "\x1b[?1006h"};
+
+TEST_F(ScreenOptions, NoMouseNeverSwitchesMouseReportingOn) {
+  const std::string withMouse = Start({}).Output();
+  EXPECT_NE(withMouse.find("\x1b[?1003h"), std::string::npos);
+  Quit();
+  Start({"--no-mouse"});
+  Quit();
+  for (const char* mode : kMouseModes)
+    EXPECT_EQ(session->Output().find(mode), std::string::npos) << mode + 2;
+}
+
+TEST_F(ScreenOptions, MonoShowsNoColourOnAColourTerminal) {
+  EXPECT_TRUE(AnyCell(Start({}), Coloured));
+  Quit();
+  PtySession& mono = Start({"--mono"});
+  EXPECT_FALSE(AnyCell(mono, Coloured));
+  EXPECT_TRUE(AnyCell(mono, Reversed));  // the lit bar
+  Quit();
+}
+
+TEST_F(ScreenOptions, FileNamesTheObjectFileOfTheEditorListAndSorts) {
+  fs::create_directory(folder.Path() / "Board");
+  const fs::path file = folder.Path() / "Board" / "LANGS.DAT";
+  WriteFileBytes(file, RecordBytes({NumberedObject(7)}));
+  PtySession& screen = Start({"--file", "board/langs.dat", "--no-mouse"});
+  screen.Send("l");
+  ASSERT_TRUE(screen.WaitForText("Object 7")) << screen.ScreenText();
+  screen.SendKey("Esc");
+  ASSERT_TRUE(screen.WaitFor(
+      [](const PtySession& s) { return s.ScreenText().find("Object 7") == std::string::npos; }));
+  screen.Send("a");  // the editor, on the append position of that file
+  ASSERT_TRUE(screen.WaitForText("Record # 1/1")) << screen.ScreenText();
+  screen.Send("Added");
+  ASSERT_TRUE(screen.WaitForText("Added"));
+  screen.SendKey("F10");
+  ASSERT_TRUE(screen.WaitForText(kMenuReady));
+  Quit();
+  LanguageObject added;
+  added.SetText(TextField::Description, "Added");
+  EXPECT_TRUE(ReadFileBytes(file) == RecordBytes({NumberedObject(7), added}));
+  EXPECT_FALSE(fs::exists(folder.Path() / "langfile.dat"));
+}
+
+}  // namespace

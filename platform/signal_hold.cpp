@@ -1,0 +1,31 @@
+#include "platform/signal_hold.h"
+
+namespace dos {
+
+namespace {
+
+sigset_t SetOf(HeldSignals held) {
+  sigset_t set;
+  sigemptyset(&set);
+  sigaddset(&set, SIGHUP);
+  if (held == HeldSignals::Ending) {
+    sigaddset(&set, SIGINT);
+    sigaddset(&set, SIGTERM);
+    sigaddset(&set, SIGQUIT);
+  }
+  return set;
+}
+
+}  // namespace
+
+SignalHold::SignalHold(HeldSignals held) {
+  static const sigset_t ending = SetOf(HeldSignals::Ending);
+  static const sigset_t hangUp = SetOf(HeldSignals::HangUp);
+  pthread_sigmask(SIG_BLOCK, held == HeldSignals::Ending ? &ending : &hangUp, &before_);
+}
+
+SignalHold::~SignalHold() {
+  pthread_sigmask(SIG_SETMASK, &before_, nullptr);
+}
+
+}  // namespace dos

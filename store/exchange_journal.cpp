@@ -1,0 +1,138 @@
+#include "store/exchange_journal.h"
+
+#include <algorithm>
+#include <cstring>
+#include <string_view>
+
+#include "platform/dos_errors.h"
+#include "store/object_lock.h"
+
+namespace {
+
+constexpr std::string_view kMagic = "LFXCHG01";
+constexpr std::size_t kPositionsAt = 8;
+constexpr std::size_t kFirstAt = 16;
+constexpr std::size_t kSecondAt = kFirstAt + kObjectSize;
+constexpr std::size_t kChecksumAt = kSecondAt + kObjectSize;
+
+using JournalBytes = std::array<uint8_t, kJournalSize>;
+
+// FNV-1a taken eight bytes at a time, so that it costs little beside the write.
+uint64_t Checksum(const JournalBytes& bytes) {
+  uint64_t hash = 0xcbf29ce484222325u;
+  for (std::size_t i = 0; i < kChecksumAt; i += 8) {
+    uint64_t word = 0;
+    std::memcpy(&word, bytes.data() + i, std::min<std::size_t>(8, kChecksumAt - i));
+    hash = (hash ^ word) * 0x100000001b3u;
+    hash ^= hash >> 29;
+  }
+  return hash;
+}
+
+void PutNumber(JournalBytes& bytes, std::size_t at, uint64_t value, int size) {
+  for (int i = 0; i < size; ++i) bytes[at + i] = static_cast<uint8_t>(value >> (8 * i));
+}
+
+uint64_t GetNumber(const JournalBytes& bytes, std::size_t at, int size) {
+  uint64_t value = 0;
+  for (int i = 0; i < size; ++i) value |= uint64_t{bytes[at + i]} << (8 * i);
+  return value;
+}
+
+struct Exchange {
+  Position first = 0, second = 0;
+  LanguageObject atFirst, atSecond;  // before the exchange
+};
+
+bool ReadJournal(const std::string& name, Exchange& exchange) {
+  JournalBytes bytes;
+  dos::File file;
+  std::size_t done = 0;
+  int64_t length = 0;
+  if (file.OpenExisting(name, 0) || file.Length(length) || length != int64_t{kJournalSize} ||
+      file.ReadAt(0, bytes.data(), kJournalSize, done) || done != kJournalSize)
+    return false;
+  if (std::memcmp(bytes.data(), kMagic.data(), kMagic.size()) != 0 ||
+      GetNumber(bytes, kChecksumAt, 8) != Checksum(bytes))
+    return false;
+  exchange.first = static_cast<Position>(GetNumber(bytes, kPositionsAt, 4));
+  exchange.second = static_cast<Position>(GetNumber(bytes, kPositionsAt + 4, 4));
+  std::copy_n(bytes.begin() + kFirstAt, kObjectSize, exchange.atFirst.Bytes.begin());
+  std::copy_n(bytes.begin() + kSecondAt, kObjectSize, exchange.atSecond.Bytes.begin());
+  return true;
+}
+
+// What a record can hold while an exchange writes over it: each byte either the old
+// record's or the new one's.
+bool IsMixOf(const LanguageObject& found, const LanguageObject& a, const LanguageObject& b) {
+  for (std::size_t i = 0; i < kObjectSize; ++i)
+    if (found.Bytes[i] != a.Bytes[i] && found.Bytes[i] != b.Bytes[i]) return false;
+  return true;
+}
+
+// True when the file's records at the positions can be the exchange, before, during
+// or after it.
+bool MatchesFile(ObjectFile& file, const Exchange& exchange) {
+  int32_t count = 0;
+  LanguageObject first, second;
+  return file.Count(count) == dos::kOk && exchange.first >= 0 && exchange.first < exchange.second &&
+         exchange.second < count && file.Read(exchange.first, first) == dos::kOk &&
+         file.Read(exchange.second, second) == dos::kOk &&
+         IsMixOf(first, exchange.atFirst, exchange.atSecond) &&
+         IsMixOf(second, exchange.atFirst, exchange.atSecond);
+}
+
+}  // namespace
+
+std::string JournalName(const std::string& objectFileName) {
+  return dos::ResolveName(objectFileName) + "-journal";
+}
+
+ExchangeJournal::ExchangeJournal(const std::string& objectFileName)
+    : name_(JournalName(objectFileName)) {
+  std::copy(kMagic.begin(), kMagic.end(), bytes_.begin());
+}
+
+int ExchangeJournal::Write(Position first, const LanguageObject& atFirst, Position second,
+                           const LanguageObject& atSecond) {
+  if (!file_.IsOpen())
+    if (int code = file_.Create(name_)) return code;
+  PutNumber(bytes_, kPositionsAt, static_cast<uint32_t>(first), 4);
+  PutNumber(bytes_, kPositionsAt + 4, static_cast<uint32_t>(second), 4);
+  std::copy(atFirst.Bytes.begin(), atFirst.Bytes.end(), bytes_.begin() + kFirstAt);
+  std::copy(atSecond.Bytes.begin(), atSecond.Bytes.end(), bytes_.begin() + kSecondAt);
+  PutNumber(bytes_, kChecksumAt, Checksum(bytes_), 8);
+  std::size_t done = 0;
+  int code = file_.WriteAt(0, bytes_.data(), kJournalSize, done);
+  if (done == kJournalSize) return dos::kOk;
+  return code ? code : dos::kDiskWriteError;
+}
+
+void ExchangeJournal::Remove() {
+  if (!file_.IsOpen()) return;
+  file_.Close();
+  dos::RemoveFile(name_);
+}
+
+int CompleteExchangeUnderLock(const std::string& objectFileName) {
+  const std::string journal = JournalName(objectFileName);
+  if (!dos::EntryExists(journal)) return dos::kOk;
+  Exchange exchange;
+  ObjectFile file(objectFileName);
+  if (int code = file.Open()) return code;
+  if (ReadJournal(journal, exchange) && MatchesFile(file, exchange)) {
+    int code = file.Write(exchange.first, exchange.atSecond);
+    if (int second = file.Write(exchange.second, exchange.atFirst); code == dos::kOk) code = second;
+    if (code != dos::kOk) return code;
+  }
+  file.Close();
+  dos::RemoveFile(journal);
+  return dos::kOk;
+}
+
+int CompleteJournalledExchange(const std::string& objectFileName) {
+  if (!dos::EntryExists(JournalName(objectFileName))) return dos::kOk;
+  ObjectFileLock lock;
+  if (int code = lock.Acquire(objectFileName, 0)) return lock.HeldElsewhere() ? dos::kOk : code;
+  return CompleteExchangeUnderLock(objectFileName);
+}

@@ -1,0 +1,152 @@
+#include "store/exchange_journal.h"
+
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "platform/dos_errors.h"
+#include "testing/lock_holder.h"
+#include "testing/object_records.h"
+#include "testing/temp_folder.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+constexpr const char* kJournal = "langfile.dat-journal";
+
+LanguageObject Patterned(uint8_t seed) {
+  LanguageObject object;
+  for (std::size_t i = 0; i < kObjectSize; ++i)
+    object.Bytes[i] = static_cast<uint8_t>(seed + i * 13);
+  return object;
+}
+
+// The first bytes of one record, the rest of another: a write cut short.
+LanguageObject Torn(const LanguageObject& head, const LanguageObject& tail, std::size_t at) {
+  LanguageObject object = tail;
+  std::copy_n(head.Bytes.begin(), at, object.Bytes.begin());
+  return object;
+}
+
+class ExchangeJournalTest : public ::testing::Test {
+ public:  // the foreign journal cases spoil the fixture's file
+  // Five records; the journalled exchange is of positions 1 and 3.
+  ExchangeJournalTest() {
+    for (uint8_t r = 0; r < 5; ++r) records.push_back(Patterned(r));
+    a = records[1];
+    b = records[3];
+    ExchangeJournal journal(kObjectFileName);
+    EXPECT_EQ(journal.Write(1, a, 3, b), dos::kOk);
+    exchanged = records;
+    std::swap(exchanged[1], exchanged[3]);
+  }
+
+  void StoreWith(const LanguageObject& atFirst, const LanguageObject& atSecond) {
+    std::vector<LanguageObject> stored = records;
+    stored[1] = atFirst;
+    stored[3] = atSecond;
+    WriteFileBytes(kObjectFileName, RecordBytes(stored));
+  }
+  std::string Stored() const { return ReadFileBytes(kObjectFileName); }
+
+  TempFolder folder;
+  std::vector<LanguageObject> records, exchanged;
+  LanguageObject a, b;
+};
+
+TEST_F(ExchangeJournalTest, IsOneRecordOfFixedSizeBesideTheFileAndGoesWhenRemoved) {
+  EXPECT_EQ(fs::file_size(kJournal), kJournalSize);
+  fs::remove(kJournal);
+  WriteFileBytes("LANGFILE.DAT", "");
+  EXPECT_EQ(JournalName("langfile.dat"), "LANGFILE.DAT-journal");
+  ExchangeJournal journal("langfile.dat");
+  journal.Remove();  // nothing written: nothing made, nothing removed
+  ASSERT_EQ(journal.Write(0, a, 1, b), dos::kOk);
+  ASSERT_EQ(journal.Write(2, b, 4, a), dos::kOk);  // the next exchange writes over it
+  EXPECT_EQ(fs::file_size("LANGFILE.DAT-journal"), kJournalSize);
+  journal.Remove();
+  EXPECT_FALSE(fs::exists("LANGFILE.DAT-journal"));
+}
+
+struct Moment {
+  const char* name;
+  int first;   // record at position 1: 0 for a, 1 for b, 2 for torn b over a
+  int second;  // record at position 3: 0 for b, 1 for a, 2 for torn a over b
+};
+
+class KilledAtTest : public ExchangeJournalTest, public ::testing::WithParamInterface<Moment> {};
+
+TEST_P(KilledAtTest, CompletingGivesTheExchangedRecordsAndDropsTheJournal) {
+  const LanguageObject firstStates[] = {a, b, Torn(b, a, 600)};
+  const LanguageObject secondStates[] = {b, a, Torn(a, b, 4)};
+  StoreWith(firstStates[GetParam().first], secondStates[GetParam().second]);
+  EXPECT_EQ(CompleteJournalledExchange(kObjectFileName), dos::kOk);
+  EXPECT_TRUE(Stored() == RecordBytes(exchanged));
+  EXPECT_FALSE(fs::exists(kJournal));
+}
+
+INSTANTIATE_TEST_SUITE_P(EveryMomentOfAnExchange, KilledAtTest,
+                         ::testing::Values(Moment{"BeforeTheFirstWrite", 0, 0},
+                                           Moment{"InTheFirstWrite", 2, 0},
+                                           Moment{"BetweenTheWrites", 1, 0},
+                                           Moment{"InTheSecondWrite", 1, 2},
+                                           Moment{"AfterTheSecondWrite", 1, 1}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+struct Foreign {
+  const char* name;
+  void (*spoil)(ExchangeJournalTest&);
+};
+
+class ForeignJournalTest : public ExchangeJournalTest,
+                           public ::testing::WithParamInterface<Foreign> {};
+
+TEST_P(ForeignJournalTest, IsDroppedAndTheFileLeftAsItIs) {
+  StoreWith(b, b);
+  GetParam().spoil(*this);
+  const std::string before = Stored();
+  EXPECT_EQ(CompleteJournalledExchange(kObjectFileName), dos::kOk);
+  EXPECT_TRUE(Stored() == before);
+  EXPECT_FALSE(fs::exists(kJournal));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, ForeignJournalTest,
+    ::testing::Values(
+        Foreign{"TornWrite",
+                [](ExchangeJournalTest&) { fs::resize_file(kJournal, kJournalSize / 2); }},
+        Foreign{"BadChecksum",
+                [](ExchangeJournalTest&) {
+                  std::string bytes = ReadFileBytes(kJournal);
+                  bytes[700] ^= 1;
+                  WriteFileBytes(kJournal, bytes);
+                }},
+        Foreign{"OtherRecordsThere",
+                [](ExchangeJournalTest& t) { t.StoreWith(t.a, Patterned(99)); }},
+        Foreign{"FileShorterThanItsPositions",
+                [](ExchangeJournalTest&) { fs::resize_file(kObjectFileName, 3 * kObjectSize); }}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(ExchangeJournalTest, IsLeftAloneWhileAnotherProcessHoldsTheFileOrItCannotBeWritten) {
+  StoreWith(b, b);
+  const std::string before = Stored();
+  {
+    LockHolder sort(kObjectFileName, LockKind::Ofd);
+    ASSERT_TRUE(sort.Locked());
+    EXPECT_EQ(CompleteJournalledExchange(kObjectFileName), dos::kOk);
+  }
+  chmod(kObjectFileName, 0444);
+  EXPECT_EQ(CompleteJournalledExchange(kObjectFileName), dos::kAccessDenied);
+  EXPECT_TRUE(Stored() == before);
+  EXPECT_TRUE(fs::exists(kJournal));
+
+  chmod(kObjectFileName, 0644);
+  EXPECT_EQ(CompleteJournalledExchange(kObjectFileName), dos::kOk);
+  EXPECT_TRUE(Stored() == RecordBytes(exchanged));
+}
+
+}  // namespace

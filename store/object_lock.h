@@ -1,0 +1,32 @@
+// The lock that keeps two LangFilers from changing langfile.dat at once.
+#pragma once
+
+#include <string>
+
+#include "platform/dos_file.h"
+
+// How long a writer waits for a running sort before it gives up.
+inline constexpr int kLockWaitMilliseconds = 3000;
+
+// Holds the object file exclusively while it lives: the flock and the OFD write lock
+// of an exclusive open, on a descriptor of its own, so that the file can be read and
+// written through others meanwhile. Programs that take no lock are not kept out.
+class ObjectFileLock {
+ public:
+  ObjectFileLock() = default;
+  ~ObjectFileLock() { Release(); }
+  ObjectFileLock(const ObjectFileLock&) = delete;
+  ObjectFileLock& operator=(const ObjectFileLock&) = delete;
+
+  // 0 once held. While another process holds it, tries again until the wait is over,
+  // then gives kAccessDenied with HeldElsewhere() true. Otherwise the open's error at
+  // once: kFileNotFound for a missing file, kAccessDenied for a read-only one.
+  int Acquire(const std::string& name, int waitMilliseconds);
+  void Release();
+
+  bool HeldElsewhere() const { return heldElsewhere_; }
+
+ private:
+  dos::File file_;
+  bool heldElsewhere_ = false;
+};
