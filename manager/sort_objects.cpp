@@ -6,9 +6,17 @@
 #include "platform/dos_errors.h"
 #include "platform/run_error.h"
 #include "platform/signal_hold.h"
+#include "store/exchange_journal.h"
 #include "store/object_lock.h"
 
 namespace {
+
+SortResult Ended(SortResult::Outcome outcome, int code) {
+  SortResult result;
+  result.outcome = outcome;
+  result.code = code;
+  return result;
+}
 
 SortResult Failure(SortResult result, int code, std::string_view step) {
   result.outcome = SortResult::Outcome::Failed;
@@ -23,7 +31,7 @@ SortResult SortOpenFile(ObjectFile& file, uint8_t sortOrder, ExchangeJournal& jo
   SortResult result;
   if (int code = file.Count(result.count)) return Failure(result, code, "SortObjects");
   const int32_t n = result.count;
-  counted(n);
+  if (counted) counted(n);
   LanguageObject a;
   LanguageObject b;
   for (int32_t gap = n / 2; gap > 0; gap /= 2) {
@@ -68,25 +76,17 @@ int WritePair(ObjectFile& file, int32_t j, int32_t k, const LanguageObject& firs
 SortResult SortObjectFile(ObjectFile& file, uint8_t sortOrder,
                           const std::function<void(int32_t)>& counted) {
   dos::SignalHold hangUp(dos::HeldSignals::HangUp);  // the sort reads no keys: it runs out
-  SortResult result;
   ObjectFileLock lock;
-  if (int code = lock.Acquire(file.Name(), kLockWaitMilliseconds)) {
-    result.outcome =
-        lock.HeldElsewhere() ? SortResult::Outcome::InUse : SortResult::Outcome::NotOpened;
-    result.code = code;
-    return result;
-  }
-  if (int code = file.Open()) {
-    result.outcome = SortResult::Outcome::NotOpened;
-    result.code = code;
-    return result;
-  }
+  if (int code = lock.Acquire(file.Name(), kLockWaitMilliseconds))
+    return Ended(lock.HeldElsewhere() ? SortResult::Outcome::InUse : SortResult::Outcome::NotOpened,
+                 code);
+  if (int code = file.Open()) return Ended(SortResult::Outcome::NotOpened, code);
   if (int code = CompleteExchangeUnderLock(file.Name())) {
     file.Close();
-    return Failure(result, code, "SortObjects");
+    return Failure({}, code, "SortObjects");
   }
   ExchangeJournal journal(file.Name());
-  result = SortOpenFile(file, sortOrder, journal, counted);
+  SortResult result = SortOpenFile(file, sortOrder, journal, counted);
   journal.Remove();
   file.Close();
   return result;

@@ -7,7 +7,6 @@
 #include <string_view>
 
 #include "screenkit/kit.h"
-#include "store/exchange_journal.h"
 #include "store/object_file.h"
 
 // How a sort of the object file ended.
@@ -20,14 +19,14 @@ struct SortResult {
   };
   Outcome outcome = Outcome::Sorted;
   int code = 0;  // the error of NotOpened and Failed
-  std::string_view
-      step;  // the step that failed: "SortObjects", "ReadPair", "WritePair", "WriteJournal"
+  // The step that failed: "SortObjects", "ReadPair", "WritePair" or "WriteJournal".
+  std::string_view step;
   int32_t count = 0;  // records counted; valid once counted() was called
 };
 
 // The sort without a screen, for any caller: takes the file's lock for the whole run,
 // finishes an exchange a killed sort left half done, then sorts with an exchange
-// journal. counted(n) is called once, before any record moves.
+// journal. counted(n), when given, is called once, before any record moves.
 SortResult SortObjectFile(ObjectFile& file, uint8_t sortOrder,
                           const std::function<void(int32_t)>& counted);
 

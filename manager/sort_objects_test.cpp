@@ -207,15 +207,6 @@ INSTANTIATE_TEST_SUITE_P(Faults, SortFaultTest,
                                            Fault{"DiskFull", 0, 0, 6, 39}),
                          [](const auto& info) { return std::string(info.param.name); });
 
-// Every record, as bytes, in order: two files hold the same records when these match.
-std::vector<std::string> Multiset(const std::string& bytes) {
-  std::vector<std::string> records;
-  for (std::size_t at = 0; at + kObjectSize <= bytes.size(); at += kObjectSize)
-    records.push_back(bytes.substr(at, kObjectSize));
-  std::sort(records.begin(), records.end());
-  return records;
-}
-
 // Raises a signal from inside a chosen write (1-based); the handler notes how far the
 // sort had got when the signal was delivered.
 class SignallingFile : public ObjectFile {
@@ -334,10 +325,10 @@ TEST_P(KilledSortTest, TheNextOpenFinishesTheExchangeAndNoRecordIsLost) {
       },
       ::testing::KilledBySignal(SIGKILL), "");
   ASSERT_TRUE(FileExists(JournalName(kObjectFileName)));
-  ASSERT_NE(Multiset(Stored()), Multiset(RecordBytes(records)));
+  ASSERT_FALSE(RecordMultiset(Stored()) == RecordMultiset(RecordBytes(records)));
 
   GetParam().open(kit, terminal);
-  EXPECT_EQ(Multiset(Stored()), Multiset(RecordBytes(records)));
+  EXPECT_TRUE(RecordMultiset(Stored()) == RecordMultiset(RecordBytes(records)));
   EXPECT_FALSE(FileExists(JournalName(kObjectFileName)));
 }
 
@@ -382,7 +373,7 @@ TEST_F(SortObjectsTest, AnExchangeThatFailsOnAFullDiskPutsBothRecordsBack) {
   ObjectFile file(name);
   EXPECT_EXIT(SortObjects(kit, 1, file), ::testing::ExitedWithCode(101),
               "^Runtime error 101 at WritePair\\.\n$");
-  EXPECT_EQ(Multiset(ReadFileBytes(name)), Multiset(before));
+  EXPECT_TRUE(RecordMultiset(ReadFileBytes(name)) == RecordMultiset(before));
 }
 
 }  // namespace

@@ -1,9 +1,8 @@
 #include "menuset/builder_run.h"
 
-#include <optional>
-#include <string>
+#include <algorithm>
+#include <csignal>
 
-#include "menuset/import_entry.h"
 #include "menuset/menu_set_files.h"
 #include "menuset/shared_append.h"
 #include "platform/dos_errors.h"
@@ -40,33 +39,77 @@ std::optional<std::string> ReadNameLine(std::FILE* in) {
   return line;
 }
 
-// Only the first 79 characters of a file name reach the file operations, so a
-// longer NAME.DSP would quietly become another file.
-bool NameFits(const std::string& name) {
-  return name.size() + std::char_traits<char>::length(kMenuSetDataExtension) <= kFileNameLimit;
-}
-
 // True when the open said the file is not there: the caller then makes it.
-bool ReportIfMissing(const std::string& name, const char* extension, const char* messageExtension) {
+bool ReportIfMissing(const std::string& name, const char* extension, const char* messageExtension,
+                     const BuildSettings& settings) {
   dos::File file;
   if (file.OpenExisting(name + extension) != dos::kFileNotFound) return false;
-  std::printf("Error.  %s%s not found.  Creating...\n", name.c_str(), messageExtension);
+  if (!settings.Quiet)
+    std::printf("Error.  %s%s not found.  Creating...\n", name.c_str(), messageExtension);
   return true;
 }
 
-void MakeSureOfFiles(const std::string& name) {
-  if (ReportIfMissing(name, kMenuSetDataExtension, ".dsp")) {
-    // Never emptied: another run on this name may have made it and appended already.
+// Each file is made only if still missing: another run on this name may have made it
+// meanwhile and written to it already. False when the index could not be made whole.
+bool MakeSureOfFiles(const std::string& name, const BuildSettings& settings) {
+  if (ReportIfMissing(name, kMenuSetDataExtension, ".dsp", settings)) {
     dos::File file;
     file.CreateNew(name + kMenuSetDataExtension);
   }
-  if (ReportIfMissing(name, kMenuSetIndexExtension, ".dsi"))
-    CreateMenuSetIndex(name + kMenuSetIndexExtension);
+  if (!ReportIfMissing(name, kMenuSetIndexExtension, ".dsi", settings)) return true;
+  const std::string indexName = name + kMenuSetIndexExtension;
+  int status = CreateMissingMenuSetIndex(indexName);
+  if (status == dos::kOk || status == dos::kFileExists) return true;
+  std::fflush(stdout);
+  std::fprintf(stderr, "Index not created: %s: %.*s\n", indexName.c_str(),
+               static_cast<int>(dos::ErrorText(status).size()), dos::ErrorText(status).data());
+  return false;
+}
+
+// A reader that went away (tamzorin | head -1) must not cut the build short: writes
+// then fail with EPIPE, and the run says so in its exit code.
+void KeepGoingWhenOutputCloses() {
+  std::signal(SIGPIPE, SIG_IGN);
 }
 
 }  // namespace
 
+bool OutputLost() {
+  const bool lost = std::fflush(stdout) != 0 || std::ferror(stdout) != 0;
+  if (lost) std::fputs("Some lines could not be written to standard output.\n", stderr);
+  return lost || std::fflush(stderr) != 0 || std::ferror(stderr) != 0;
+}
+
+int BuildResult::ExitCode() const {
+  const bool allRecorded = std::all_of(Entries.begin(), Entries.end(),
+                                       [](const EntryOutcome& entry) { return entry.Recorded; });
+  return allRecorded && IndexMade && !OutputLost ? 0 : 1;
+}
+
+std::optional<std::string> NameProblem(const std::string& name) {
+  // A NUL would end the name early for the file operations, so that NAME.DSP and
+  // NAME.DSI became one file.
+  if (name.find('\0') != std::string::npos)
+    return "The menu file name holds a NUL byte; nothing was built.";
+  // Only the first 79 characters of a file name reach the file operations, so a
+  // longer NAME.DSP would quietly become another file.
+  if (name.size() + std::char_traits<char>::length(kMenuSetDataExtension) > kFileNameLimit)
+    return "The menu file name is too long: " + name + kMenuSetDataExtension + " must be at most " +
+           std::to_string(kFileNameLimit) + " characters.";
+  return std::nullopt;
+}
+
+BuildResult BuildMenuSet(const std::string& name, const BuildSettings& settings) {
+  KeepGoingWhenOutputCloses();
+  BuildResult result;
+  result.IndexMade = MakeSureOfFiles(name, settings);
+  for (int16_t n = kFirstImportedEntry; n <= kLastEntryNumber; ++n)
+    result.Entries.push_back(ImportEntry(name, n, settings));
+  return result;
+}
+
 int RunBuilder(std::FILE* in) {
+  KeepGoingWhenOutputCloses();
   std::fputs(kBanner, stdout);
   std::fputs("Name of menu file to create:", stdout);
   std::fflush(stdout);
@@ -75,16 +118,13 @@ int RunBuilder(std::FILE* in) {
     std::fputs("\nNo menu file name was given; nothing was built.\n", stderr);
     return 1;
   }
-  if (!NameFits(*name)) {
-    std::fprintf(stderr, "The menu file name is too long: %s%s must be at most %zu characters.\n",
-                 name->c_str(), kMenuSetDataExtension, kFileNameLimit);
+  if (auto problem = NameProblem(*name)) {
+    std::fprintf(stderr, "%s\n", problem->c_str());
     return 1;
   }
-  MakeSureOfFiles(*name);
-  bool allRecorded = true;
-  for (int16_t n = kFirstImportedEntry; n <= kLastEntryNumber; ++n)
-    allRecorded = ImportEntry(*name, n) && allRecorded;
-  return allRecorded ? 0 : 1;
+  BuildResult result = BuildMenuSet(*name, {});
+  result.OutputLost = OutputLost();
+  return result.ExitCode();
 }
 
 }  // namespace menuset

@@ -3,12 +3,37 @@
 #pragma once
 
 #include <cstdio>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "menuset/import_entry.h"
 
 namespace menuset {
 
+struct BuildResult {
+  std::vector<EntryOutcome> Entries;  // entries 2 to 500, in order
+  bool IndexMade = true;              // false: a missing index could not be made whole
+  bool OutputLost = false;            // a line could not be written to stdout or stderr
+
+  // 0, or 1 when an entry with a body was not recorded or anything above went wrong.
+  int ExitCode() const;
+};
+
+// Why the menu set name cannot be used, as the line to print; nothing when it can.
+std::optional<std::string> NameProblem(const std::string& name);
+
+// The files made sure of, then every entry imported, for a usable name. A closed
+// stdout does not end it; OutputLost() tells afterwards.
+BuildResult BuildMenuSet(const std::string& name, const BuildSettings& settings);
+
+// Flushes stdout and stderr; true when a line could not be written to either. Says
+// so on stderr when stdout was the one.
+bool OutputLost();
+
 // Reads the menu set name from in; stdout gets the build's lines, stderr the
-// failures. The exit code: 0, or 1 when the name is unusable or an entry with a body
-// could not be appended or recorded.
+// failures. The exit code: 0, or 1 when the name is unusable or the build's
+// ExitCode() is.
 int RunBuilder(std::FILE* in);
 
 }  // namespace menuset

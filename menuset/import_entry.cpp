@@ -3,7 +3,6 @@
 #include <cstdio>
 #include <optional>
 #include <string_view>
-#include <vector>
 
 #include "menuset/menu_set_files.h"
 #include "menuset/shared_append.h"
@@ -20,14 +19,24 @@ constexpr uint32_t kEntryValue = 0;
 using Body = std::vector<uint8_t>;
 
 // The first 8192 bytes of the file, or nothing when it cannot be opened for reading
-// and writing (a read-only file counts as missing).
-std::optional<Body> ReadEntryFile(const std::string& name) {
+// and writing (a read-only file counts as missing). Why a file that exists gave no
+// body, and a cut body, are noted in outcome.
+std::optional<Body> ReadEntryFile(const std::string& name, EntryOutcome& outcome) {
   dos::File file;
-  if (file.OpenExisting(name) != dos::kOk) return std::nullopt;
+  int status = file.OpenExisting(name);
+  if (status == dos::kFileNotFound || status == dos::kPathNotFound) return std::nullopt;
+  if (status != dos::kOk) {
+    outcome.Unused.push_back({name, "unreadable"});
+    return std::nullopt;
+  }
   Body body(kEntryBodyLimit);
   std::size_t done = 0;
   file.ReadAt(0, body.data(), body.size(), done);
   body.resize(done);
+  int64_t length = 0;
+  if (file.Length(length) == dos::kOk && length > static_cast<int64_t>(kEntryBodyLimit))
+    outcome.CutFile = name;
+  if (body.empty()) outcome.Unused.push_back({name, "empty"});
   return body;
 }
 
@@ -38,12 +47,19 @@ const char* FallbackFile(int16_t n) {
 }
 
 // The entry's body; empty when the entry is to be skipped.
-Body EntryBody(int16_t n) {
-  if (auto body = ReadEntryFile(std::to_string(5000 + n))) return *body;
+Body EntryBody(int16_t n, const BuildSettings& settings, EntryOutcome& outcome) {
+  if (auto body = ReadEntryFile(std::to_string(5000 + n), outcome)) {
+    if (!body->empty()) outcome.From = BodyFrom::Source;
+    return *body;
+  }
   const char* fallback = FallbackFile(n);
   if (fallback == nullptr) return {};
-  if (auto body = ReadEntryFile(fallback)) return *body;
-  std::printf("Importing entry #%d - Prompt\n", n);
+  if (auto body = ReadEntryFile(fallback, outcome)) {
+    if (!body->empty()) outcome.From = BodyFrom::Fallback;
+    return *body;
+  }
+  if (!settings.Quiet) std::printf("Importing entry #%d - Prompt\n", n);
+  outcome.From = BodyFrom::DefaultPrompt;
   return Body(kDefaultPrompt.begin(), kDefaultPrompt.end());
 }
 
@@ -55,35 +71,38 @@ void ReportFailure(int16_t n, const std::string& what, std::string_view reason) 
                static_cast<int>(reason.size()), reason.data());
 }
 
-// Exclusive opens say 5 for a file that another program holds.
 std::string_view AppendFailureReason(int status) {
-  return status == dos::kAccessDenied ? "in use by another program, or read-only"
-                                      : dos::ErrorText(status);
+  // Exclusive opens say 5 for a file that another program holds.
+  if (status == dos::kAccessDenied) return "in use by another program, or read-only";
+  if (status == kBeyondSlotReach) return "the file would grow past 2 GiB, beyond a slot's reach";
+  return dos::ErrorText(status);
 }
 
 }  // namespace
 
-bool ImportEntry(const std::string& menuSetName, int16_t n) {
-  std::printf("Importing entry #%d - from file %d\n", n, 5000 + n);
-  Body body = EntryBody(n);
-  if (body.empty()) return true;
+EntryOutcome ImportEntry(const std::string& menuSetName, int16_t n, const BuildSettings& settings) {
+  if (!settings.Quiet) std::printf("Importing entry #%d - from file %d\n", n, 5000 + n);
+  EntryOutcome outcome;
+  Body body = EntryBody(n, settings, outcome);
+  if (body.empty()) return outcome;
 
   const std::string dataName = menuSetName + kMenuSetDataExtension;
   AppendInfo info;
   info.BodySize = static_cast<int32_t>(body.size());
-  if (int status = AppendToSharedFile(info, kEntryValue, body.data(), dataName);
+  if (int status = AppendToSharedFile(info, kEntryValue, body.data(), dataName, settings.BusyWait);
       status != dos::kOk) {
     ReportFailure(n, "could not append to " + dataName.substr(0, kFileNameLimit),
                   AppendFailureReason(status));
-    return false;
+    outcome.Recorded = false;
+    return outcome;
   }
   const std::string indexName = menuSetName + kMenuSetIndexExtension;
   if (int status = WriteIndexSlot(indexName, n, info.BodySize, info.HeaderPosition);
       status != dos::kOk) {
     ReportFailure(n, "could not write its slot in " + indexName, dos::ErrorText(status));
-    return false;
+    outcome.Recorded = false;
   }
-  return true;
+  return outcome;
 }
 
 }  // namespace menuset

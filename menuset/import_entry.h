@@ -4,8 +4,10 @@
 #pragma once
 
 #include <array>
+#include <chrono>
 #include <cstdint>
 #include <string>
+#include <vector>
 
 namespace menuset {
 
@@ -18,8 +20,29 @@ inline constexpr std::array<uint8_t, 42> kDefaultPrompt = {
     0x3D, 0x31, 0x40, 0x7C, 0x33, 0x2F, 0x7C, 0x32, 0x40, 0x54, 0x49, 0x4D, 0x45, 0x4C,
     0x45, 0x46, 0x54, 0x40, 0x20, 0x7C, 0x57, 0xCD, 0x7C, 0x77, 0xCD, 0x7C, 0x64, 0xC4};
 
-// Imports entry n of the menu set called menuSetName. False when the entry had a body
-// that could not be appended or recorded; that is told on stderr.
-bool ImportEntry(const std::string& menuSetName, int16_t n);
+struct BuildSettings {
+  bool Quiet = false;                     // no progress lines on stdout
+  std::chrono::milliseconds BusyWait{0};  // for a busy data file, past the immediate retries
+};
+
+enum class BodyFrom { Nothing, Source, Fallback, DefaultPrompt };
+
+// A file that exists but gave the entry no body.
+struct UnusedFile {
+  std::string Name;
+  const char* Why;  // "empty" or "unreadable"
+};
+
+// What the import of one entry did, for the build's summary.
+struct EntryOutcome {
+  BodyFrom From = BodyFrom::Nothing;  // Nothing: no body, the entry was skipped
+  std::string CutFile;                // the body's file, when it ran past the limit
+  std::vector<UnusedFile> Unused;
+  bool Recorded = true;  // false: it had a body that could not be appended or recorded
+};
+
+// Imports entry n of the menu set called menuSetName. A body that could not be
+// appended or recorded is told on stderr.
+EntryOutcome ImportEntry(const std::string& menuSetName, int16_t n, const BuildSettings& settings);
 
 }  // namespace menuset

@@ -1,5 +1,7 @@
 #include "menuset/menu_set_files.h"
 
+#include <cstdio>
+
 #include "platform/dos_errors.h"
 #include "platform/dos_file.h"
 
@@ -15,6 +17,13 @@ uint32_t GetInt32(const uint8_t* bytes) {
   uint32_t value = 0;
   for (int i = 0; i < 4; ++i) value |= static_cast<uint32_t>(bytes[i]) << (8 * i);
   return value;
+}
+
+int WriteZeroSlots(dos::File& file) {
+  std::array<uint8_t, kSlotCount * kIndexSlotSize> zeros{};
+  std::size_t done = 0;
+  int status = file.WriteAt(0, zeros.data(), zeros.size(), done);
+  return status == dos::kOk && done != zeros.size() ? dos::kDiskWriteError : status;
 }
 
 }  // namespace
@@ -45,9 +54,16 @@ EntryHeader DecodeEntryHeader(const uint8_t* bytes) {
 void CreateMenuSetIndex(const std::string& name) {
   dos::File file;
   if (file.Create(name) != dos::kOk) return;
-  std::array<uint8_t, kSlotCount * kIndexSlotSize> zeros{};
-  std::size_t done = 0;
-  file.WriteAt(0, zeros.data(), zeros.size(), done);
+  WriteZeroSlots(file);
+}
+
+int CreateMissingMenuSetIndex(const std::string& name) {
+  dos::File file;
+  if (int status = file.CreateNew(name); status != dos::kOk) return status;
+  int status = WriteZeroSlots(file);
+  file.Close();
+  if (status != dos::kOk) std::remove(dos::ResolveName(name).c_str());
+  return status;
 }
 
 int WriteIndexSlot(const std::string& name, int entry, int32_t bodySize, int32_t headerPosition) {

@@ -38,6 +38,11 @@ EntryHeader DecodeEntryHeader(const uint8_t* bytes);
 // Creates the index, or empties it, and writes the 501 zero slots.
 void CreateMenuSetIndex(const std::string& name);
 
+// Creates the index with its 501 zero slots only when no file of that name exists, so
+// that an index another run has just made is never emptied (then kFileExists). An
+// index that could not be written whole is removed again and the DOS error given.
+int CreateMissingMenuSetIndex(const std::string& name);
+
 // Writes one slot in place (byte 8 × entry) in the default open mode, without
 // retries; a slot past the end lengthens the file. 0, or the DOS error that stopped
 // it (101 for a short write).

@@ -21,6 +21,15 @@ TEST_F(MenuSetFilesTest, ANewIndexIsFiveHundredAndOneZeroSlots) {
   EXPECT_EQ(ReadFileBytes("NAME.DSI"), std::string(4008, '\0'));
 }
 
+TEST_F(MenuSetFilesTest, AnIndexMadeOnlyWhenMissingNeverEmptiesOneThatExists) {
+  ASSERT_EQ(CreateMissingMenuSetIndex("NAME.DSI"), dos::kOk);
+  EXPECT_EQ(ReadFileBytes("NAME.DSI"), std::string(4008, '\0'));
+  const std::string filled(4008, '\x11');  // as another run on this name left it
+  WriteFileBytes("NAME.DSI", filled);
+  EXPECT_EQ(CreateMissingMenuSetIndex("name.dsi"), dos::kFileExists);
+  EXPECT_TRUE(ReadFileBytes("NAME.DSI") == filled);
+}
+
 TEST_F(MenuSetFilesTest, ASlotIsWrittenInPlaceBodySizeFirst) {
   CreateMenuSetIndex("NAME.DSI");
   ASSERT_EQ(WriteIndexSlot("NAME.DSI", 500, 0x01020304, -2), dos::kOk);

@@ -1,6 +1,8 @@
 #include "menuset/shared_append.h"
 
 #include <cstdio>
+#include <limits>
+#include <thread>
 #include <vector>
 
 #include "menuset/menu_set_files.h"
@@ -10,48 +12,77 @@ namespace menuset {
 
 namespace {
 
-// Header and body go out in one write, so the entry reaches the file whole or short.
+// An entry at position with bodySize bytes after its header; its start and its end
+// must both be positions that a slot's signed 32 bits can hold.
+bool WithinSlotReach(int64_t position, int32_t bodySize) {
+  constexpr int64_t kLast = std::numeric_limits<int32_t>::max();
+  return position <= kLast && position + kEntryHeaderSize + bodySize <= kLast;
+}
+
+// Header and body go out in one write; a write that fails part-way is cut off again
+// while the file is still held, so the file stays a sequence of whole entries.
 int WriteEntry(dos::File& file, AppendInfo& info, uint32_t value, const uint8_t* body) {
   int64_t length = 0;
   if (int status = file.Length(length); status != dos::kOk) return status;
-  info.HeaderPosition = static_cast<int32_t>(length);
+  if (!WithinSlotReach(length, info.BodySize)) return kBeyondSlotReach;
   auto header = EncodeEntryHeader({value, info.BodySize, 0});
   std::vector<uint8_t> entry(header.begin(), header.end());
   entry.insert(entry.end(), body, body + info.BodySize);
   std::size_t done = 0;
   int status = file.WriteAt(length, entry.data(), entry.size(), done);
   if (status == dos::kOk && done != entry.size()) status = dos::kDiskWriteError;
+  if (status != dos::kOk) {
+    file.CutTo(length);
+    return status;
+  }
+  info.HeaderPosition = static_cast<int32_t>(length);
+  return dos::kOk;
+}
+
+uint8_t OpenWithRetries(dos::File& file, const std::string& name, uint8_t mode, int retries) {
+  const uint8_t defaultMode = dos::FileMode();
+  dos::SetFileMode(mode);
+  int status = file.OpenExisting(name);
+  for (int done = 0; status == dos::kAccessDenied && done < retries; ++done)
+    status = file.OpenExisting(name);
+  dos::SetFileMode(defaultMode);
+  return static_cast<uint8_t>(status);
+}
+
+int OpenExclusive(dos::File& file, const std::string& name, std::chrono::milliseconds busyWait) {
+  using Clock = std::chrono::steady_clock;
+  int status = OpenShared(file, name, dos::kModeExclusive);
+  const Clock::time_point deadline = Clock::now() + busyWait;
+  for (Clock::time_point now = Clock::now(); status == dos::kAccessDenied && now < deadline;
+       now = Clock::now()) {
+    std::this_thread::sleep_for(std::min<Clock::duration>(kBusyPause, deadline - now));
+    status = OpenWithRetries(file, name, dos::kModeExclusive, 0);
+  }
   return status;
 }
 
 // A file missing at the first attempt is made and opened again. Made only if still
 // missing: another program may have made it and appended to it meanwhile. A file that
 // could not be made is then still missing, not busy.
-int OpenForAppend(dos::File& file, const std::string& name) {
-  int status = OpenShared(file, name, dos::kModeExclusive);
+int OpenForAppend(dos::File& file, const std::string& name, std::chrono::milliseconds busyWait) {
+  int status = OpenExclusive(file, name, busyWait);
   if (status != dos::kFileNotFound) return status;
   file.CreateNew(name);
   file.Close();
-  return OpenShared(file, name, dos::kModeExclusive);
+  return OpenExclusive(file, name, busyWait);
 }
 
 }  // namespace
 
 uint8_t OpenShared(dos::File& file, const std::string& name, uint8_t mode) {
-  const uint8_t defaultMode = dos::FileMode();
-  dos::SetFileMode(mode);
-  int status = file.OpenExisting(name);
-  for (int retries = 0; status == dos::kAccessDenied && retries < kOpenSharedRetries; ++retries)
-    status = file.OpenExisting(name);
-  dos::SetFileMode(defaultMode);
-  return static_cast<uint8_t>(status);
+  return OpenWithRetries(file, name, mode, kOpenSharedRetries);
 }
 
 int AppendToSharedFile(AppendInfo& info, uint32_t value, const uint8_t* body,
-                       const std::string& name) {
+                       const std::string& name, std::chrono::milliseconds busyWait) {
   const std::string cutName = name.substr(0, kFileNameLimit);
   dos::File file;
-  int status = OpenForAppend(file, cutName);
+  int status = OpenForAppend(file, cutName, busyWait);
   if (status == dos::kAccessDenied) std::printf("File Busy: %s\n", cutName.c_str());
   if (status != dos::kOk) return status;
   return WriteEntry(file, info, value, body);

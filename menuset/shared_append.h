@@ -3,6 +3,7 @@
 // by immediate retries. Knows nothing of menu sets beyond the 9-byte header.
 #pragma once
 
+#include <chrono>
 #include <cstdint>
 #include <string>
 
@@ -12,8 +13,13 @@ namespace menuset {
 
 // Retries after the first attempt while the file stays busy; no pause between them.
 inline constexpr int kOpenSharedRetries = 200;
+// The pause between further attempts when the caller is willing to wait.
+inline constexpr std::chrono::milliseconds kBusyPause{50};
 // The file operations use only this many characters of a name.
 inline constexpr std::size_t kFileNameLimit = 79;
+// The append's answer when the entry would lie, or end, past what a signed 32-bit
+// position can name.
+inline constexpr int kBeyondSlotReach = 200;
 
 struct AppendInfo {
   int32_t HeaderPosition = 0;  // set by the append when it wrote the entry
@@ -26,11 +32,14 @@ struct AppendInfo {
 uint8_t OpenShared(dos::File& file, const std::string& name, uint8_t mode);
 
 // Appends the EntryHeader (value, info.BodySize, Flag 0) and the body at the end of
-// the file, creating it when missing, and sets info.HeaderPosition. Prints
+// the file, creating it when missing, and sets info.HeaderPosition. A file still busy
+// after the immediate retries is tried every kBusyPause for busyWait more. Prints
 // "File Busy: " + name on stdout when the file stayed busy. 0 when the entry was
-// written, else why not: 5 busy, 101 a short write, or the DOS error of the open
-// (another failed first open writes nothing and creates nothing).
+// written, else why not: 5 busy, kBeyondSlotReach, 101 a short write (the file is
+// then cut back to its old length), or the DOS error of the open (another failed
+// first open writes nothing and creates nothing).
 int AppendToSharedFile(AppendInfo& info, uint32_t value, const uint8_t* body,
-                       const std::string& name);
+                       const std::string& name,
+                       std::chrono::milliseconds busyWait = std::chrono::milliseconds{0});
 
 }  // namespace menuset

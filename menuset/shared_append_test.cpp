@@ -102,6 +102,28 @@ TEST_F(SharedAppendTest, AFileThatCannotBeMadeIsMissingNotBusy) {
   EXPECT_EQ(info.HeaderPosition, 1234);
 }
 
+TEST_F(SharedAppendTest, AnEntryMustStartAndEndWithinASignedThirtyTwoBitPosition) {
+  constexpr int64_t kLast = 0x7FFFFFFF;
+  struct Case {
+    int64_t length;
+    int status;
+  } cases[] = {
+      {kLast - 9 - 3, dos::kOk},             // ends at the last position a slot can hold
+      {kLast - 9 - 2, kBeyondSlotReach},     // one byte further
+      {kLast + 1, kBeyondSlotReach},         // would start past it
+      {int64_t{3} << 30, kBeyondSlotReach},  //
+  };
+  for (const auto& c : cases) {
+    WriteFileBytes("BIG.DSP", "");
+    std::filesystem::resize_file("BIG.DSP", c.length);  // sparse
+    AppendInfo info{-1, 0};
+    EXPECT_EQ(Append("BIG.DSP", "abc", info), c.status) << c.length;
+    const bool written = c.status == dos::kOk;
+    EXPECT_EQ(info.HeaderPosition, written ? c.length : -1) << c.length;
+    EXPECT_EQ(std::filesystem::file_size("BIG.DSP"), c.length + (written ? 12 : 0)) << c.length;
+  }
+}
+
 TEST_F(SharedAppendTest, OpenSharedPutsBackWhateverModeWasInForce) {
   WriteFileBytes("HELD", "");
   LockHolder holder("HELD", LockKind::Flock);

@@ -192,10 +192,10 @@ check_debian_package() {
   depends=$(dpkg-deb -f "$deb" Depends)
   say "  Depends: $depends"
   local library
-  for library in libc6 libstdc++6 libncursesw6 libtinfo6; do
+  for library in libc6 libstdc++6 libncursesw6 libtinfo6 libvterm0; do
     [[ $depends == *"$library"* ]] || fail "the package does not depend on $library"
   done
-  say "  ok: depends on libc6, libstdc++6, libncursesw6, libtinfo6"
+  say "  ok: depends on libc6, libstdc++6, libncursesw6, libtinfo6, libvterm0"
 
   say "== dpkg -i $(basename "$deb")"
   # Slim images exclude manual pages from dpkg; this package's own are part of the test.

@@ -164,7 +164,9 @@ int File::OpenExisting(const std::string& name, uint8_t mode) {
     return kAccessDenied;
   }
   fd_ = fd;
-  if (((mode >> 4) & 7) == kSharingDenyAll && LockExclusive() != kOk) {
+  // A rewrite renames a new file over the name while it holds the old one; a lock
+  // taken on the old one after that would guard nothing, so the caller opens again.
+  if (((mode >> 4) & 7) == kSharingDenyAll && (LockExclusive() != kOk || !IsNamedBy(resolved))) {
     Close();
     return kAccessDenied;
   }

@@ -8,6 +8,7 @@
 namespace dos {
 
 // Open-mode byte: access in bits 0-2, sharing in bits 4-6.
+inline constexpr uint8_t kModeRead = 0;        // read only, compatibility sharing, no lock
 inline constexpr uint8_t kModeReadWrite = 2;   // compatibility sharing, no lock
 inline constexpr uint8_t kModeExclusive = 18;  // read/write, deny all others
 
@@ -41,7 +42,8 @@ class File {
   // Opens an existing file under FileMode(). A file with no write permission bit is
   // refused with kAccessDenied for write access, also for root. With a deny-all
   // sharing mode the open also takes flock(LOCK_EX) and a whole-file OFD write lock,
-  // and is refused with kAccessDenied while another process holds either.
+  // and is refused with kAccessDenied while another process holds either, or when
+  // the name no longer leads to the file it locked (it was replaced meanwhile).
   int OpenExisting(const std::string& name);
   // The same under the given mode instead of FileMode().
   int OpenExisting(const std::string& name, uint8_t mode);

@@ -1,6 +1,7 @@
 // Language objects and record files for tests.
 #pragma once
 
+#include <algorithm>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -13,6 +14,16 @@ inline std::string RecordBytes(const std::vector<LanguageObject>& records) {
   for (const LanguageObject& object : records)
     bytes.append(object.Bytes.begin(), object.Bytes.end());
   return bytes;
+}
+
+// The whole records of a file's bytes, sorted: two files hold the same records, each
+// as often, when these are equal.
+inline std::vector<std::string> RecordMultiset(const std::string& bytes) {
+  std::vector<std::string> records;
+  for (std::size_t at = 0; at + kObjectSize <= bytes.size(); at += kObjectSize)
+    records.push_back(bytes.substr(at, kObjectSize));
+  std::sort(records.begin(), records.end());
+  return records;
 }
 
 // A record of the four texts, every flag clear.

@@ -13,29 +13,12 @@
 #include <cstdlib>
 #include <thread>
 
+#include "platform/utf8.h"
 #include "testing/terminfo_keys.h"
 
 using Clock = std::chrono::steady_clock;
 
 namespace {
-
-void AppendUtf8(std::string& out, uint32_t cp) {
-  if (cp < 0x80) {
-    out.push_back(static_cast<char>(cp));
-  } else if (cp < 0x800) {
-    out.push_back(static_cast<char>(0xC0 | (cp >> 6)));
-    out.push_back(static_cast<char>(0x80 | (cp & 0x3F)));
-  } else if (cp < 0x10000) {
-    out.push_back(static_cast<char>(0xE0 | (cp >> 12)));
-    out.push_back(static_cast<char>(0x80 | ((cp >> 6) & 0x3F)));
-    out.push_back(static_cast<char>(0x80 | (cp & 0x3F)));
-  } else {
-    out.push_back(static_cast<char>(0xF0 | (cp >> 18)));
-    out.push_back(static_cast<char>(0x80 | ((cp >> 12) & 0x3F)));
-    out.push_back(static_cast<char>(0x80 | ((cp >> 6) & 0x3F)));
-    out.push_back(static_cast<char>(0x80 | (cp & 0x3F)));
-  }
-}
 
 // The VGA's colours in the terminal's order (red before blue), as 0xRRGGBB.
 constexpr uint32_t kVgaInTerminalOrder[16] = {
@@ -144,6 +127,7 @@ struct PtySession::Impl {
   VTermScreen* Screen = nullptr;
   VTermScreenCallbacks Callbacks{};
   bool CursorVisible = true;
+  bool Frozen = false;
   std::string Output;
 
   // Reads what the child wrote within timeout; false when nothing came.
@@ -153,7 +137,8 @@ struct PtySession::Impl {
 };
 
 bool PtySession::Impl::Pump(std::chrono::milliseconds timeout) {
-  if (Master < 0) return false;
+  if (Frozen) std::this_thread::sleep_for(timeout);
+  if (Master < 0 || Frozen) return false;
   pollfd input{Master, POLLIN, 0};
   if (poll(&input, 1, static_cast<int>(timeout.count())) <= 0) return false;
   char bytes[4096];
@@ -305,7 +290,7 @@ std::string PtySession::RowText(int row) const {
     vterm_screen_get_cell(impl_->Screen, VTermPos{row - 1, column}, &cell);
     if (cell.chars[0] == 0) text.push_back(' ');
     for (int i = 0; i < VTERM_MAX_CHARS_PER_CELL && cell.chars[i] != 0; ++i)
-      AppendUtf8(text, cell.chars[i]);
+      utf8::Append(text, cell.chars[i]);
     if (cell.width > 1) column += cell.width - 1;
   }
   text.erase(text.find_last_not_of(' ') + 1);
@@ -355,6 +340,10 @@ void PtySession::Resize(int columns, int rows) {
   impl_->Columns = columns;
   impl_->Rows = rows;
   vterm_set_size(impl_->Vt, rows, columns);
+  ReportSize(columns, rows);
+}
+
+void PtySession::ReportSize(int columns, int rows) {
   winsize size{};
   size.ws_row = static_cast<unsigned short>(rows);
   size.ws_col = static_cast<unsigned short>(columns);
@@ -363,6 +352,18 @@ void PtySession::Resize(int columns, int rows) {
 
 const std::string& PtySession::Output() const {
   return impl_->Output;
+}
+
+void PtySession::Freeze() {
+  impl_->Frozen = true;
+  if (impl_->Master < 0) return;
+  // The program's side of the pty, written to until it takes no more.
+  int side = open(ptsname(impl_->Master), O_WRONLY | O_NOCTTY | O_NONBLOCK);
+  if (side < 0) return;
+  std::string filler(4096, ' ');
+  while (write(side, filler.data(), filler.size()) > 0) {
+  }
+  close(side);
 }
 
 void PtySession::Signal(int signal) {

@@ -74,6 +74,12 @@ class PtySession {
 
   // A new window size, as when the user drags the terminal's edge (SIGWINCH follows).
   void Resize(int columns, int rows);
+  // A size the terminal reports while the emulated screen stays as it is: an SSH client
+  // may report any size, 0 x 0 to 65535 x 65535 (SIGWINCH follows).
+  void ReportSize(int columns, int rows);
+  // As over a frozen link: from now on nothing the program writes is read, and the
+  // terminal's output buffer is filled up, so that the program's next write blocks.
+  void Freeze();
   void Signal(int signal);
   // Closes the terminal side, as when an SSH link drops.
   void CloseTerminal();

@@ -4,7 +4,7 @@
 #include <cstdint>
 #include <unordered_map>
 
-#include "screenkit/curses/cp437.h"
+#include "platform/cp437.h"
 
 namespace {
 

@@ -22,12 +22,15 @@
 #include <thread>
 #include <vector>
 
+#include "platform/cp437.h"
 #include "platform/run_error.h"
 #include "screenkit/curses/colour_map.h"
-#include "screenkit/curses/cp437.h"
+#include "screenkit/curses/cursor_shape.h"
 #include "screenkit/curses/frame_writer.h"
 #include "screenkit/curses/key_decoder.h"
 #include "screenkit/curses/terminal_signals.h"
+#include "screenkit/curses/terminal_type.h"
+#include "screenkit/curses/window_size.h"
 #include "screenkit/key_codes.h"
 
 namespace {
@@ -92,7 +95,8 @@ std::vector<KeySequence> TerminfoKeys() {
   return keys;
 }
 
-// Raw, but Ctrl-C and Ctrl-Z still signal; Ctrl-S, Ctrl-Q, Ctrl-V and Ctrl-O reach us.
+// Raw, but Ctrl-Z still suspends; Ctrl-C and Ctrl-\ are keys (also as stray bytes in
+// pasted text), and Ctrl-S, Ctrl-Q, Ctrl-V and Ctrl-O reach us too.
 termios TakeModes() {
   raw();
   noecho();
@@ -101,6 +105,8 @@ termios TakeModes() {
   termios program{};
   tcgetattr(STDOUT_FILENO, &program);
   program.c_lflag |= ISIG;
+  program.c_cc[VINTR] = _POSIX_VDISABLE;
+  program.c_cc[VQUIT] = _POSIX_VDISABLE;
   tcsetattr(STDOUT_FILENO, TCSADRAIN, &program);
   def_prog_mode();
   return program;
@@ -208,6 +214,7 @@ struct CursesTerminal::State {
   int Out = STDOUT_FILENO;
   bool Console = false;  // a Linux virtual console, which has a speaker
   bool Mouse = false;
+  WindowSize Size;  // as the terminal reports it; curses has it cut to what it can hold
   ColourDepth Depth = ColourDepth::Mono;
   std::array<Glyph, 256> Glyphs;
   std::map<std::pair<int, int>, int> Pairs;  // by the looks' fg, bg
@@ -219,8 +226,9 @@ struct CursesTerminal::State {
   bool TooSmall = false;
   bool CursorKnown = false;
   CursorShape ShownShape = CursorShape::Normal;
-  std::string KeypadAndMouseOn;  // sent after the first frame
-  std::string KeypadAndMouseOff;
+  CursorShapeBytes Underline;
+  std::string ModesOn;  // keypad and mouse, sent after the first frame
+  std::string ModesOff;
 
   void ChooseColours(const TerminalOptions& options);
   int PairFor(const CellLook& look);
@@ -297,18 +305,21 @@ void CursesTerminal::State::Present(const CellScreen& screen) {
   }
   Shown = screen;
   ShownValid = true;
+  std::string shape;
   if (!CursorKnown || screen.Cursor.Shape != ShownShape) {
+    bool hidden = screen.Cursor.Shape == CursorShape::Hidden;
     // Set both ways when unsure, since curses skips what it thinks is done.
-    if (!CursorKnown) curs_set(screen.Cursor.Shape == CursorShape::Hidden ? 1 : 0);
-    curs_set(screen.Cursor.Shape == CursorShape::Hidden ? 0 : 1);
+    if (!CursorKnown) curs_set(hidden ? 1 : 0);
+    curs_set(hidden ? 0 : 1);
+    if (!hidden) shape = Underline.Underline;  // after curses' own, which may reset it
     ShownShape = screen.Cursor.Shape;
     CursorKnown = true;
   }
   if (!Writer) wmove(stdscr, screen.Cursor.Y - 1, screen.Cursor.X - 1);
   wrefresh(stdscr);
   // Curses has flushed its own bytes by now, so ours go after them.
-  WriteTerminal(Out, frame + KeypadAndMouseOn);
-  KeypadAndMouseOn.clear();
+  WriteTerminal(Out, frame + ModesOn + shape);
+  ModesOn.clear();
 }
 
 void CursesTerminal::State::ShowTooSmall() {
@@ -319,7 +330,7 @@ void CursesTerminal::State::ShowTooSmall() {
   werase(stdscr);
   mvwprintw(stdscr, 0, 0, "This program needs a terminal of at least %d x %d.", kScreenColumns,
             kScreenRows);
-  mvwprintw(stdscr, 1, 0, "This one is %d x %d: please make it larger.", COLS, LINES);
+  mvwprintw(stdscr, 1, 0, "This one is %d x %d: please make it larger.", Size.Columns, Size.Rows);
   wrefresh(stdscr);
 }
 
@@ -330,9 +341,9 @@ void CursesTerminal::State::ForceRepaint() {
 }
 
 void CursesTerminal::State::FollowSize() {
-  winsize size{};
-  if (ioctl(Out, TIOCGWINSZ, &size) == 0 && size.ws_row > 0 && size.ws_col > 0)
-    resize_term(size.ws_row, size.ws_col);
+  Size = KnownSize(ReportedSize(Out), {COLS, LINES});
+  WindowSize curses = CursesSize(Size);
+  resize_term(curses.Rows, curses.Columns);
   TooSmall = false;
   ForceRepaint();
 }
@@ -376,6 +387,12 @@ bool CursesTerminal::Start() {
     return false;
   }
   std::setlocale(LC_CTYPE, "");
+  StartingSize startingSize(STDOUT_FILENO);
+  std::string refusal = TerminalTypeRefusal(STDOUT_FILENO);
+  if (!refusal.empty()) {
+    std::fprintf(stderr, "%s\n", refusal.c_str());
+    return false;
+  }
   termios shell{};
   tcgetattr(STDOUT_FILENO, &shell);
   // Our handlers go in first, so that curses installs none of its own; they do
@@ -384,31 +401,34 @@ bool CursesTerminal::Start() {
   SCREEN* screen = newterm(nullptr, stdout, stdin);
   if (screen == nullptr) {
     terminal_signals::Remove();
-    const char* term = std::getenv("TERM");
-    std::fprintf(stderr, "Unknown terminal type \"%s\".\n", term ? term : "");
+    std::fputs("This program cannot use the terminal.\n", stderr);
     return false;
   }
   set_term(screen);
   termios program = TakeModes();
   auto state = std::make_unique<State>();
   state->Screen = screen;
+  state->FollowSize();
   state->Glyphs = MakeGlyphs();
   state->ChooseColours(options_);
   state->Decoder = KeyDecoder(Utf8Locale(), TerminfoKeys());
-  state->Mouse = options_.Mouse && !Cap("kmous").empty();
+  // GNU screen holds back a lone Esc for as long as any mouse reporting is on.
+  state->Mouse = options_.Mouse && !Cap("kmous").empty() && std::getenv("STY") == nullptr;
   int kbType = 0;
   state->Console = ioctl(STDIN_FILENO, KDGKBTYPE, &kbType) == 0;
+  const char* term = std::getenv("TERM");
+  state->Underline = UnderlineCursor(term ? term : "", Cap("Ss"), Cap("Se"));
   std::string mouseOn = state->Mouse ? kMouseOn : "";
   std::string mouseOff = state->Mouse ? kMouseOff : "";
-  state->KeypadAndMouseOn = Cap("smkx") + mouseOn;
-  state->KeypadAndMouseOff = mouseOff + Cap("rmkx");
+  state->ModesOn = Cap("smkx") + mouseOn;
+  state->ModesOff = mouseOff + Cap("rmkx") + state->Underline.Restore;
   // The leave bytes run from a signal handler, where curses cannot be asked about the
   // screen's size: a row far below the last one puts the cursor on the last.
   const char* bottom = tiparm(Cap("cup").c_str(), 9998, 0);
-  terminal_signals::TakeOver(program,
-                             state->KeypadAndMouseOff + Cap("sgr0") + Cap("cnorm") +
-                                 (bottom ? bottom : "") + LeaveScreen(),
-                             Cap("smcup") + state->KeypadAndMouseOn);
+  terminal_signals::TakeOver(
+      program,
+      state->ModesOff + Cap("sgr0") + Cap("cnorm") + (bottom ? bottom : "") + LeaveScreen(),
+      Cap("smcup") + state->ModesOn);
 
   state_ = std::move(state);
   current = this;
@@ -418,7 +438,7 @@ bool CursesTerminal::Start() {
 
 void CursesTerminal::End() {
   if (!state_) return;
-  WriteTerminal(state_->Out, state_->KeypadAndMouseOff);
+  WriteTerminal(state_->Out, state_->ModesOff);
   curs_set(1);
   endwin();
   if (Cap("rmcup").empty()) WriteTerminal(state_->Out, LeaveScreen());
@@ -435,7 +455,7 @@ uint8_t CursesTerminal::ReadKey(const CellScreen& screen) {
   for (;;) {
     if (terminal_signals::TakeResized()) state.FollowSize();
     if (terminal_signals::TakeResumed()) state.ForceRepaint();
-    bool fits = LINES >= kScreenRows && COLS >= kScreenColumns;
+    bool fits = HoldsScreen(state.Size);
     if (fits)
       state.Present(screen);
     else
@@ -445,6 +465,7 @@ uint8_t CursesTerminal::ReadKey(const CellScreen& screen) {
       if (fits) return code;  // keys typed at the message are dropped
     }
     state.WaitForInput(gate.WaitMask());
+    gate.LetThrough();
   }
 }
 

@@ -1,9 +1,11 @@
 // The backend end to end: the probe program in a pseudo-terminal, libvterm as the terminal.
 #include <gtest/gtest.h>
 #include <signal.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 
 #include <memory>
+#include <thread>
 
 #include "screenkit/key_codes.h"
 #include "testing/pty_session.h"
@@ -15,13 +17,27 @@ using namespace std::chrono_literals;
 constexpr char kEnterAltScreen[] = "\x1b[?1049h";
 constexpr char kLeaveAltScreen[] = "\x1b[?1049l";
 constexpr char kCursorShown[] = "\x1b[?25h";
+constexpr char kXtermUnderline[] = "\x1b[4 q";
+constexpr char kXtermOwnShape[] = "\x1b[2 q";  // xterm's terminfo Se
+
+// SIGQUIT's death writes no core file from the tests.
+void NoCoreFiles() {
+  rlimit limit{};
+  getrlimit(RLIMIT_CORE, &limit);
+  limit.rlim_cur = 0;
+  setrlimit(RLIMIT_CORE, &limit);
+}
 
 class CursesTerminalTest : public ::testing::Test {
  protected:
   PtySession& Run(std::vector<std::string> args, std::map<std::string, std::string> env = {},
                   int columns = 80, int rows = 25) {
     args.insert(args.begin(), TERMINAL_PROBE);
-    session_ = std::make_unique<PtySession>(args, "/tmp", env, columns, rows);
+    return Launch(args, env, columns, rows);
+  }
+  PtySession& Launch(std::vector<std::string> argv, std::map<std::string, std::string> env = {},
+                     int columns = 80, int rows = 25) {
+    session_ = std::make_unique<PtySession>(argv, "/tmp", env, columns, rows);
     EXPECT_TRUE(session_->Start());
     return *session_;
   }
@@ -187,6 +203,18 @@ TEST_F(CursesTerminalTest, EndGivesTheTerminalBack) {
   EXPECT_NE(pty.Output().find(kLeaveAltScreen), std::string::npos);
 }
 
+TEST_F(CursesTerminalTest, TerminalsThatCannotPlaceTheCursorAreRefusedWithALine) {
+  for (const char* term : {"dumb", "glasstty"}) {
+    PtySession& pty = Run({}, {{"TERM", term}});
+    int status = 0;
+    ASSERT_TRUE(pty.WaitExit(status, 2s)) << term;
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 1) << term << ": " << status;
+    std::string line = "Terminal type \"" + std::string(term) + "\" has no cursor addressing.";
+    EXPECT_NE(pty.Output().find(line), std::string::npos) << pty.Output();
+    EXPECT_EQ(pty.Output().find('\x1b'), std::string::npos) << term << ": nothing drawn";
+  }
+}
+
 TEST_F(CursesTerminalTest, UnknownTerminalTypeIsRefusedWithALine) {
   PtySession& pty = Run({}, {{"TERM", "no-such-terminal"}});
   int status = 0;
@@ -210,7 +238,8 @@ TEST_F(CursesTerminalTest, RunErrorReportComesAfterTheTerminalIsBack) {
 }
 
 TEST_F(CursesTerminalTest, SignalsRestoreTheTerminalAndEnd) {
-  for (int signal : {SIGTERM, SIGINT, SIGHUP}) {
+  NoCoreFiles();
+  for (int signal : {SIGTERM, SIGINT, SIGHUP, SIGQUIT}) {
     PtySession& pty = Run({"--cursor", "1,1,hidden"});
     ASSERT_TRUE(Ready());
     std::size_t before = pty.Output().size();
@@ -222,16 +251,37 @@ TEST_F(CursesTerminalTest, SignalsRestoreTheTerminalAndEnd) {
     EXPECT_NE(tail.find(kLeaveAltScreen), std::string::npos) << signal;
     EXPECT_NE(tail.find(kCursorShown), std::string::npos) << signal;
     EXPECT_NE(tail.find("\x1b[?1003l"), std::string::npos) << signal;  // mouse off
+    EXPECT_NE(tail.find(kXtermOwnShape), std::string::npos) << signal;
   }
 }
 
-TEST_F(CursesTerminalTest, CtrlCEndsLikeSigint) {
+TEST_F(CursesTerminalTest, SignalsEndTheProgramOnATerminalNobodyReads) {
+  NoCoreFiles();
+  for (int signal : {SIGTERM, SIGINT, SIGHUP, SIGQUIT}) {
+    PtySession& pty = Run({"--fill", "177,31"});
+    ASSERT_TRUE(Ready());
+    pty.Freeze();
+    pty.Resize(81, 25);  // a full repaint, which the frozen terminal does not take
+    std::this_thread::sleep_for(100ms);
+    pty.Signal(signal);
+    int status = 0;
+    ASSERT_TRUE(pty.WaitExit(status, 10s)) << signal;
+    EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == signal) << status;
+  }
+}
+
+TEST_F(CursesTerminalTest, CtrlCAndCtrlBackslashAreKeysTypedOrPasted) {
   PtySession& pty = Run({});
   ASSERT_TRUE(Ready());
   pty.Send("\x03");
-  int status = 0;
-  ASSERT_TRUE(pty.WaitExit(status, 1s));
-  EXPECT_TRUE(WIFSIGNALED(status) && WTERMSIG(status) == SIGINT) << status;
+  EXPECT_TRUE(Shows(1, 3));
+  pty.Send("\x1c");
+  EXPECT_TRUE(Shows(2, 28));
+  pty.Send(
+      "a\x03"
+      "b\x1c"
+      "c");
+  EXPECT_TRUE(Shows(7, 'c'));
 }
 
 TEST_F(CursesTerminalTest, ClosingTheTerminalEndsTheProgram) {
@@ -274,6 +324,99 @@ TEST_F(CursesTerminalTest, SmallTerminalShowsAMessageUntilItGrows) {
   ASSERT_TRUE(Ready());
   EXPECT_EQ(pty.CellAt(80, 24).Codepoint, U'▒');
   EXPECT_EQ(pty.CellAt(1, 1).Codepoint, U'▒');
+}
+
+// The cursor of a field is the PC's underline where the terminal can show one, and the
+// terminal's own shape comes back when the program leaves.
+TEST_F(CursesTerminalTest, NormalCursorIsAnUnderlineUntilTheProgramLeaves) {
+  struct Case {
+    const char* Term;
+    std::string Underline;
+    std::string Restore;
+  };
+  const Case kCases[] = {
+      {"xterm-256color", kXtermUnderline, kXtermOwnShape},  // terminfo's Ss and Se
+      {"screen", "\x1b[4 q", "\x1b[0 q"},
+      {"linux", "\x1b[?2c", "\x1b[?0c"},
+  };
+  for (const Case& c : kCases) {
+    PtySession& pty = Run({"--cursor", "7,3,normal"}, {{"TERM", c.Term}});
+    ASSERT_TRUE(Ready()) << c.Term;
+    ASSERT_TRUE(pty.WaitFor([&](const PtySession& s) {
+      return s.Output().find(c.Underline) != std::string::npos;
+    })) << c.Term;
+    std::size_t underline = pty.Output().find(c.Underline);
+    pty.Send("\x18");
+    int status = 0;
+    ASSERT_TRUE(pty.WaitExit(status, 2s)) << c.Term;
+    EXPECT_NE(pty.Output().find(c.Restore, underline), std::string::npos) << c.Term;
+  }
+}
+
+TEST_F(CursesTerminalTest, SuspendGivesTheCursorShapeBackAndResumeTakesItAgain) {
+  PtySession& pty = Run({"--cursor", "7,3,normal"});
+  ASSERT_TRUE(Ready());
+  std::size_t before = pty.Output().size();
+  pty.Send("\x1a");
+  EXPECT_TRUE(pty.WaitFor([&](const PtySession& s) {
+    std::size_t back = s.Output().find(kXtermOwnShape, before);
+    return back != std::string::npos && s.Output().find(kXtermUnderline, back) != std::string::npos;
+  }));
+}
+
+TEST_F(CursesTerminalTest, HiddenCursorOrNoShapeSendsNoUnderline) {
+  for (auto [cursor, term] : {std::pair{"7,3,hidden", "xterm-256color"}, {"7,3,normal", "vt100"}}) {
+    PtySession& pty = Run({"--cursor", cursor}, {{"TERM", term}});
+    ASSERT_TRUE(Ready()) << term;
+    pty.Settle();
+    EXPECT_EQ(pty.Output().find(" q"), std::string::npos) << term;
+    EXPECT_EQ(pty.Output().find("\x1b[?2c"), std::string::npos) << term;
+  }
+}
+
+// An SSH client may report any size; each is survived, and the screen comes back
+// whole once the size is 80 x 25 again.
+TEST_F(CursesTerminalTest, AnyReportedSizeIsSurvived) {
+  struct Case {
+    int Columns, Rows;
+    const char* TooSmall;  // the message's size line, or nullptr when the screen fits
+  };
+  const Case kCases[] = {
+      {0, 0, nullptr},  // not known: the size it had
+      {65535, 65535, nullptr}, {32768, 25, nullptr},           {80, 32768, nullptr},
+      {40000, 0, nullptr},     {0, 24, "This one is 80 x 24"}, {1001, 24, "This one is 1001 x 24"},
+  };
+  PtySession& pty = Run({"--fill", "177,31"});
+  ASSERT_TRUE(Ready());
+  int count = 0;
+  for (const Case& c : kCases) {
+    std::size_t before = pty.Output().size();
+    pty.ReportSize(c.Columns, c.Rows);
+    if (c.TooSmall != nullptr) {
+      EXPECT_TRUE(pty.WaitForText(c.TooSmall)) << pty.ScreenText();
+    } else {  // the full repaint at the new size
+      EXPECT_TRUE(pty.WaitFor([&](const PtySession& s) {
+        return s.Output().find("\x1b[2J", before) != std::string::npos;
+      })) << c.Columns
+          << " x " << c.Rows;
+    }
+    pty.Resize(80, 25);
+    pty.Send("a");
+    ASSERT_TRUE(Shows(++count, 'a')) << c.Columns << " x " << c.Rows << "\n" << pty.ScreenText();
+    EXPECT_EQ(pty.CellAt(1, 1).Codepoint, U'▒');
+    EXPECT_EQ(pty.CellAt(80, 24).Codepoint, U'▒');
+  }
+}
+
+TEST_F(CursesTerminalTest, StartsAtAnAbsurdReportedSize) {
+  std::string probe = TERMINAL_PROBE;
+  PtySession& pty =
+      Launch({"/bin/sh", "-c", "stty cols 65535 rows 65535 && exec " + probe + " --fill 177,31"});
+  ASSERT_TRUE(Ready());
+  pty.Resize(80, 25);
+  pty.Send("a");
+  ASSERT_TRUE(Shows(1, 'a'));
+  EXPECT_EQ(pty.CellAt(80, 24).Codepoint, U'▒');
 }
 
 }  // namespace

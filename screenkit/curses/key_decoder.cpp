@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <charconv>
 
-#include "screenkit/curses/cp437.h"
+#include "platform/cp437.h"
 #include "screenkit/key_codes.h"
 
 namespace {

@@ -1,5 +1,8 @@
 #include "screenkit/curses/terminal_signals.h"
 
+#include <fcntl.h>
+#include <poll.h>
+#include <time.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -9,18 +12,23 @@
 namespace terminal_signals {
 namespace {
 
-constexpr int kEndSignals[] = {SIGINT, SIGTERM, SIGHUP};
+constexpr int kEndSignals[] = {SIGINT, SIGTERM, SIGHUP, SIGQUIT};
+constexpr int kEndCount = 4;
 constexpr std::size_t kMaxBytes = 256;
+// A terminal nobody reads (a frozen link) takes no more output: the handlers give up
+// on it after this long, so that a signal still ends the program.
+constexpr long kGiveUpMilliseconds = 500;
 
 struct Saved {
   int Fd = -1;
+  int Own = -1;  // the terminal opened anew, non-blocking, for the handlers' writes
   termios Shell{};
   termios Program{};
   char Leave[kMaxBytes] = {};
   std::size_t LeaveSize = 0;
   char Enter[kMaxBytes] = {};
   std::size_t EnterSize = 0;
-  struct sigaction Before[4] = {};  // kEndSignals, then SIGTSTP
+  struct sigaction Before[kEndCount + 1] = {};  // kEndSignals, then SIGTSTP
   struct sigaction WinchBefore = {};
 };
 
@@ -29,13 +37,49 @@ volatile sig_atomic_t active = 0;
 volatile sig_atomic_t resumed = 0;
 volatile sig_atomic_t resized = 0;
 
-void WriteAll(const char* bytes, std::size_t size) {
-  while (size > 0) {
-    ssize_t n = write(saved.Fd, bytes, size);
-    if (n <= 0) return;  // a terminal that is gone takes nothing
-    bytes += n;
-    size -= static_cast<std::size_t>(n);
+long NowMilliseconds() {
+  timespec now{};
+  clock_gettime(CLOCK_MONOTONIC, &now);
+  return now.tv_sec * 1000 + now.tv_nsec / 1000000;
+}
+
+// Waits until fd takes output again; false when it took none within the time left.
+bool WaitWritable(int fd, long until) {
+  for (;;) {
+    long left = until - NowMilliseconds();
+    if (left <= 0) return false;
+    pollfd out{fd, POLLOUT, 0};
+    int ready = poll(&out, 1, static_cast<int>(left));
+    if (ready > 0) return true;
+    if (ready == 0 || errno != EINTR) return false;
   }
+}
+
+// The shell's own open file is made non-blocking only while we write, where the
+// terminal could not be opened anew.
+void WriteAll(const char* bytes, std::size_t size) {
+  int fd = saved.Own >= 0 ? saved.Own : saved.Fd;
+  int flags = saved.Own >= 0 ? -1 : fcntl(fd, F_GETFL);
+  if (flags >= 0) fcntl(fd, F_SETFL, flags | O_NONBLOCK);
+  long until = NowMilliseconds() + kGiveUpMilliseconds;
+  while (size > 0) {
+    ssize_t n = write(fd, bytes, size);
+    if (n > 0) {
+      bytes += n;
+      size -= static_cast<std::size_t>(n);
+      continue;
+    }
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0 && errno == EAGAIN && WaitWritable(fd, until)) continue;
+    break;  // a terminal that is gone, or takes nothing, gets nothing
+  }
+  if (flags >= 0) fcntl(fd, F_SETFL, flags);
+}
+
+int OpenAnew(int fd) {
+  char name[256];
+  if (ttyname_r(fd, name, sizeof name) != 0) return -1;
+  return open(name, O_WRONLY | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
 }
 
 void Unblock(int signal) {
@@ -63,7 +107,7 @@ void OnStop(int) {
   raise(SIGTSTP);  // stops here until SIGCONT
   sigaction(SIGTSTP, &mine, nullptr);
   if (active) {
-    tcsetattr(saved.Fd, TCSADRAIN, &saved.Program);
+    tcsetattr(saved.Fd, TCSANOW, &saved.Program);
     WriteAll(saved.Enter, saved.EnterSize);
   }
   resumed = 1;
@@ -96,6 +140,7 @@ std::size_t CopyBytes(std::string_view from, char* to) {
 void Install(int fd, const termios& shell) {
   if (active) return;
   saved.Fd = fd;
+  saved.Own = OpenAnew(fd);
   saved.Shell = shell;
   saved.Program = shell;
   saved.LeaveSize = 0;
@@ -103,8 +148,8 @@ void Install(int fd, const termios& shell) {
   resumed = 0;
   resized = 0;
   active = 1;
-  for (int i = 0; i < 3; ++i) Catch(kEndSignals[i], OnEndSignal, &saved.Before[i]);
-  Catch(SIGTSTP, OnStop, &saved.Before[3]);
+  for (int i = 0; i < kEndCount; ++i) Catch(kEndSignals[i], OnEndSignal, &saved.Before[i]);
+  Catch(SIGTSTP, OnStop, &saved.Before[kEndCount]);
   Catch(SIGWINCH, OnWindowChange, &saved.WinchBefore);
 }
 
@@ -121,9 +166,11 @@ void TakeOver(const termios& program, std::string_view leave, std::string_view e
 void Remove() {
   if (!active) return;
   active = 0;
-  for (int i = 0; i < 3; ++i) sigaction(kEndSignals[i], &saved.Before[i], nullptr);
-  sigaction(SIGTSTP, &saved.Before[3], nullptr);
+  for (int i = 0; i < kEndCount; ++i) sigaction(kEndSignals[i], &saved.Before[i], nullptr);
+  sigaction(SIGTSTP, &saved.Before[kEndCount], nullptr);
   sigaction(SIGWINCH, &saved.WinchBefore, nullptr);
+  if (saved.Own >= 0) close(saved.Own);
+  saved.Own = -1;
 }
 
 bool TakeResumed() {
@@ -141,7 +188,8 @@ bool TakeResized() {
 void GiveBack() {
   if (!active) return;
   WriteAll(saved.Leave, saved.LeaveSize);
-  tcsetattr(saved.Fd, TCSADRAIN, &saved.Shell);
+  // Not waiting for the output to drain: a terminal nobody reads never drains.
+  tcsetattr(saved.Fd, TCSANOW, &saved.Shell);
 }
 
 void EndForLostTerminal() {
@@ -158,6 +206,12 @@ Gate::Gate() {
   open_ = before_;
   sigdelset(&open_, SIGTSTP);
   sigdelset(&open_, SIGWINCH);
+}
+
+void Gate::LetThrough() const {
+  sigset_t held;
+  sigprocmask(SIG_SETMASK, &open_, &held);
+  sigprocmask(SIG_SETMASK, &held, nullptr);
 }
 
 Gate::~Gate() {

@@ -1,4 +1,4 @@
-// Giving the terminal back from signal handlers: on SIGINT, SIGTERM and SIGHUP the
+// Giving the terminal back from signal handlers: on SIGINT, SIGTERM, SIGHUP and SIGQUIT the
 // program restores the terminal and dies of that signal; on Ctrl-Z it restores, stops,
 // and takes the terminal again when continued. Only async-signal-safe calls are made.
 #pragma once
@@ -39,6 +39,9 @@ class Gate {
   Gate& operator=(const Gate&) = delete;
   // The mask to wait under (as for ppoll): the held signals let through.
   const sigset_t* WaitMask() const { return &open_; }
+  // Lets held signals that came meanwhile run now: a wait that ends with input lets
+  // none through, so a window change can come with the keys typed after it.
+  void LetThrough() const;
 
  private:
   sigset_t before_;

@@ -1,4 +1,4 @@
-#include "screenkit/curses/cp437.h"
+#include "platform/cp437.h"
 
 #include <string_view>
 

@@ -1,0 +1,12 @@
+// The build of a menu set named on the command line: no banner and no question, the
+// same lines and files as the question would give, then a summary on stderr.
+#pragma once
+
+#include "menuset/mode_arguments.h"
+
+namespace menuset {
+
+// 0, or 1 when the name is unusable or an entry with a body was not recorded.
+int BuildByName(const ModeArguments& args);
+
+}  // namespace menuset

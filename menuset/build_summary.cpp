@@ -1,0 +1,89 @@
+#include "menuset/build_summary.h"
+
+#include <strings.h>
+
+#include <algorithm>
+#include <cctype>
+#include <filesystem>
+#include <set>
+
+#include "menuset/menu_set_files.h"
+
+namespace menuset {
+
+namespace {
+
+bool IsUsedName(const std::string& name) {
+  if (strcasecmp(name.c_str(), "prompt.ans") == 0 || strcasecmp(name.c_str(), "prompt.asc") == 0)
+    return true;
+  if (name.size() != 4 || !std::all_of(name.begin(), name.end(), ::isdigit)) return false;
+  const int number = std::stoi(name);
+  return number >= 5000 + kFirstImportedEntry && number <= 5000 + kLastEntryNumber;
+}
+
+// A source number 5000-5500 with something after it, or a prompt file misspelt.
+bool LooksLikeSource(const std::string& name) {
+  if (strncasecmp(name.c_str(), "prompt", 6) == 0) return true;
+  if (name.size() < 4 || !std::all_of(name.begin(), name.begin() + 4, ::isdigit)) return false;
+  if (name.size() > 4 && std::isdigit(static_cast<unsigned char>(name[4]))) return false;
+  const int number = std::stoi(name.substr(0, 4));
+  return number >= 5000 && number <= 5000 + kLastEntryNumber;
+}
+
+std::string Joined(const std::set<std::string>& names) {
+  std::string text;
+  for (const std::string& name : names) text += (text.empty() ? "" : ", ") + name;
+  return text;
+}
+
+}  // namespace
+
+std::vector<std::string> NearMissNames(const std::string& folder) {
+  std::vector<std::string> names;
+  std::error_code error;
+  for (const auto& entry : std::filesystem::directory_iterator(folder, error)) {
+    std::string name = entry.path().filename().string();
+    std::error_code kindError;
+    if (entry.is_regular_file(kindError) && LooksLikeSource(name) && !IsUsedName(name))
+      names.push_back(name);
+  }
+  std::sort(names.begin(), names.end());
+  return names;
+}
+
+std::string BuildSummary(const std::string& name, const BuildResult& result,
+                         const std::vector<std::string>& nearMisses) {
+  int fromSources = 0, fromFallbacks = 0, defaultPrompts = 0;
+  std::set<std::string> cut, skipped;
+  std::string failed;
+  int failures = 0;
+  int n = kFirstImportedEntry;
+  for (const EntryOutcome& entry : result.Entries) {
+    if (!entry.Recorded) {
+      failed += (failures++ == 0 ? " (#" : ", #") + std::to_string(n);
+    } else {
+      fromSources += entry.From == BodyFrom::Source;
+      fromFallbacks += entry.From == BodyFrom::Fallback;
+      defaultPrompts += entry.From == BodyFrom::DefaultPrompt;
+    }
+    if (!entry.CutFile.empty()) cut.insert(entry.CutFile);
+    for (const UnusedFile& file : entry.Unused) skipped.insert(file.Name + " (" + file.Why + ")");
+    ++n;
+  }
+  std::string summary = "Menu set " + name + ": " +
+                        std::to_string(fromSources + fromFallbacks + defaultPrompts) +
+                        " entries stored: " + std::to_string(fromSources) + " from sources, " +
+                        std::to_string(fromFallbacks) + " from prompt.ans / prompt.asc, " +
+                        std::to_string(defaultPrompts) + " default prompts.\n";
+  if (!cut.empty())
+    summary += "Cut to " + std::to_string(kEntryBodyLimit) + " bytes: " + Joined(cut) + ".\n";
+  if (!skipped.empty()) summary += "Skipped, empty or unreadable: " + Joined(skipped) + ".\n";
+  if (!nearMisses.empty())
+    summary +=
+        "Not used, though named like sources: " + Joined({nearMisses.begin(), nearMisses.end()}) +
+        ".\n";
+  summary += "Entries failed: " + std::to_string(failures) + (failures ? failed + ")" : "") + ".\n";
+  return summary;
+}
+
+}  // namespace menuset

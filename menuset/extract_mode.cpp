@@ -1,0 +1,70 @@
+#include "menuset/extract_mode.h"
+
+#include <csignal>
+#include <filesystem>
+#include <vector>
+
+#include "menuset/menu_set_reader.h"
+#include "menuset/verify_mode.h"
+#include "platform/dos_errors.h"
+
+namespace menuset {
+
+namespace {
+
+std::string SourcePath(const std::string& into, int entry) {
+  return (std::filesystem::path(into) / SourceFileName(entry)).string();
+}
+
+// Told on err with the first of them and how many more; true when there is none.
+bool NoneExists(const MenuSetContents& set, const std::string& into, std::ostream& err) {
+  std::vector<std::string> existing;
+  for (const UsedSlot& used : set.Used)
+    if (std::string path = SourcePath(into, used.Entry); dos::EntryExists(path))
+      existing.push_back(path);
+  if (existing.empty()) return true;
+  err << existing.front();
+  if (existing.size() > 1) err << " and " << existing.size() - 1 << " more of the files";
+  err << (existing.size() > 1 ? " exist" : " exists")
+      << "; nothing was written (--force writes over them)\n";
+  return false;
+}
+
+int WriteSourceFile(const std::string& path, const std::vector<uint8_t>& body) {
+  dos::File file;
+  if (int status = file.Create(path); status != dos::kOk) return status;
+  std::size_t done = 0;
+  int status = file.WriteAt(0, body.data(), body.size(), done);
+  return status == dos::kOk && done != body.size() ? dos::kDiskWriteError : status;
+}
+
+}  // namespace
+
+int ExtractMenuSet(const std::string& name, const std::string& into, bool force, std::ostream& out,
+                   std::ostream& err) {
+  // A reader of the lines that goes away (tamzorin --extract NAME | head -1) must not
+  // leave the files half written: the lines then fail, and the exit code says so.
+  std::signal(SIGPIPE, SIG_IGN);
+  dos::File data;
+  std::optional<MenuSetContents> set = ReadMenuSet(name, dos::kModeRead, data, err);
+  if (!set || !SoundOrRefused(*set, "extracted", err)) return 1;
+  if (!force && !NoneExists(*set, into, err)) return 1;
+  std::vector<uint8_t> body;
+  for (const UsedSlot& used : set->Used) {
+    if (int status = ReadEntryBody(data, used, body); status != dos::kOk) {
+      err << set->DataName << ": " << dos::ErrorText(status) << '\n';
+      return 1;
+    }
+    const std::string path = SourcePath(into, used.Entry);
+    if (int status = WriteSourceFile(path, body); status != dos::kOk) {
+      err << path << ": " << dos::ErrorText(status) << '\n';
+      return 1;
+    }
+    out << path << ": " << body.size() << " bytes\n";
+  }
+  if (out.flush()) return 0;
+  err << "Some lines could not be written to standard output.\n";
+  return 1;
+}
+
+}  // namespace menuset

@@ -1,0 +1,159 @@
+#include "menuset/menu_set_reader.h"
+
+#include <algorithm>
+#include <utility>
+
+#include "menuset/shared_append.h"
+#include "platform/dos_errors.h"
+
+namespace menuset {
+
+namespace {
+
+constexpr int64_t kWholeIndexSize = int64_t{kSlotCount} * kIndexSlotSize;
+
+// The name is taken as the question would take it: a name whose NAME.DSP runs past
+// the 79 characters the file operations use, or that holds a NUL, would name another
+// file.
+bool NameUsable(const std::string& name, std::ostream& err) {
+  const std::string dataName = name + kMenuSetDataExtension;
+  if (name.find('\0') != std::string::npos) {
+    err << "The menu file name holds a NUL byte.\n";
+    return false;
+  }
+  if (dataName.size() > kFileNameLimit) {
+    err << "The menu file name is too long: " << dataName << " must be at most " << kFileNameLimit
+        << " characters.\n";
+    return false;
+  }
+  return true;
+}
+
+std::string_view OpenFailureReason(int status, uint8_t mode) {
+  return status == dos::kAccessDenied && mode == dos::kModeExclusive
+             ? "in use by another program, or read-only"
+             : dos::ErrorText(status);
+}
+
+int ReadIndex(const std::string& indexName, MenuSetContents& set) {
+  dos::File index;
+  if (int status = OpenShared(index, indexName, dos::kModeRead); status != dos::kOk) return status;
+  if (int status = index.Length(set.IndexSize); status != dos::kOk) return status;
+  set.IndexBytes.resize(static_cast<std::size_t>(std::min(set.IndexSize, kWholeIndexSize)));
+  std::size_t done = 0;
+  int status = index.ReadAt(0, set.IndexBytes.data(), set.IndexBytes.size(), done);
+  if (status == dos::kOk && done != set.IndexBytes.size()) status = dos::kDiskReadError;
+  return status;
+}
+
+bool LiesInside(const IndexSlot& slot, int64_t dataSize) {
+  return slot.HeaderPosition >= 0 && slot.BodySize > 0 &&
+         int64_t{slot.HeaderPosition} + kEntryHeaderSize + slot.BodySize <= dataSize;
+}
+
+UsedSlot CheckSlot(dos::File& data, int64_t dataSize, int entry, const IndexSlot& slot) {
+  UsedSlot used{entry, slot, true, {}};
+  if (!LiesInside(slot, dataSize)) return used;
+  uint8_t bytes[kEntryHeaderSize];
+  std::size_t done = 0;
+  if (data.ReadAt(slot.HeaderPosition, bytes, sizeof bytes, done) != dos::kOk ||
+      done != sizeof bytes)
+    return used;
+  used.OutsideDataFile = false;
+  used.Header = DecodeEntryHeader(bytes);
+  return used;
+}
+
+}  // namespace
+
+bool MenuSetContents::Sound() const {
+  return IndexWhole() &&
+         std::all_of(Used.begin(), Used.end(), [](const UsedSlot& used) { return used.Sound(); });
+}
+
+int64_t MenuSetContents::UnreferencedBytes() const {
+  std::vector<std::pair<int64_t, int64_t>> spans;
+  for (const UsedSlot& used : Used)
+    if (!used.OutsideDataFile) spans.emplace_back(used.Slot.HeaderPosition, used.EntryEnd());
+  std::sort(spans.begin(), spans.end());
+  int64_t covered = 0;
+  int64_t reached = 0;
+  for (auto [start, end] : spans) {
+    start = std::max(start, reached);
+    if (end > start) covered += end - start;
+    reached = std::max(reached, end);
+  }
+  return DataSize - covered;
+}
+
+const UsedSlot* MenuSetContents::Find(int entry) const {
+  auto found = std::find_if(Used.begin(), Used.end(),
+                            [entry](const UsedSlot& used) { return used.Entry == entry; });
+  return found == Used.end() ? nullptr : &*found;
+}
+
+std::string SourceFileName(int entry) {
+  return std::to_string(5000 + entry);
+}
+
+std::string SlotState(const UsedSlot& used) {
+  if (used.OutsideDataFile) return "outside the data file";
+  std::string state;
+  if (used.Header.BodySize != used.Slot.BodySize)
+    state = "header size differs: the header says " + std::to_string(used.Header.BodySize);
+  if (used.Header.Flag != 0)
+    state += (state.empty() ? "" : ", ") + std::string("flag not 0: ") +
+             std::to_string(used.Header.Flag);
+  return state.empty() ? "ok" : state;
+}
+
+std::string SlotProblemLine(const MenuSetContents& set, const UsedSlot& used) {
+  return set.IndexName + ": entry " + std::to_string(used.Entry) + " (" +
+         SourceFileName(used.Entry) + "): " + SlotState(used);
+}
+
+std::string IndexProblemLine(const MenuSetContents& set) {
+  if (set.IndexWhole()) return "";
+  return set.IndexName + ": " + std::to_string(set.IndexSize) + " bytes, not the " +
+         std::to_string(kWholeIndexSize) + " of " + std::to_string(kSlotCount) + " slots";
+}
+
+void WriteProblems(const MenuSetContents& set, std::ostream& out) {
+  if (!set.IndexWhole()) out << IndexProblemLine(set) << '\n';
+  for (const UsedSlot& used : set.Used)
+    if (!used.Sound()) out << SlotProblemLine(set, used) << '\n';
+}
+
+std::optional<MenuSetContents> ReadMenuSet(const std::string& name, uint8_t dataMode,
+                                           dos::File& data, std::ostream& err) {
+  if (!NameUsable(name, err)) return std::nullopt;
+  MenuSetContents set;
+  set.DataName = name + kMenuSetDataExtension;
+  set.IndexName = name + kMenuSetIndexExtension;
+  int status = OpenShared(data, set.DataName, dataMode);
+  if (status == dos::kOk) status = data.Length(set.DataSize);
+  if (status != dos::kOk) {
+    err << set.DataName << ": " << OpenFailureReason(status, dataMode) << '\n';
+    return std::nullopt;
+  }
+  if (status = ReadIndex(set.IndexName, set); status != dos::kOk) {
+    err << set.IndexName << ": " << dos::ErrorText(status) << '\n';
+    return std::nullopt;
+  }
+  for (std::size_t k = 0; (k + 1) * kIndexSlotSize <= set.IndexBytes.size(); ++k) {
+    IndexSlot slot = DecodeIndexSlot(&set.IndexBytes[k * kIndexSlotSize]);
+    if (slot.BodySize != 0)
+      set.Used.push_back(CheckSlot(data, set.DataSize, static_cast<int>(k), slot));
+  }
+  return set;
+}
+
+int ReadEntryBody(dos::File& data, const UsedSlot& used, std::vector<uint8_t>& body) {
+  body.resize(static_cast<std::size_t>(used.Slot.BodySize));
+  std::size_t done = 0;
+  int status = data.ReadAt(int64_t{used.Slot.HeaderPosition} + kEntryHeaderSize, body.data(),
+                           body.size(), done);
+  return status == dos::kOk && done != body.size() ? dos::kDiskReadError : status;
+}
+
+}  // namespace menuset

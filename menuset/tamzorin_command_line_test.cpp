@@ -1,0 +1,172 @@
+// The real tamzorin binary with options: help, version, usage errors and the build
+// by name.
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <filesystem>
+#include <thread>
+
+#include "menuset/tamzorin_run.h"
+#include "testing/lock_holder.h"
+#include "testing/temp_folder.h"
+
+namespace menuset {
+namespace {
+
+namespace fs = std::filesystem;
+
+// A run whose stdin is a file holding a name, and whether the run read any of it.
+struct UnreadInput {
+  UnreadInput() : file(std::tmpfile()) {
+    std::fputs("NAME\n", file);
+    std::fflush(file);
+    lseek(fileno(file), 0, SEEK_SET);
+  }
+  ~UnreadInput() { std::fclose(file); }
+  RunResult Run(const std::vector<std::string>& arguments) {
+    return TamzorinRun(RunSetup{arguments, "", fileno(file)}).Wait();
+  }
+  bool Untouched() const { return lseek(fileno(file), 0, SEEK_CUR) == 0; }
+
+  std::FILE* file;
+};
+
+class TamzorinCommandLineTest : public ::testing::Test {
+ protected:
+  TempFolder folder_;
+};
+
+TEST_F(TamzorinCommandLineTest, HelpAndVersionReadNothingAndMakeNothing) {
+  const std::string version = std::string("tamzorin ") + TAMZORIN_VERSION + "\n";
+  struct Case {
+    std::vector<std::string> arguments;
+    bool help;
+  } cases[] = {{{"--help"}, true}, {{"-h"}, true}, {{"--version"}, false}, {{"-V"}, false}};
+  for (const auto& c : cases) {
+    UnreadInput input;
+    RunResult run = input.Run(c.arguments);
+    EXPECT_EQ(run.ExitCode, 0) << c.arguments[0];
+    EXPECT_EQ(run.Err, "") << c.arguments[0];
+    EXPECT_TRUE(input.Untouched()) << c.arguments[0];
+    EXPECT_TRUE(fs::is_empty(".")) << c.arguments[0];
+    if (!c.help) {
+      EXPECT_EQ(run.Out, version);
+      continue;
+    }
+    for (const char* option : {"--list", "--verify", "--extract", "--into", "--force", "--show",
+                               "--compact", "--quiet", "--wait", "--help", "--version"})
+      EXPECT_NE(run.Out.find(option), std::string::npos) << option;
+  }
+}
+
+TEST_F(TamzorinCommandLineTest, AUsageErrorExitsTwoWithAHintAndMakesNothing) {
+  const std::vector<std::string> cases[] = {
+      {"--bogus"},
+      {"--list", "--verify", "NAME"},
+      {"--wait"},
+      {"--wait", "soon", "NAME"},
+      {"--wait", "-1", "NAME"},
+      {""},
+      {"--quiet"},
+      {"--into", "menus", "NAME"},
+      {"--force", "--list", "NAME"},
+      {"--quiet", "--show", "NAME", "4"},
+      {"--show", "NAME"},
+      {"--show", "NAME", "501"},
+      {"NAME", "4"},
+      {"NAME", "OTHER"},
+  };
+  for (const auto& arguments : cases) {
+    std::string shown;
+    for (const auto& argument : arguments) shown += "[" + argument + "]";
+    UnreadInput input;
+    RunResult run = input.Run(arguments);
+    EXPECT_EQ(run.ExitCode, 2) << shown;
+    EXPECT_EQ(run.Out, "") << shown;
+    EXPECT_TRUE(run.Err.starts_with("tamzorin: ")) << shown << run.Err;
+    EXPECT_TRUE(run.Err.ends_with("\nTry 'tamzorin --help' for more information.\n")) << shown;
+    EXPECT_TRUE(input.Untouched()) << shown;
+    EXPECT_TRUE(fs::is_empty(".")) << shown;
+  }
+}
+
+// The same sources in the current folder and in folder "by name".
+void WriteSources(const fs::path& folder) {
+  WriteFileBytes(folder / "5002", std::string(9000, 'B'));
+  WriteFileBytes(folder / "5003", "three");
+  WriteFileBytes(folder / "5006", "read-only");
+  fs::permissions(folder / "5006", fs::perms::owner_read);
+  WriteFileBytes(folder / "5014", "");
+  WriteFileBytes(folder / "PROMPT.ANS", "ans");
+  WriteFileBytes(folder / "5001", "never read");
+  WriteFileBytes(folder / "5005.ANS", "not a source");
+  WriteFileBytes(folder / "5007.bak", "not a source");
+  fs::create_directory(folder / "5008.d");  // a folder is no file name
+}
+
+const char* const kSummary =
+    "Menu set NAME: 101 entries stored: 2 from sources, 49 from prompt.ans / prompt.asc, 50 "
+    "default prompts.\n"
+    "Cut to 8192 bytes: 5002.\n"
+    "Skipped, empty or unreadable: 5006 (unreadable), 5014 (empty).\n"
+    "Not used, though named like sources: 5001, 5005.ANS, 5007.bak.\n"
+    "Entries failed: 0.\n";
+
+TEST_F(TamzorinCommandLineTest, ABuildByNameMakesTheFilesTheQuestionMakes) {
+  WriteSources(".");
+  RunResult asked = RunTamzorin("NAME\n");
+  ASSERT_EQ(asked.ExitCode, 0);
+  const MenuSet byQuestion("NAME");
+
+  fs::create_directory("by name");
+  WriteSources("by name");
+  fs::current_path("by name");
+  RunResult run = RunTamzorinWith({"NAME"});
+  EXPECT_EQ(run.ExitCode, 0);
+  EXPECT_EQ(Opening() + run.Out, asked.Out);
+  EXPECT_EQ(run.Err, kSummary);
+  const MenuSet byName("NAME");
+  EXPECT_TRUE(byName.Data == byQuestion.Data) << "NAME.DSP differs";
+  EXPECT_TRUE(byName.Index == byQuestion.Index) << "NAME.DSI differs";
+
+  RunResult quiet = RunTamzorinWith({"--quiet", "NAME"});
+  EXPECT_EQ(quiet.ExitCode, 0);
+  EXPECT_EQ(quiet.Out, "");
+  EXPECT_EQ(quiet.Err, kSummary);
+  EXPECT_EQ(MenuSet("NAME").Data.size(), 2 * byName.Data.size());
+}
+
+TEST_F(TamzorinCommandLineTest, QuietStillPrintsTheFailureLines) {
+  WriteFileBytes("NAME.DSP", "");
+  WriteFileBytes("NAME.DSI", std::string(4008, '\0'));
+  LockHolder holder("NAME.DSP", LockKind::Flock);
+  ASSERT_TRUE(holder.Locked());
+  RunResult run = RunTamzorinWith({"NAME", "--quiet"});
+  EXPECT_EQ(run.ExitCode, 1);
+  std::string busy;
+  for (int n = 0; n < 100; ++n) busy += "File Busy: NAME.DSP\n";
+  EXPECT_EQ(run.Out, busy);
+  EXPECT_NE(run.Err.find("\nEntries failed: 100 (#4, #9, #14, "), std::string::npos) << run.Err;
+}
+
+TEST_F(TamzorinCommandLineTest, WaitOutlastsAHolderThatLetsGo) {
+  WriteFileBytes("NAME.DSP", "");
+  WriteFileBytes("NAME.DSI", std::string(4008, '\0'));
+  LockHolder holder("NAME.DSP", LockKind::Ofd);
+  ASSERT_TRUE(holder.Locked());
+  TamzorinRun started(RunSetup{{"--wait", "30", "NAME"}, ""});
+  std::this_thread::sleep_for(std::chrono::seconds(1));
+  holder.Release();
+  RunResult run = started.Wait();
+
+  EXPECT_EQ(run.ExitCode, 0);
+  EXPECT_EQ(run.Out, EntryLines(PromptLine));
+  MenuSet set("NAME");
+  EXPECT_EQ(set.Data.size(), 5100u);
+  for (int n = 4; n <= 500; n += 5) EXPECT_EQ(set.Entry(n), kDefaultPromptText) << n;
+}
+
+}  // namespace
+}  // namespace menuset

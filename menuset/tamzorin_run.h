@@ -1,0 +1,190 @@
+// The real tamzorin binary run in the current folder, and a menu set read back from
+// disk, for the tests of the program.
+#pragma once
+
+#include <fcntl.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <functional>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "menuset/import_entry.h"
+#include "menuset/menu_set_files.h"
+#include "platform/dos_file.h"
+#include "testing/temp_folder.h"
+
+namespace menuset {
+
+struct RunResult {
+  int ExitCode = -1;  // -1 when it did not exit normally
+  std::string Out;
+  std::string Err;
+};
+
+inline std::string ReadAll(int fd) {
+  std::string bytes;
+  char buffer[4096];
+  ssize_t got = 0;
+  while ((got = read(fd, buffer, sizeof buffer)) > 0) bytes.append(buffer, got);
+  return bytes;
+}
+
+inline std::string ReadCapture(std::FILE* file) {
+  std::rewind(file);
+  std::string bytes = ReadAll(fileno(file));
+  std::fclose(file);
+  return bytes;
+}
+
+struct RunSetup {
+  std::vector<std::string> Arguments;
+  std::string Input;  // piped in, unless StdinFd is given
+  int StdinFd = -1;
+  int StdoutFd = -1;  // else captured
+  int StderrFd = -1;  // else captured
+};
+
+class TamzorinRun {
+ public:
+  explicit TamzorinRun(const RunSetup& setup) : out_(std::tmpfile()), err_(std::tmpfile()) {
+    int in[2];
+    if (pipe2(in, O_CLOEXEC) != 0) return;
+    std::vector<char*> argv{const_cast<char*>("tamzorin")};
+    for (const std::string& argument : setup.Arguments)
+      argv.push_back(const_cast<char*>(argument.c_str()));
+    argv.push_back(nullptr);
+    pid_ = fork();
+    if (pid_ == 0) {
+      signal(SIGPIPE, SIG_DFL);  // as a shell starts it, whatever the test runner set
+      dup2(setup.StdinFd >= 0 ? setup.StdinFd : in[0], STDIN_FILENO);
+      dup2(setup.StdoutFd >= 0 ? setup.StdoutFd : fileno(out_), STDOUT_FILENO);
+      dup2(setup.StderrFd >= 0 ? setup.StderrFd : fileno(err_), STDERR_FILENO);
+      execv(TAMZORIN_BINARY, argv.data());
+      _exit(127);
+    }
+    close(in[0]);
+    (void)!write(in[1], setup.Input.data(), setup.Input.size());
+    close(in[1]);
+  }
+  // The question's run with input piped in.
+  explicit TamzorinRun(const std::string& input, int stdoutFd = -1, int stderrFd = -1)
+      : TamzorinRun(RunSetup{{}, input, -1, stdoutFd, stderrFd}) {}
+
+  RunResult Wait() {
+    RunResult result;
+    int status = 0;
+    if (pid_ > 0 && waitpid(pid_, &status, 0) == pid_ && WIFEXITED(status))
+      result.ExitCode = WEXITSTATUS(status);
+    result.Out = ReadCapture(out_);
+    result.Err = ReadCapture(err_);
+    return result;
+  }
+
+ private:
+  std::FILE* out_;
+  std::FILE* err_;
+  pid_t pid_ = -1;
+};
+
+inline RunResult RunTamzorin(const std::string& input) {
+  return TamzorinRun(input).Wait();
+}
+
+inline RunResult RunTamzorinWith(const std::vector<std::string>& arguments,
+                                 const std::string& input = "") {
+  return TamzorinRun(RunSetup{arguments, input}).Wait();
+}
+
+// The banner and the question of a run without arguments.
+inline std::string Opening() {
+  return "\n"
+         "Tamzorin v1.2" +
+         std::string(41, ' ') +
+         "A Brivanta Utility\n"
+         "\n"
+         "Tamzorin will take a set of menu source files, named \"5000\" through \"5500\"\n"
+         "and create a Brivanta v2.0x menu set from them.  You can use Skelvort.exe\n"
+         "to create a set of menu source files from a compiled menu set.\n"
+         "\n"
+         "If you do not have prompt files (5x04, 5x09) for an entry, Tamzorin will\n"
+         "look for files called \"prompt.ans\" and \"prompt.asc\" to import for the\n"
+         "prompt.  If these files are not found, a basic prompt will be created.\n"
+         "\n"
+         "Please see the documentation in the language development kit for details\n"
+         "on language and menu file creation.\n"
+         "\n"
+         "Name of menu file to create:";
+}
+
+// The lines of a run, after the banner and the question.
+inline std::string NotFoundLines(const std::string& name) {
+  return "Error.  " + name + ".dsp not found.  Creating...\n" + "Error.  " + name +
+         ".dsi not found.  Creating...\n";
+}
+
+inline bool IsPromptEntry(int n) {
+  return n % 10 == 4 || n % 10 == 9;
+}
+
+// The import lines of entries 2-500, each followed by what more(n) gives.
+inline std::string EntryLines(const std::function<std::string(int)>& more) {
+  std::string lines;
+  for (int n = 2; n <= 500; ++n)
+    lines += "Importing entry #" + std::to_string(n) + " - from file " + std::to_string(5000 + n) +
+             "\n" + more(n);
+  return lines;
+}
+
+inline std::string PromptLine(int n) {
+  return IsPromptEntry(n) ? "Importing entry #" + std::to_string(n) + " - Prompt\n" : "";
+}
+
+inline const std::string kDefaultPromptText(kDefaultPrompt.begin(), kDefaultPrompt.end());
+
+// A menu set as it lies on disk.
+struct MenuSet {
+  explicit MenuSet(const std::string& name)
+      : Data(ReadFileBytes(dos::ResolveName(name + ".DSP"))),
+        Index(ReadFileBytes(dos::ResolveName(name + ".DSI"))) {}
+
+  IndexSlot Slot(int entry) const {
+    return DecodeIndexSlot(reinterpret_cast<const uint8_t*>(Index.data()) + 8 * entry);
+  }
+  EntryHeader HeaderAt(int32_t position) const {
+    return DecodeEntryHeader(reinterpret_cast<const uint8_t*>(Data.data()) + position);
+  }
+  // The body of the entry that the slot points at, when the slot's size matches it.
+  std::optional<std::string> Entry(int entry) const {
+    IndexSlot slot = Slot(entry);
+    if (slot.BodySize == 0) return std::nullopt;
+    if (slot.HeaderPosition < 0 || slot.HeaderPosition + 9 + slot.BodySize > ssize(Data))
+      return "(slot past the end)";
+    EntryHeader header = HeaderAt(slot.HeaderPosition);
+    if (header.BodySize != slot.BodySize || header.Flag != 0 || header.Value != 0)
+      return "(header does not match)";
+    return Data.substr(slot.HeaderPosition + 9, slot.BodySize);
+  }
+  // Every body in file order; nothing when the headers do not lead to the exact end.
+  std::optional<std::vector<std::string>> Walk() const {
+    std::vector<std::string> bodies;
+    int64_t position = 0;
+    while (position + 9 <= ssize(Data)) {
+      EntryHeader header = HeaderAt(static_cast<int32_t>(position));
+      if (header.BodySize < 0 || position + 9 + header.BodySize > ssize(Data)) return std::nullopt;
+      bodies.push_back(Data.substr(position + 9, header.BodySize));
+      position += 9 + header.BodySize;
+    }
+    if (position != ssize(Data)) return std::nullopt;
+    return bodies;
+  }
+
+  std::string Data;
+  std::string Index;
+};
+
+}  // namespace menuset

@@ -1,0 +1,20 @@
+#include "menuset/verify_mode.h"
+
+namespace menuset {
+
+int VerifyMenuSet(const std::string& name, std::ostream& out, std::ostream& err) {
+  dos::File data;
+  std::optional<MenuSetContents> set = ReadMenuSet(name, dos::kModeRead, data, err);
+  if (!set) return 1;
+  WriteProblems(*set, out);
+  return set->Sound() ? 0 : 1;
+}
+
+bool SoundOrRefused(const MenuSetContents& set, std::string_view done, std::ostream& err) {
+  if (set.Sound()) return true;
+  WriteProblems(set, err);
+  err << set.DataName << ": not " << done << ": the menu set does not verify\n";
+  return false;
+}
+
+}  // namespace menuset

@@ -1,0 +1,16 @@
+// The PC's normal cursor is an underline; terminals that can change the cursor's shape
+// are asked for one, and given their own back on leaving.
+#pragma once
+
+#include <string>
+#include <string_view>
+
+struct CursorShapeBytes {
+  std::string Underline;
+  std::string Restore;
+};
+
+// For the terminal type term with terminfo's Ss and Se (empty when the entry has none):
+// those where the entry has them, else DECSCUSR on xterm, tmux and screen, and the Linux
+// console's own cursor size; nothing where the shape cannot be set.
+CursorShapeBytes UnderlineCursor(std::string_view term, std::string_view ss, std::string_view se);
