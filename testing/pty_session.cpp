@@ -14,6 +14,7 @@
 #include <thread>
 
 #include "platform/utf8.h"
+#include "screenkit/curses/colour_map.h"
 #include "testing/terminfo_keys.h"
 
 using Clock = std::chrono::steady_clock;
@@ -24,17 +25,6 @@ namespace {
 constexpr uint32_t kVgaInTerminalOrder[16] = {
     0x000000, 0xaa0000, 0x00aa00, 0xaa5500, 0x0000aa, 0xaa00aa, 0x00aaaa, 0xaaaaaa,
     0x555555, 0xff5555, 0x55ff55, 0xffff55, 0x5555ff, 0xff55ff, 0x55ffff, 0xffffff};
-
-// Entries 16-231 of xterm's palette are a cube of six levels a channel, 232-255 greys.
-uint32_t XtermPaletteRgb(int entry) {
-  if (entry >= 232) {
-    uint32_t grey = uint32_t(8 + 10 * (entry - 232));
-    return grey << 16 | grey << 8 | grey;
-  }
-  const uint32_t kLevels[6] = {0, 95, 135, 175, 215, 255};
-  int cube = entry - 16;
-  return kLevels[cube / 36] << 16 | kLevels[cube / 6 % 6] << 8 | kLevels[cube % 6];
-}
 
 int NearestVga(uint32_t rgb) {
   auto distance = [](uint32_t a, uint32_t b) {
@@ -58,7 +48,7 @@ PtyColour ColourOf(const VTermColor& colour, bool foreground) {
       foreground ? VTERM_COLOR_IS_DEFAULT_FG(&colour) : VTERM_COLOR_IS_DEFAULT_BG(&colour);
   if (VTERM_COLOR_IS_INDEXED(&colour)) {
     result.Entry = colour.indexed.idx;
-    if (result.Entry >= 16) result.Rgb = XtermPaletteRgb(result.Entry);
+    if (result.Entry >= 16) result.Rgb = PaletteRgb(result.Entry);
   } else {
     result.Rgb = uint32_t(colour.rgb.red) << 16 | uint32_t(colour.rgb.green) << 8 | colour.rgb.blue;
   }

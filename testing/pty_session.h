@@ -14,7 +14,7 @@
 struct PtyColour {
   bool Default = true;  // the terminal's default colour
   int Entry = -1;       // the palette entry 0-255 sent, -1 for a 24-bit colour
-  uint32_t Rgb = 0;     // 0xRRGGBB: the 24-bit colour, or an entry 16-255 in xterm's palette
+  uint32_t Rgb = 0;     // 0xRRGGBB: the 24-bit colour, or that of an entry 16-255
 };
 
 struct PtyCell {

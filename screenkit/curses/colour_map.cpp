@@ -23,7 +23,7 @@ constexpr int Blue(uint32_t rgb) {
 }
 
 // Entries 16-231 are the cube of six levels a channel, 232-255 a ramp of greys.
-constexpr uint32_t PaletteRgb(int entry) {
+constexpr uint32_t EntryRgb(int entry) {
   if (entry >= 232) {
     uint32_t grey = uint32_t(8 + 10 * (entry - 232));
     return grey << 16 | grey << 8 | grey;
@@ -43,7 +43,7 @@ constexpr int Distance(uint32_t a, uint32_t b) {
 constexpr int Nearest(uint32_t rgb) {
   int best = 16;
   for (int entry = 17; entry < 256; ++entry)
-    if (Distance(PaletteRgb(entry), rgb) < Distance(PaletteRgb(best), rgb)) best = entry;
+    if (Distance(EntryRgb(entry), rgb) < Distance(EntryRgb(best), rgb)) best = entry;
   return best;
 }
 
@@ -60,6 +60,10 @@ constexpr std::array<int, 16> kPaletteOfPc = NearestOfVga();
 int CursesColour(int pcColour) {
   constexpr int kDark[8] = {0, 4, 2, 6, 1, 5, 3, 7};
   return kDark[pcColour & 7] + (pcColour & 8);
+}
+
+uint32_t PaletteRgb(int entry) {
+  return EntryRgb(entry);
 }
 
 ColourDepth DepthFor(int colours, bool direct, bool terminalPalette) {

@@ -20,6 +20,9 @@ struct CellLook {
 // The curses colour number of PC colour 0-15 (curses swaps blue/red and cyan/brown).
 int CursesColour(int pcColour);
 
+// Entry 16-255 of the 256-colour palette as 0xRRGGBB: the 6x6x6 cube, then the greys.
+uint32_t PaletteRgb(int entry);
+
 // The depth to draw in on a terminal that has colours: the VGA's own where it has
 // 256 (the nearest entries 16-255, which are the same on every such terminal, unlike
 // 0-15) or 24-bit colour, unless the user keeps the terminal's own 16.
