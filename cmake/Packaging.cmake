@@ -46,6 +46,9 @@ add_custom_target(changelog ALL
   VERBATIM)
 install(FILES ${PROJECT_SOURCE_DIR}/packaging/copyright ${changelog} ${PROJECT_SOURCE_DIR}/README.md
         DESTINATION ${package_docdir})
+# The README's pictures, so that its links work where it is installed.
+install(DIRECTORY ${PROJECT_SOURCE_DIR}/docs/ DESTINATION ${package_docdir}/docs
+        FILES_MATCHING PATTERN "*.png")
 
 set(CPACK_PACKAGE_NAME ${package_name})
 set(CPACK_PACKAGE_VERSION ${PROJECT_VERSION})

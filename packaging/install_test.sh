@@ -23,7 +23,7 @@ done
 
 package=brivanta-langkit
 pages=(langfiler tamzorin)
-docs=(copyright changelog.gz README.md)
+docs=(copyright changelog.gz README.md docs/main-menu.png)
 work=$(mktemp -d)
 tmux_socket=install-test-$$
 package_installed=false
