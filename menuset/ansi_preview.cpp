@@ -32,23 +32,56 @@ void AppendGlyph(std::string& out, uint8_t code, bool utf8) {
     out.push_back(code >= 32 && code < 127 ? static_cast<char>(code) : cp437::AsciiLookAlike(code));
 }
 
-// A control sequence from its introducer to its final byte; i is left on the final.
-std::string_view ControlSequence(const std::vector<uint8_t>& body, std::size_t& i) {
-  const std::size_t start = i;
-  i += 2;
-  while (i < body.size() && !(body[i] >= 0x40 && body[i] <= 0x7E)) ++i;
-  if (i == body.size()) --i;
-  return {reinterpret_cast<const char*>(&body[start]), i - start + 1};
+// The control sequences of the PC's ANSI driver: cursor moves and position, erase,
+// colours, save and restore. Any other is dropped whole, as are parameters past what
+// a screen of 80 x 25 needs: what the board's terminals never knew need not be drawn,
+// and some of it (a repeat before any character, long parameter lists) makes libvterm
+// loop or fault.
+constexpr std::string_view kKnownFinals = "ABCDHfJKmsu";
+constexpr int kMaxParameters = 16;
+constexpr std::size_t kMaxDigits = 3;
+
+bool IsFinal(uint8_t byte) {
+  return byte >= 0x40 && byte <= 0x7E;
 }
 
-// The bytes for the emulator: glyphs in UTF-8, controls and escape sequences as they
-// are, and the cursor taken home after a clear screen, as the PC's ANSI driver does.
+// From the introducer at i to the final byte, i left on the last byte taken. The
+// sequence to hand on, or nothing when it is not one of the driver's.
+std::string KnownControlSequence(const std::vector<uint8_t>& body, std::size_t& i) {
+  std::string sequence = "\x1b[";
+  int parameters = 1;
+  std::size_t digits = 0;
+  bool known = true;
+  for (i += 2; i < body.size() && !IsFinal(body[i]); ++i) {
+    const uint8_t byte = body[i];
+    if (byte == ';') {
+      ++parameters;
+      digits = 0;
+    } else if (byte < '0' || byte > '9' || ++digits > kMaxDigits) {
+      known = false;
+    }
+    sequence.push_back(static_cast<char>(byte));
+  }
+  if (i == body.size()) {
+    --i;
+    return {};  // cut off by the end of the body
+  }
+  if (!known || parameters > kMaxParameters ||
+      kKnownFinals.find(static_cast<char>(body[i])) == std::string_view::npos)
+    return {};
+  sequence.push_back(static_cast<char>(body[i]));
+  return sequence;
+}
+
+// The bytes for the emulator: glyphs in UTF-8, controls and the driver's escape
+// sequences as they are, and the cursor taken home after a clear screen, as the PC's
+// ANSI driver does.
 std::string EmulatorInput(const std::vector<uint8_t>& body, bool utf8) {
   std::string input;
   for (std::size_t i = 0; i < body.size() && body[i] != kEndOfDrawing; ++i) {
     const uint8_t byte = body[i];
     if (byte == kEscape && i + 1 < body.size() && body[i + 1] == '[') {
-      std::string_view sequence = ControlSequence(body, i);
+      std::string sequence = KnownControlSequence(body, i);
       input += sequence;
       if (sequence == "\x1b[2J") input += "\x1b[H";
     } else if (IsTerminalControl(byte)) {

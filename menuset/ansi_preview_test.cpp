@@ -27,6 +27,11 @@ TEST(AnsiPreview, DrawsWhatTheBodyDrawsWithOnlyItsOwnSequences) {
       {"title, bell and queries vanish", "\x1b]0;owned\x07\x1b[6n\x1b[cok\a", "ok\n"},
       {"a wide line wraps at 80", std::string(81, 'w'), std::string(80, 'w') + "\nw\n"},
       {"Ctrl-Z ends the drawing", "art\x1aSAUCE00", "art\n"},
+      {"a repeat before any character is dropped", "\x1b[5bok", "ok\n"},
+      {"sequences the PC never knew are dropped", "\x1b[3W\x1b[?25l\x1b[2 qok", "ok\n"},
+      {"overlong parameter lists are dropped", "\x1b[4" + std::string(40, ';') + "3mok\x1b[1000Cx",
+       "okx\n"},
+      {"a sequence cut off by the end", "ok\x1b[1;3", "ok\n"},
       {"nothing", "", ""},
   };
   for (const Case& c : kCases) EXPECT_EQ(Preview(c.Body), c.Shown) << c.What;
