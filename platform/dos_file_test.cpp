@@ -116,7 +116,8 @@ TEST_P(ExclusiveOpenTest, IsRefusedWhileAnotherProcessHoldsTheFile) {
 
 INSTANTIATE_TEST_SUITE_P(EveryLockKind, ExclusiveOpenTest,
                          ::testing::Values(LockKind::FlockCommand, LockKind::Flock, LockKind::Ofd,
-                                           LockKind::Posix));
+                                           LockKind::Posix),
+                         LockKindName);
 
 TEST_F(DosFileTest, AnExclusiveOpenShutsOutTheNextOne) {
   WriteFileBytes("MAIN.DSP", "entry");

@@ -35,7 +35,8 @@ TEST_P(HeldLockTest, AnotherProcessLockOfAnyKindKeepsItOut) {
 
 INSTANTIATE_TEST_SUITE_P(EveryLockKind, HeldLockTest,
                          ::testing::Values(LockKind::FlockCommand, LockKind::Flock, LockKind::Ofd,
-                                           LockKind::Posix));
+                                           LockKind::Posix),
+                         LockKindName);
 
 TEST_F(ObjectFileLockTest, WhileHeldBothLockKindsAreTakenAndReleaseLetsGo) {
   ObjectFileLock lock;

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <fcntl.h>
+#include <gtest/gtest.h>
 #include <signal.h>
 #include <sys/file.h>
 #include <sys/wait.h>
@@ -12,6 +13,12 @@
 
 // FlockCommand runs util-linux flock(1), as a sysop's script would.
 enum class LockKind { FlockCommand, Flock, Ofd, Posix };
+
+// For the names of tests run under each kind.
+inline std::string LockKindName(const ::testing::TestParamInfo<LockKind>& info) {
+  static const char* const kNames[] = {"FlockCommand", "Flock", "Ofd", "Posix"};
+  return kNames[static_cast<int>(info.param)];
+}
 
 class LockHolder {
  public:
