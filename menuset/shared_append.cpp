@@ -28,10 +28,7 @@ int WriteEntry(dos::File& file, AppendInfo& info, uint32_t value, const uint8_t*
   auto header = EncodeEntryHeader({value, info.BodySize, 0});
   std::vector<uint8_t> entry(header.begin(), header.end());
   entry.insert(entry.end(), body, body + info.BodySize);
-  std::size_t done = 0;
-  int status = file.WriteAt(length, entry.data(), entry.size(), done);
-  if (status == dos::kOk && done != entry.size()) status = dos::kDiskWriteError;
-  if (status != dos::kOk) {
+  if (int status = file.WriteAll(length, entry.data(), entry.size()); status != dos::kOk) {
     file.CutTo(length);
     return status;
   }
