@@ -4,7 +4,6 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <algorithm>
 #include <filesystem>
 #include <vector>
 
@@ -17,14 +16,6 @@ namespace fs = std::filesystem;
 using Placement = dos::ReplacementFile::Placement;
 
 namespace {
-
-std::vector<std::string> Entries(const fs::path& folder) {
-  std::vector<std::string> names;
-  for (const auto& entry : fs::directory_iterator(folder))
-    names.push_back(entry.path().filename().string());
-  std::sort(names.begin(), names.end());
-  return names;
-}
 
 int WriteTemporary(const dos::ReplacementFile& replacement, const std::string& bytes) {
   dos::File file;
@@ -63,7 +54,7 @@ TEST_F(ReplacementFileTest, TheNewFileTakesTheOldOnesPlacePermissionsAndOwner) {
     if (root) {
       EXPECT_EQ(info.st_gid, 4242u) << std::oct << mode;
     }
-    EXPECT_EQ(Entries("."), std::vector<std::string>{"MAIN.DSP"});
+    EXPECT_EQ(FolderEntries("."), std::vector<std::string>{"MAIN.DSP"});
   }
 }
 
@@ -77,7 +68,7 @@ TEST_F(ReplacementFileTest, ALinkStaysALinkToTheReplacedFile) {
   ASSERT_EQ(replacement.Commit(), dos::kOk);
   EXPECT_TRUE(fs::is_symlink("MAIN.DSP"));
   EXPECT_EQ(ReadFileBytes("sets/MAIN.DSP"), "new");
-  EXPECT_EQ(Entries("sets"), std::vector<std::string>{"MAIN.DSP"});
+  EXPECT_EQ(FolderEntries("sets"), std::vector<std::string>{"MAIN.DSP"});
 }
 
 TEST_F(ReplacementFileTest, ANewFileGetsTheUmasksPermissionsAndNeverReplacesAnother) {
@@ -99,7 +90,7 @@ TEST_F(ReplacementFileTest, ANewFileGetsTheUmasksPermissionsAndNeverReplacesAnot
   }
   umask(previous);
   EXPECT_EQ(ReadFileBytes("other.dat"), "theirs");
-  EXPECT_EQ(Entries("."), (std::vector<std::string>{"langfile.dat", "other.dat"}));
+  EXPECT_EQ(FolderEntries("."), (std::vector<std::string>{"langfile.dat", "other.dat"}));
 }
 
 TEST_F(ReplacementFileTest, ARewriteThatFailsLeavesTheOldFileAndNoTemporary) {
@@ -116,7 +107,7 @@ TEST_F(ReplacementFileTest, ARewriteThatFailsLeavesTheOldFileAndNoTemporary) {
   }
   EXPECT_EQ(ReadFileBytes(path), "old");
   EXPECT_EQ(ModeOf(path), 0640u);
-  EXPECT_EQ(Entries(disk.Path()), (std::vector<std::string>{".filler", "MAIN.DSP"}));
+  EXPECT_EQ(FolderEntries(disk.Path()), (std::vector<std::string>{".filler", "MAIN.DSP"}));
 }
 
 }  // namespace
