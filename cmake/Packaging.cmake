@@ -30,7 +30,27 @@ install(DIRECTORY ${PROJECT_SOURCE_DIR}/completions/ DESTINATION ${CMAKE_INSTALL
 set(LANGFILER_PACKAGE_MAINTAINER "Brivanta language kit maintainers <langkit@brivanta.invalid>"
     CACHE STRING "Maintainer named in the Debian package")
 
-set(CPACK_PACKAGE_NAME brivanta-langkit)
+# The package's documents, where Debian looks for them: the copyright, a changelog of
+# this version dated by the last commit, and the README.
+set(package_name brivanta-langkit)
+set(package_docdir ${CMAKE_INSTALL_DATAROOTDIR}/doc/${package_name})
+set(changelog ${PROJECT_BINARY_DIR}/doc/changelog.gz)
+add_custom_target(changelog ALL
+  COMMAND ${CMAKE_COMMAND} -E make_directory ${PROJECT_BINARY_DIR}/doc
+  COMMAND ${CMAKE_COMMAND} -DSOURCE_DIR=${PROJECT_SOURCE_DIR} -DPACKAGE=${package_name}
+          -DVERSION=${PROJECT_VERSION} "-DMAINTAINER=${LANGFILER_PACKAGE_MAINTAINER}"
+          -DGZIP=${GZIP_PROGRAM} -DOUTPUT=${changelog}
+          -P ${PROJECT_SOURCE_DIR}/cmake/Changelog.cmake
+  BYPRODUCTS ${changelog}
+  COMMENT "Writing the changelog of ${PROJECT_VERSION}"
+  VERBATIM)
+install(FILES ${PROJECT_SOURCE_DIR}/packaging/copyright ${changelog} ${PROJECT_SOURCE_DIR}/README.md
+        DESTINATION ${package_docdir})
+# The README's pictures, so that its links work where it is installed.
+install(DIRECTORY ${PROJECT_SOURCE_DIR}/docs/ DESTINATION ${package_docdir}/docs
+        FILES_MATCHING PATTERN "*.png")
+
+set(CPACK_PACKAGE_NAME ${package_name})
 set(CPACK_PACKAGE_VERSION ${PROJECT_VERSION})
 set(CPACK_PACKAGE_CONTACT ${LANGFILER_PACKAGE_MAINTAINER})
 set(CPACK_PACKAGE_DESCRIPTION_SUMMARY
@@ -45,6 +65,10 @@ the file in place by language name, menu name or type. Tamzorin builds a
 Brivanta v2.0x menu set, NAME.DSP and NAME.DSI, from the menu source files
 5002 to 5500 of the current folder.")
 set(CPACK_STRIP_FILES ON)
+# Reproducible packages: cpack dates the archive by SOURCE_DATE_EPOCH, which this file
+# sets from the last commit when the caller has not.
+set(CPACK_LANGFILER_SOURCE_DIR ${PROJECT_SOURCE_DIR})
+set(CPACK_PROJECT_CONFIG_FILE ${PROJECT_SOURCE_DIR}/cmake/CPackProjectConfig.cmake)
 
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
 set(CPACK_DEBIAN_PACKAGE_SECTION comm)

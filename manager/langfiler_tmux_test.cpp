@@ -6,6 +6,7 @@
 #include <thread>
 #include <tuple>
 
+#include "testing/param_name.h"
 #include "testing/temp_folder.h"
 #include "testing/tmux_session.h"
 
@@ -17,7 +18,7 @@ std::string Text(const std::string& bytes, std::size_t offset) {
   return bytes.substr(offset + 1, static_cast<unsigned char>(bytes[offset]));
 }
 
-class LangFilerInTmux : public ::testing::TestWithParam<std::tuple<const char*, const char*>> {};
+class LangFilerInTmux : public ::testing::TestWithParam<TermAndLocale> {};
 
 TEST_P(LangFilerInTmux, AddsARecordAndQuits) {
   const auto& [term, locale] = GetParam();
@@ -63,6 +64,7 @@ INSTANTIATE_TEST_SUITE_P(Terminals, LangFilerInTmux,
                          ::testing::Values(std::make_tuple("screen-256color", "C.UTF-8"),
                                            std::make_tuple("tmux-256color", "C.UTF-8"),
                                            std::make_tuple("linux", "C"),
-                                           std::make_tuple("vt100", "C")));
+                                           std::make_tuple("vt100", "C")),
+                         ParamName());
 
 }  // namespace

@@ -2,11 +2,13 @@
 # Installs the two programs and their manual pages, first with cmake --install into a
 # temporary prefix, then as the Debian package, and checks that what got installed
 # works. The package is removed again at the end, so the machine is left as it was.
+# The package must also pass lintian and hardening-check, and come out byte for byte
+# the same from a programs-only build in another folder (no test libraries).
 #
 #   packaging/install_test.sh [BUILD_DIR] [--prefix-only]
 #
 # BUILD_DIR is a configured and built tree (default: build). --prefix-only skips the
-# package half, which needs root (or sudo) and dpkg.
+# package half, which needs root (or sudo), dpkg, lintian and hardening-check.
 set -euo pipefail
 
 source_dir=$(cd "$(dirname "$0")/.." && pwd)
@@ -21,6 +23,7 @@ done
 
 package=brivanta-langkit
 pages=(langfiler tamzorin)
+docs=(copyright changelog.gz README.md docs/main-menu.png)
 work=$(mktemp -d)
 tmux_socket=install-test-$$
 package_installed=false
@@ -171,8 +174,67 @@ check_prefix_install() {
   local name
   for name in "${pages[@]}"; do check_exists "$prefix/share/man/man1/$name.1.gz"; done
   for name in "${pages[@]}"; do check_page "$prefix/share/man/man1/$name.1.gz"; done
+  for name in "${docs[@]}"; do check_exists "$prefix/share/doc/$package/$name"; done
   check_tamzorin "$prefix/bin/tamzorin"
   check_langfiler "$prefix/bin/langfiler"
+}
+
+# Packages a built tree with cpack into a new folder and prints the .deb's path.
+make_package() {
+  local tree=$1 out=$2
+  mkdir -p "$out"
+  (cd "$out" && cpack -G DEB --config "$tree/CPackConfig.cmake" >cpack.log 2>&1) ||
+    fail "cpack failed: $(cat "$out/cpack.log")"
+  local deb
+  deb=$(find "$out" -maxdepth 1 -name "${package}_*.deb" | head -n 1)
+  [ -n "$deb" ] || fail "cpack made no ${package}_*.deb"
+  printf '%s\n' "$deb"
+}
+
+check_lintian() {
+  local deb=$1 log=$work/lintian.log
+  lintian --fail-on error,warning --display-info "$deb" >"$log" 2>&1 ||
+    fail "lintian finds errors or warnings: $(cat "$log")"
+  sed 's/^/  lintian: /' "$log" | grep -v 'root privileges' || true
+  say "  ok: lintian reports no errors or warnings"
+}
+
+check_hardening() {
+  local deb=$1 unpacked=$work/unpacked
+  dpkg-deb -x "$deb" "$unpacked"
+  # Debian 12's C start files carry no IBT/SHSTK marks, so no program linked there
+  # can have control flow protection; every other feature is required.
+  hardening-check --nocfprotection "$unpacked/usr/bin/langfiler" "$unpacked/usr/bin/tamzorin" \
+    >"$work/hardening.log" 2>&1 || fail "hardening-check fails: $(cat "$work/hardening.log")"
+  sed 's/^/  /' "$work/hardening.log"
+  say "  ok: hardening-check passes (PIE, stack protector, fortify, relro, immediate binding)"
+}
+
+# The programs alone, configured afresh in another folder without the test libraries,
+# must give the same package to the byte: the build depends on neither its folder nor
+# the time it ran, and the programs need no test or benchmark library.
+check_reproducible() {
+  local deb=$1 tree=$work/programs build_type
+  build_type=$(sed -n 's/^CMAKE_BUILD_TYPE:[A-Z]*=//p' "$build/CMakeCache.txt")
+  say "== a programs-only build ($build_type) in $tree"
+  cmake -S "$source_dir" -B "$tree" -DCMAKE_BUILD_TYPE="$build_type" \
+    -DLANGFILER_TESTS=OFF -DLANGFILER_BENCH=OFF >"$work/programs.log" 2>&1 ||
+    fail "the programs-only build does not configure: $(cat "$work/programs.log")"
+  cmake --build "$tree" -j "$(nproc)" >>"$work/programs.log" 2>&1 ||
+    fail "the programs-only build fails: $(cat "$work/programs.log")"
+  ! grep -q -i 'warning' "$work/programs.log" || fail "the build warns: $(cat "$work/programs.log")"
+  local headers
+  headers=$(find "$tree" -name '*.d' -exec grep -l -E 'gtest/|gmock/|benchmark/' {} + || true)
+  [ -z "$headers" ] || fail "the programs-only build reads test library headers: $headers"
+  say "  ok: builds without a warning and without a gtest, gmock or benchmark header"
+  local again
+  again=$(make_package "$tree" "$work/package-again")
+  if ! cmp -s "$deb" "$again"; then
+    diff <(dpkg-deb -c "$deb") <(dpkg-deb -c "$again") >&2 || true
+    diff <(dpkg-deb -I "$deb" md5sums) <(dpkg-deb -I "$again" md5sums) >&2 || true
+    fail "the two packages differ (above; diffoscope shows where)"
+  fi
+  say "  ok: the same package to the byte ($(sha256sum "$deb" | cut -c1-16))"
 }
 
 check_debian_package() {
@@ -180,27 +242,27 @@ check_debian_package() {
   if dpkg-query -W -f='${Status}' "$package" 2>/dev/null | grep -q "install ok installed"; then
     fail "$package is installed already; remove it before this test"
   fi
-  local out=$work/package
-  mkdir -p "$out"
-  (cd "$out" && cpack -G DEB --config "$build/CPackConfig.cmake" >cpack.log 2>&1) ||
-    fail "cpack failed: $(cat "$out/cpack.log")"
   local deb
-  deb=$(find "$out" -maxdepth 1 -name "${package}_*.deb" | head -n 1)
-  [ -n "$deb" ] || fail "cpack made no ${package}_*.deb"
+  deb=$(make_package "$build" "$work/package")
   say "  ok: $(basename "$deb")"
   local depends
   depends=$(dpkg-deb -f "$deb" Depends)
   say "  Depends: $depends"
-  local library
-  for library in libc6 libstdc++6 libncursesw6 libtinfo6 libvterm0; do
+  local library libraries=(libc6 libgcc-s1 libstdc++6 libncursesw6 libtinfo6 libvterm0)
+  for library in "${libraries[@]}"; do
     [[ $depends == *"$library"* ]] || fail "the package does not depend on $library"
   done
-  say "  ok: depends on libc6, libstdc++6, libncursesw6, libtinfo6, libvterm0"
+  say "  ok: depends on ${libraries[*]}"
+  check_lintian "$deb"
+  check_hardening "$deb"
+  check_reproducible "$deb"
 
   say "== dpkg -i $(basename "$deb")"
-  # Slim images exclude manual pages from dpkg; this package's own are part of the test.
+  # Slim images exclude manual pages and documents from dpkg; this package's own are
+  # part of the test.
   as_root dpkg --path-include='/usr/share/man/man1/langfiler.1.gz' \
-    --path-include='/usr/share/man/man1/tamzorin.1.gz' -i "$deb" >/dev/null
+    --path-include='/usr/share/man/man1/tamzorin.1.gz' \
+    --path-include="/usr/share/doc/$package/*" -i "$deb" >/dev/null
   package_installed=true
   check_exists /usr/bin/langfiler
   check_exists /usr/bin/tamzorin
@@ -211,6 +273,7 @@ check_debian_package() {
       fail "man $name finds $(man -w "$name"), not the package's page"
     check_page "$name"
   done
+  for name in "${docs[@]}"; do check_exists "/usr/share/doc/$package/$name"; done
   check_tamzorin /usr/bin/tamzorin
   check_langfiler /usr/bin/langfiler
 

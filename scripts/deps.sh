@@ -1,5 +1,6 @@
 #!/usr/bin/env bash
-# Installs what building and testing need on Debian 12.
+# Installs what building and testing need on Debian 12; with --package-checks also the
+# tools packaging/install_test.sh checks the Debian package with (lintian, hardening-check).
 set -euo pipefail
 packages=(
   build-essential cmake pkg-config clang libclang-rt-14-dev
@@ -8,6 +9,7 @@ packages=(
   libcli11-dev nlohmann-json3-dev
   util-linux tmux screen man-db groff-base dpkg-dev file bash-completion
 )
+if [ "${1:-}" = --package-checks ]; then packages+=(lintian devscripts); fi
 missing=()
 for p in "${packages[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")

@@ -4,6 +4,7 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 scripts/deps.sh
+echo "Building LangFiler in build/ (quiet; a first build takes a while)..."
 cmake --preset default >/dev/null
 cmake --build --preset default -j "$(nproc)" --target langfiler tamzorin >/dev/null
 mkdir -p run

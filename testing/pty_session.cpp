@@ -14,17 +14,51 @@
 #include <thread>
 
 #include "platform/utf8.h"
+#include "screenkit/curses/colour_map.h"
 #include "testing/terminfo_keys.h"
 
 using Clock = std::chrono::steady_clock;
 
 namespace {
 
-int PaletteIndex(const VTermColor& colour, bool foreground) {
-  bool isDefault =
+// The VGA's colours in the terminal's order (red before blue), as 0xRRGGBB.
+constexpr uint32_t kVgaInTerminalOrder[16] = {
+    0x000000, 0xaa0000, 0x00aa00, 0xaa5500, 0x0000aa, 0xaa00aa, 0x00aaaa, 0xaaaaaa,
+    0x555555, 0xff5555, 0x55ff55, 0xffff55, 0x5555ff, 0xff55ff, 0x55ffff, 0xffffff};
+
+int NearestVga(uint32_t rgb) {
+  auto distance = [](uint32_t a, uint32_t b) {
+    int sum = 0;
+    for (int shift : {0, 8, 16}) {
+      int d = int((a >> shift) & 255) - int((b >> shift) & 255);
+      sum += d * d;
+    }
+    return sum;
+  };
+  int best = 0;
+  for (int index = 1; index < 16; ++index)
+    if (distance(kVgaInTerminalOrder[index], rgb) < distance(kVgaInTerminalOrder[best], rgb))
+      best = index;
+  return best;
+}
+
+PtyColour ColourOf(const VTermColor& colour, bool foreground) {
+  PtyColour result;
+  result.Default =
       foreground ? VTERM_COLOR_IS_DEFAULT_FG(&colour) : VTERM_COLOR_IS_DEFAULT_BG(&colour);
-  if (isDefault || !VTERM_COLOR_IS_INDEXED(&colour)) return -1;
-  return colour.indexed.idx;
+  if (VTERM_COLOR_IS_INDEXED(&colour)) {
+    result.Entry = colour.indexed.idx;
+    if (result.Entry >= 16) result.Rgb = PaletteRgb(result.Entry);
+  } else {
+    result.Rgb = uint32_t(colour.rgb.red) << 16 | uint32_t(colour.rgb.green) << 8 | colour.rgb.blue;
+  }
+  return result;
+}
+
+int SixteenIndex(const PtyColour& colour) {
+  if (colour.Default) return -1;
+  if (colour.Entry >= 0 && colour.Entry < 16) return colour.Entry;
+  return NearestVga(colour.Rgb);
 }
 
 // Keys by terminfo name, and the xterm bytes where the entry has none.
@@ -267,8 +301,10 @@ PtyCell PtySession::CellAt(int column, int row) const {
   vterm_screen_get_cell(impl_->Screen, VTermPos{row - 1, column - 1}, &cell);
   PtyCell result;
   result.Codepoint = cell.chars[0];
-  result.FgIndex = PaletteIndex(cell.fg, true);
-  result.BgIndex = PaletteIndex(cell.bg, false);
+  result.Fg = ColourOf(cell.fg, true);
+  result.Bg = ColourOf(cell.bg, false);
+  result.FgIndex = SixteenIndex(result.Fg);
+  result.BgIndex = SixteenIndex(result.Bg);
   result.Bold = cell.attrs.bold;
   result.Reverse = cell.attrs.reverse;
   return result;

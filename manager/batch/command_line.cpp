@@ -16,6 +16,8 @@ void AddScreenOptions(CLI::Option_group& group, TerminalOptions& options) {
       "--no-mouse", [&options] { options.Mouse = false; },
       "never switch the terminal's mouse reporting on");
   group.add_flag("--mono", options.Mono, "the monochrome look on any terminal");
+  group.add_flag("--terminal-palette", options.TerminalPalette,
+                 "the terminal's own 16 colours, not the PC's, where it has 256 or 24-bit colour");
 }
 
 CLI::Option* AddMode(CLI::Option_group& group, const Mode& mode, Invocation& invocation) {

@@ -41,6 +41,11 @@ class ScreenOptions : public ::testing::Test {
   }
   static bool Coloured(const PtyCell& cell) { return cell.FgIndex >= 0 || cell.BgIndex >= 0; }
   static bool Reversed(const PtyCell& cell) { return cell.Reverse; }
+  // A colour of the terminal's own 16, or one of the 256-colour cube and ramp or 24-bit.
+  static bool Own(const PtyColour& c) { return !c.Default && c.Entry >= 0 && c.Entry < 16; }
+  static bool Fixed(const PtyColour& c) { return !c.Default && (c.Entry < 0 || c.Entry >= 16); }
+  static bool InOwnColours(const PtyCell& cell) { return Own(cell.Fg) || Own(cell.Bg); }
+  static bool InFixedColours(const PtyCell& cell) { return Fixed(cell.Fg) || Fixed(cell.Bg); }
 
   TempFolder folder;
   std::unique_ptr<PtySession> session;
@@ -64,6 +69,17 @@ TEST_F(ScreenOptions, MonoShowsNoColourOnAColourTerminal) {
   PtySession& mono = Start({"--mono"});
   EXPECT_FALSE(AnyCell(mono, Coloured));
   EXPECT_TRUE(AnyCell(mono, Reversed));  // the lit bar
+  Quit();
+}
+
+TEST_F(ScreenOptions, TerminalPaletteKeepsTheTerminalsOwnColours) {
+  PtySession& vga = Start({});
+  EXPECT_TRUE(AnyCell(vga, InFixedColours));
+  EXPECT_FALSE(AnyCell(vga, InOwnColours));
+  Quit();
+  PtySession& own = Start({"--terminal-palette"});
+  EXPECT_TRUE(AnyCell(own, InOwnColours));
+  EXPECT_FALSE(AnyCell(own, InFixedColours));
   Quit();
 }
 

@@ -1,13 +1,15 @@
-// How a PC attribute byte (background * 16 + foreground) looks on a terminal with 16,
-// 8 or no colours.
+// How a PC attribute byte (background * 16 + foreground) looks on a terminal: in the
+// VGA's own colours where it has 256 or 24-bit colour, else on its 16, 8 or no colours.
 #pragma once
 
 #include <cstdint>
 
-enum class ColourDepth { Mono, Eight, Sixteen };
+enum class ColourDepth { Mono, Eight, Sixteen, Palette256, Direct };
 
 struct CellLook {
-  int Fg = 7;  // curses colour numbers; unused in Mono
+  // Curses colour numbers 0-15 (Eight, Sixteen), a palette entry 16-255 (Palette256)
+  // or 0xRRGGBB (Direct); unused in Mono.
+  int Fg = 7;
   int Bg = 0;
   bool Bold = false;
   bool Reverse = false;
@@ -17,5 +19,13 @@ struct CellLook {
 
 // The curses colour number of PC colour 0-15 (curses swaps blue/red and cyan/brown).
 int CursesColour(int pcColour);
+
+// Entry 16-255 of the 256-colour palette as 0xRRGGBB: the 6x6x6 cube, then the greys.
+uint32_t PaletteRgb(int entry);
+
+// The depth to draw in on a terminal that has colours: the VGA's own where it has
+// 256 (the nearest entries 16-255, which are the same on every such terminal, unlike
+// 0-15) or 24-bit colour, unless the user keeps the terminal's own 16.
+ColourDepth DepthFor(int colours, bool direct, bool terminalPalette);
 
 CellLook LookOf(uint8_t attr, ColourDepth depth);

@@ -16,6 +16,8 @@
 #include <cstdio>
 #include <cstring>
 #include <cwchar>
+#include <map>
+#include <optional>
 #include <string>
 #include <thread>
 #include <vector>
@@ -24,6 +26,7 @@
 #include "platform/run_error.h"
 #include "screenkit/curses/colour_map.h"
 #include "screenkit/curses/cursor_shape.h"
+#include "screenkit/curses/frame_writer.h"
 #include "screenkit/curses/key_decoder.h"
 #include "screenkit/curses/terminal_signals.h"
 #include "screenkit/curses/terminal_type.h"
@@ -146,6 +149,44 @@ std::array<Glyph, 256> MakeGlyphs() {
   return glyphs;
 }
 
+// The glyphs as the frame writer sends them. A line-drawing letter goes out as the
+// terminal's acsc names it, and one the terminal lacks as its ASCII look-alike, as
+// curses does.
+std::array<WrittenGlyph, 256> WrittenGlyphs(const std::array<Glyph, 256>& glyphs) {
+  std::array<WrittenGlyph, 256> written;
+  const std::string acsc = Cap("acsc");
+  for (int code = 0; code < 256; ++code) {
+    const Glyph& glyph = glyphs[code];
+    if (glyph.Attrs & A_ALTCHARSET) {
+      std::size_t at = 0;
+      while (at + 1 < acsc.size() && acsc[at] != static_cast<char>(glyph.Ch)) at += 2;
+      written[code] =
+          at + 1 < acsc.size()
+              ? WrittenGlyph{std::string(1, acsc[at + 1]), true}
+              : WrittenGlyph{std::string(1, cp437::AsciiLookAlike(uint8_t(code))), false};
+      continue;
+    }
+    char bytes[MB_LEN_MAX];
+    std::mbstate_t state{};
+    std::size_t count = std::wcrtomb(bytes, glyph.Ch, &state);
+    if (count != static_cast<std::size_t>(-1)) written[code] = {std::string(bytes, count), false};
+  }
+  return written;
+}
+
+// The terminal says it takes 24-bit colour. GNU screen hands the variable on to its
+// windows but not the colours.
+bool TakesDirectColour() {
+  const char* value = std::getenv("COLORTERM");
+  std::string_view colorterm = value ? value : "";
+  return (colorterm == "truecolor" || colorterm == "24bit") && std::getenv("STY") == nullptr;
+}
+
+// The frame writer draws the last cell too, which must not scroll the screen.
+bool WritesLastCell() {
+  return tigetflag("am") <= 0 || tigetflag("xenl") > 0;
+}
+
 // For the bytes curses has no call for; written straight, after curses has flushed.
 void WriteTerminal(int fd, std::string_view bytes) {
   while (!bytes.empty()) {
@@ -176,8 +217,9 @@ struct CursesTerminal::State {
   WindowSize Size;  // as the terminal reports it; curses has it cut to what it can hold
   ColourDepth Depth = ColourDepth::Mono;
   std::array<Glyph, 256> Glyphs;
-  std::array<std::array<int, 16>, 16> Pairs;  // by curses fg, bg; -1 until made
+  std::map<std::pair<int, int>, int> Pairs;  // by the looks' fg, bg
   int NextPair = 1;
+  std::optional<FrameWriter> Writer;  // in the VGA's colours the frames are ours
   KeyDecoder Decoder;
   CellScreen Shown;
   bool ShownValid = false;  // Shown is what the terminal has
@@ -188,9 +230,10 @@ struct CursesTerminal::State {
   std::string ModesOn;  // keypad and mouse, sent after the first frame
   std::string ModesOff;
 
-  void ChooseColours(bool mono);
+  void ChooseColours(const TerminalOptions& options);
   int PairFor(const CellLook& look);
   void Draw(int x, int y, const Cell& cell);
+  void HandBackToCurses();
   void Present(const CellScreen& screen);
   void ShowTooSmall();
   void ForceRepaint();
@@ -198,24 +241,35 @@ struct CursesTerminal::State {
   void WaitForInput(const sigset_t* mask);
 };
 
-void CursesTerminal::State::ChooseColours(bool mono) {
-  if (!mono && has_colors() && start_color() == OK)
-    Depth = COLORS >= 16 ? ColourDepth::Sixteen : ColourDepth::Eight;
-  for (auto& row : Pairs) row.fill(-1);
-  int colours = Depth == ColourDepth::Sixteen ? 16 : 8;
+void CursesTerminal::State::ChooseColours(const TerminalOptions& options) {
+  if (!options.Mono && has_colors() && start_color() == OK)
+    Depth = DepthFor(COLORS, TakesDirectColour(), options.TerminalPalette || !WritesLastCell());
+  if (Depth == ColourDepth::Palette256 || Depth == ColourDepth::Direct) {
+    use_default_colors();  // what curses clears with is the terminal's, not its entries 0-15
+    // xterm's own repeat, where the terminal's entry has it.
+    bool repeat = Cap("rep") == "%p1%c\x1b[%p2%{1}%-%db";
+    std::string erase = tigetflag("bce") > 0 ? Cap("ech") : "";
+    Writer.emplace(Depth,
+                   FrameCaps{Cap("cup"), Cap("cuf"), Cap("smacs"), Cap("rmacs"), repeat, erase},
+                   WrittenGlyphs(Glyphs));
+  }
+  int colours = Depth == ColourDepth::Eight ? 8 : 16;
   // Too few pairs for every combination: grey on black takes pair 0, curses' own.
-  if (COLOR_PAIRS - 1 < colours * colours) Pairs[COLOR_WHITE][COLOR_BLACK] = 0;
+  CellLook grey = LookOf(Attribute(7, 0), Depth);
+  if (COLOR_PAIRS - 1 < colours * colours) Pairs[{grey.Fg, grey.Bg}] = 0;
 }
 
 int CursesTerminal::State::PairFor(const CellLook& look) {
   if (Depth == ColourDepth::Mono) return 0;
-  int& pair = Pairs[look.Fg][look.Bg];
-  if (pair < 0) {
-    if (NextPair >= COLOR_PAIRS) return 0;
-    init_extended_pair(NextPair, look.Fg, look.Bg);
-    pair = NextPair++;
+  auto [at, made] = Pairs.try_emplace({look.Fg, look.Bg}, NextPair);
+  if (made) {
+    if (NextPair >= COLOR_PAIRS) {
+      Pairs.erase(at);
+      return 0;
+    }
+    init_extended_pair(NextPair++, look.Fg, look.Bg);
   }
-  return pair;
+  return at->second;
 }
 
 void CursesTerminal::State::Draw(int x, int y, const Cell& cell) {
@@ -230,10 +284,25 @@ void CursesTerminal::State::Draw(int x, int y, const Cell& cell) {
   mvwadd_wch(stdscr, y - 1, x - 1, &shown);  // the last cell reports ERR but is drawn
 }
 
+// Curses knows nothing of the writer's cells and colours: before curses draws, the
+// attributes go back to normal and the screen is cleared.
+void CursesTerminal::State::HandBackToCurses() {
+  if (!Writer) return;
+  WriteTerminal(Out, Cap("sgr0"));
+  werase(stdscr);
+  clearok(curscr, TRUE);
+}
+
 void CursesTerminal::State::Present(const CellScreen& screen) {
-  for (int y = 1; y <= kScreenRows; ++y)
-    for (int x = 1; x <= kScreenColumns; ++x)
-      if (!ShownValid || screen.At(x, y) != Shown.At(x, y)) Draw(x, y, screen.At(x, y));
+  std::string frame;
+  if (Writer) {
+    if (!ShownValid) HandBackToCurses();
+    frame = Writer->Frame(ShownValid ? &Shown : nullptr, screen);
+  } else {
+    for (int y = 1; y <= kScreenRows; ++y)
+      for (int x = 1; x <= kScreenColumns; ++x)
+        if (!ShownValid || screen.At(x, y) != Shown.At(x, y)) Draw(x, y, screen.At(x, y));
+  }
   Shown = screen;
   ShownValid = true;
   std::string shape;
@@ -246,10 +315,10 @@ void CursesTerminal::State::Present(const CellScreen& screen) {
     ShownShape = screen.Cursor.Shape;
     CursorKnown = true;
   }
-  wmove(stdscr, screen.Cursor.Y - 1, screen.Cursor.X - 1);
+  if (!Writer) wmove(stdscr, screen.Cursor.Y - 1, screen.Cursor.X - 1);
   wrefresh(stdscr);
   // Curses has flushed its own bytes by now, so ours go after them.
-  WriteTerminal(Out, ModesOn + shape);
+  WriteTerminal(Out, frame + ModesOn + shape);
   ModesOn.clear();
 }
 
@@ -257,6 +326,7 @@ void CursesTerminal::State::ShowTooSmall() {
   if (TooSmall) return;
   TooSmall = true;
   ShownValid = false;
+  HandBackToCurses();
   werase(stdscr);
   mvwprintw(stdscr, 0, 0, "This program needs a terminal of at least %d x %d.", kScreenColumns,
             kScreenRows);
@@ -339,8 +409,8 @@ bool CursesTerminal::Start() {
   auto state = std::make_unique<State>();
   state->Screen = screen;
   state->FollowSize();
-  state->ChooseColours(options_.Mono);
   state->Glyphs = MakeGlyphs();
+  state->ChooseColours(options_);
   state->Decoder = KeyDecoder(Utf8Locale(), TerminfoKeys());
   // GNU screen holds back a lone Esc for as long as any mouse reporting is on.
   state->Mouse = options_.Mouse && !Cap("kmous").empty() && std::getenv("STY") == nullptr;

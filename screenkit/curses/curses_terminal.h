@@ -12,6 +12,8 @@
 struct TerminalOptions {
   bool Mouse = true;  // false: mouse reporting is never switched on
   bool Mono = false;  // the monochrome look on any terminal
+  // The terminal's own 16 colours, even where it has the VGA's (the user's theme).
+  bool TerminalPalette = false;
 };
 
 class CursesTerminal : public Terminal {

@@ -8,6 +8,7 @@
 #include <thread>
 
 #include "screenkit/key_codes.h"
+#include "testing/param_name.h"
 #include "testing/pty_session.h"
 
 namespace {
@@ -102,7 +103,8 @@ TEST_P(KeysUnder, RealKeyBytesArriveAsTheirCodes) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Terminals, KeysUnder,
-                         ::testing::Values("xterm-256color", "screen", "tmux-256color", "linux"));
+                         ::testing::Values("xterm-256color", "screen", "tmux-256color", "linux"),
+                         ParamName());
 
 TEST_F(CursesTerminalTest, MouseButtonsAndMovement) {
   PtySession& pty = Run({});

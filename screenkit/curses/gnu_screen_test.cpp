@@ -7,6 +7,7 @@
 #include <cstdlib>
 #include <string>
 
+#include "testing/param_name.h"
 #include "testing/temp_folder.h"
 #include "testing/tmux_session.h"
 
@@ -43,6 +44,7 @@ TEST_P(GnuScreenTest, LoneEscActsAtOnce) {
 }
 
 INSTANTIATE_TEST_SUITE_P(InnerTerminals, GnuScreenTest,
-                         ::testing::Values("screen.xterm-256color", "screen-256color"));
+                         ::testing::Values("screen.xterm-256color", "screen-256color"),
+                         ParamName());
 
 }  // namespace

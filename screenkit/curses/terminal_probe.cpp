@@ -6,6 +6,7 @@
 //   --cells X,Y,ATTR,HEX    bytes given in hex, from (X, Y)
 //   --cursor X,Y,hidden     or normal
 //   --ignore-hup            as under nohup
+//   --terminal-palette      the terminal's own 16 colours
 //   --scene bench           the frames the terminal_bytes benchmark measures
 #include <csignal>
 #include <cstdio>
@@ -102,10 +103,13 @@ void BenchKey(CellScreen& screen, CellScreen& saved, uint8_t code) {
 int main(int argc, char** argv) {
   CellScreen screen;
   bool bench = false;
+  TerminalOptions options;
   for (int i = 1; i < argc; ++i) {
     std::string_view option = argv[i];
     if (option == "--ignore-hup") {
       std::signal(SIGHUP, SIG_IGN);
+    } else if (option == "--terminal-palette") {
+      options.TerminalPalette = true;
     } else if (option == "--scene" && i + 1 < argc && std::string_view(argv[i + 1]) == "bench") {
       bench = true;
       DrawBenchScene(screen);
@@ -115,7 +119,7 @@ int main(int argc, char** argv) {
       return 2;
     }
   }
-  CursesTerminal terminal;
+  CursesTerminal terminal(options);
   if (!terminal.Start()) return 1;
   CellScreen saved;
   if (!bench) Put(screen, 1, kScreenRows, Attribute(7, 0), "ready");

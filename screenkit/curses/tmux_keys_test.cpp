@@ -5,6 +5,7 @@
 #include <string>
 #include <tuple>
 
+#include "testing/param_name.h"
 #include "testing/temp_folder.h"
 #include "testing/tmux_session.h"
 
@@ -23,7 +24,7 @@ constexpr KeyCase kKeys[] = {
     {"F12", 140},   {"BTab", 143}, {"M-q", 144},   {"y", 'y'},       {"N", 'N'},
 };
 
-class TmuxKeysTest : public ::testing::TestWithParam<std::tuple<const char*, const char*>> {};
+class TmuxKeysTest : public ::testing::TestWithParam<TermAndLocale> {};
 
 std::string LastKeyLine(const TmuxSession& tmux) {
   std::string screen = tmux.Screen();
@@ -51,6 +52,7 @@ TEST_P(TmuxKeysTest, ArriveAsTheirCodes) {
 INSTANTIATE_TEST_SUITE_P(Terminals, TmuxKeysTest,
                          ::testing::Combine(::testing::Values("screen-256color", "tmux-256color",
                                                               "linux", "vt100"),
-                                            ::testing::Values("C.UTF-8", "C")));
+                                            ::testing::Values("C.UTF-8", "C")),
+                         ParamName());
 
 }  // namespace
