@@ -25,7 +25,7 @@ install(FILES ${compressed_pages} DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
 
 # Bash completion of each program's options, where bash-completion looks for them.
 install(DIRECTORY ${PROJECT_SOURCE_DIR}/completions/ DESTINATION ${CMAKE_INSTALL_DATADIR}/bash-completion/completions
-        FILES_MATCHING PATTERN "*" PATTERN "*_test.sh" EXCLUDE)
+        FILES_MATCHING PATTERN "*" PATTERN "*.sh" EXCLUDE)
 
 set(LANGFILER_PACKAGE_MAINTAINER "Brivanta language kit maintainers <langkit@brivanta.invalid>"
     CACHE STRING "Maintainer named in the Debian package")

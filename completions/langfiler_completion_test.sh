@@ -3,39 +3,9 @@
 set -uo pipefail
 
 program=langfiler
-here=$(cd "$(dirname "$0")" && pwd)
-framework=/usr/share/bash-completion/bash_completion
-if [ ! -r "$framework" ]; then
-  echo "SKIPPED: bash-completion is not installed"
-  exit 77
-fi
-# shellcheck disable=SC1090
-source "$framework"
-# shellcheck disable=SC1090
-source "$here/$program"
-
-failures=0
-work=$(mktemp -d)
-trap 'rm -rf "$work"' EXIT
-cd "$work" && touch records.json LANGFILE.DAT
-
-# The words typed so far, the last one being completed; then the offers expected.
-expect() {
-  local line=$1 expected=$2
-  read -r -a COMP_WORDS <<<"$line"
-  [[ $line == *" " ]] && COMP_WORDS+=("")
-  COMP_CWORD=$((${#COMP_WORDS[@]} - 1))
-  COMP_LINE=$line
-  COMP_POINT=${#line}
-  COMPREPLY=()
-  "_$program"
-  local got
-  got=$(printf '%s\n' "${COMPREPLY[@]}" | sort | tr '\n' ' ')
-  if [ "$got" != "$expected " ]; then
-    echo "FAILED: '$line' offers '$got', expected '$expected '"
-    failures=$((failures + 1))
-  fi
-}
+# shellcheck source=completion_test_lib.sh
+source "$(dirname "$0")/completion_test_lib.sh"
+touch records.json LANGFILE.DAT
 
 expect "$program --li" "--list"
 expect "$program --sort " "language menu type"
@@ -46,5 +16,4 @@ expect "$program --re" "--replace"
 expect "$program --no" "--no-mouse"
 expect "$program --version " ""
 
-[ "$failures" -eq 0 ] && echo "completion of $program: all offers as expected"
-exit $((failures > 0))
+finish

@@ -22,16 +22,6 @@ namespace {
 
 const ToneEvent kEditorBeep{1400, 30};
 
-LanguageObject Record(std::string_view description, std::string_view language = "",
-                      std::string_view menuPath = "", std::string_view accessCode = "") {
-  LanguageObject object;
-  object.SetText(TextField::Description, description);
-  object.SetText(TextField::Language, language);
-  object.SetText(TextField::MenuPath, menuPath);
-  object.SetText(TextField::AccessCode, accessCode);
-  return object;
-}
-
 std::string Blanks(std::size_t n) {
   return std::string(n, ' ');
 }
@@ -128,19 +118,19 @@ TEST_F(RecordEditorTest, EmptyFileBeepsAtBothEndsAndF10WritesOneBlankRecord) {
 }
 
 TEST_F(RecordEditorTest, F2OnTheAppendPositionAppendsAndShowsTheNextBlankRecord) {
-  const std::vector<LanguageObject> records = {Record("First"), Record("Second")};
+  const std::vector<LanguageObject> records = {TextObject("First"), TextObject("Second")};
   WriteFileBytes("langfile.dat", RecordBytes(records));
   Keys().Type("New");
   terminal_->Push(key::F2);
   EditUntilKeysRunOut();
-  EXPECT_EQ(FileBytes(), RecordBytes({records[0], records[1], Record("New")}));
+  EXPECT_EQ(FileBytes(), RecordBytes({records[0], records[1], TextObject("New")}));
   EXPECT_EQ(Counter(32, 47), "  Record # 3/3  ");
   EXPECT_EQ(FieldRow(10), Blanks(30));
   EXPECT_TRUE(terminal_->Tones().empty());
 }
 
 TEST_F(RecordEditorTest, PgUpFromTheAppendPositionDropsWhatWasTyped) {
-  const std::string file = RecordBytes({Record("First"), Record("Second", "English")});
+  const std::string file = RecordBytes({TextObject("First"), TextObject("Second", "English")});
   WriteFileBytes("langfile.dat", file);
   Keys().Type("Lost");
   terminal_->Push(key::PgUp);
@@ -152,10 +142,10 @@ TEST_F(RecordEditorTest, PgUpFromTheAppendPositionDropsWhatWasTyped) {
 }
 
 TEST_F(RecordEditorTest, RecordWithoutDescriptionIsShownAndWrittenBlank) {
-  LanguageObject noDescription = Record("", "English", "MENUS\\ENG", "S10");
+  LanguageObject noDescription = TextObject("", "English", "MENUS\\ENG", "S10");
   noDescription.SetFlag(FlagField::Ansi, true);
   noDescription.Bytes[500] = 7;  // reserved
-  const LanguageObject last = Record("Last");
+  const LanguageObject last = TextObject("Last");
   WriteFileBytes("langfile.dat", RecordBytes({noDescription, last}));
 
   Keys().Push({key::PgUp, key::PgUp});
@@ -171,7 +161,7 @@ TEST_F(RecordEditorTest, RecordWithoutDescriptionIsShownAndWrittenBlank) {
 TEST_F(RecordEditorTest, LongTextShowsToColumn74AndIsCutTo30WhenItsFieldIsLeft) {
   const std::string text = "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRS";
   ASSERT_EQ(text.size(), 45u);
-  WriteFileBytes("langfile.dat", RecordBytes({Record(text)}));
+  WriteFileBytes("langfile.dat", RecordBytes({TextObject(text)}));
 
   Keys().Push(key::PgUp);
   EditUntilKeysRunOut();
@@ -187,15 +177,15 @@ TEST_F(RecordEditorTest, LongTextShowsToColumn74AndIsCutTo30WhenItsFieldIsLeft) 
 }
 
 TEST_F(RecordEditorTest, FocusMovesByTheEndingKeyAndUpStaysOnDescription) {
-  WriteFileBytes("langfile.dat", RecordBytes({Record("D", "L", "M", "C")}));
+  WriteFileBytes("langfile.dat", RecordBytes({TextObject("D", "L", "M", "C")}));
   Keys().Push({key::PgUp, key::Up, '1', key::Down, '2', key::Tab, '3', key::Enter, '4', key::Up,
                '5', key::F10});
   EditToTheEnd();
-  EXPECT_EQ(FileBytes(), RecordBytes({Record("D1", "L2", "M35", "C4")}));
+  EXPECT_EQ(FileBytes(), RecordBytes({TextObject("D1", "L2", "M35", "C4")}));
 }
 
 TEST_F(RecordEditorTest, SummaryTagsShowTheSetFlagsAtTheirColumns) {
-  LanguageObject object = Record("Tagged");
+  LanguageObject object = TextObject("Tagged");
   for (FlagField flag : {FlagField::Ascii8Bit, FlagField::Iemsi, FlagField::Naplps, FlagField::Vt52,
                          FlagField::Atari, FlagField::Vt100})
     object.SetFlag(flag, true);
@@ -207,7 +197,7 @@ TEST_F(RecordEditorTest, SummaryTagsShowTheSetFlagsAtTheirColumns) {
 
 TEST_F(RecordEditorTest, LeavingWithoutSavingKeepsTheFile) {
   for (uint8_t leave : {key::Esc, key::RightButton}) {
-    const std::string file = RecordBytes({Record("Kept", "English")});
+    const std::string file = RecordBytes({TextObject("Kept", "English")});
     WriteFileBytes("langfile.dat", file);
     Keys().Push(key::PgUp);
     terminal_->Type("xyz");
@@ -228,7 +218,7 @@ TEST_F(RecordEditorTest, CounterIsCutToElevenCharacters) {
 }
 
 TEST_F(RecordEditorTest, FailedWriteKeepsTheRecordAndTellsWhy) {
-  const std::string file = RecordBytes({Record("First"), Record("Second")});
+  const std::string file = RecordBytes({TextObject("First"), TextObject("Second")});
   WriteFileBytes("langfile.dat", file);
   chmod("langfile.dat", 0444);  // cannot be opened for writing: the count is 0
   Keys().Type("abc");
@@ -244,14 +234,16 @@ TEST_F(RecordEditorTest, FailedWriteKeepsTheRecordAndTellsWhy) {
 }
 
 TEST_F(RecordEditorTest, FailedWriteStaysPutForEveryKeyAndTheNextGoodWriteClearsTheMessage) {
-  WriteFileBytes("langfile.dat", RecordBytes({Record("First"), Record("Second"), Record("Third")}));
+  WriteFileBytes("langfile.dat",
+                 RecordBytes({TextObject("First"), TextObject("Second"), TextObject("Third")}));
   FailingWrites file(2, 5);
   Keys().Push({key::PgUp, key::PgUp});  // to record 1, writing record 2 back (write 1)
   terminal_->Type("xyz");
   terminal_->Push({key::PgDn, key::PgUp, key::F2, key::F10, key::F2});  // writes 2-5 fail, 6 works
   EditUntilKeysRunOut(file);
   EXPECT_EQ(terminal_->Tones(), std::vector<ToneEvent>(4, kEditorBeep));
-  EXPECT_EQ(FileBytes(), RecordBytes({Record("First"), Record("Secondxyz"), Record("Third")}));
+  EXPECT_EQ(FileBytes(),
+            RecordBytes({TextObject("First"), TextObject("Secondxyz"), TextObject("Third")}));
   EXPECT_EQ(Counter(32, 47), "  Record # 2/3  ");
   EXPECT_EQ(FieldRow(10), "Third" + Blanks(25));
   EXPECT_EQ(RowText(Shown(), 23), Blanks(80));

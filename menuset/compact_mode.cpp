@@ -18,12 +18,6 @@ namespace menuset {
 
 namespace {
 
-int WriteAll(dos::File& file, int64_t pos, const void* bytes, std::size_t n) {
-  std::size_t done = 0;
-  int status = file.WriteAt(pos, bytes, n, done);
-  return status == dos::kOk && done != n ? dos::kDiskWriteError : status;
-}
-
 // Copies count bytes at from in source to the end of target, in pieces.
 int CopyEntry(dos::File& source, int64_t from, int64_t count, dos::File& target, int64_t to) {
   std::vector<uint8_t> piece(64 * 1024);
@@ -33,7 +27,7 @@ int CopyEntry(dos::File& source, int64_t from, int64_t count, dos::File& target,
     if (int status = source.ReadAt(from + copied, piece.data(), n, done); status != dos::kOk)
       return status;
     if (done != n) return dos::kDiskReadError;
-    if (int status = WriteAll(target, to + copied, piece.data(), n); status != dos::kOk)
+    if (int status = target.WriteAll(to + copied, piece.data(), n); status != dos::kOk)
       return status;
     copied += static_cast<int64_t>(n);
   }
@@ -94,7 +88,7 @@ std::optional<Failure> Rewrite(const MenuSetContents& set, dos::File& data, int6
   if (status != dos::kOk) return Failure{set.DataName, status};
   status = StartReplacement(indexReplacement, newIndex);
   if (status == dos::kOk)
-    status = WriteAll(newIndex, 0, result.IndexBytes.data(), result.IndexBytes.size());
+    status = newIndex.WriteAll(0, result.IndexBytes.data(), result.IndexBytes.size());
   if (status == dos::kOk) status = indexReplacement.Sync();
   if (status != dos::kOk) return Failure{set.IndexName, status};
   if (status = dataReplacement.Commit(); status != dos::kOk) return Failure{set.DataName, status};

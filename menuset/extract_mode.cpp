@@ -33,9 +33,7 @@ bool NoneExists(const MenuSetContents& set, const std::string& into, std::ostrea
 int WriteSourceFile(const std::string& path, const std::vector<uint8_t>& body) {
   dos::File file;
   if (int status = file.Create(path); status != dos::kOk) return status;
-  std::size_t done = 0;
-  int status = file.WriteAt(0, body.data(), body.size(), done);
-  return status == dos::kOk && done != body.size() ? dos::kDiskWriteError : status;
+  return file.WriteAll(0, body.data(), body.size());
 }
 
 }  // namespace

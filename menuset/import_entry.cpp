@@ -87,19 +87,23 @@ EntryOutcome ImportEntry(const std::string& menuSetName, int16_t n, const BuildS
   if (body.empty()) return outcome;
 
   const std::string dataName = menuSetName + kMenuSetDataExtension;
+  const std::string indexName = menuSetName + kMenuSetIndexExtension;
   AppendInfo info;
   info.BodySize = static_cast<int32_t>(body.size());
-  if (int status = AppendToSharedFile(info, kEntryValue, body.data(), dataName, settings.BusyWait);
+  // The slot is written while NAME.DSP is still held, so that a compaction never sees
+  // the entry without its slot, nor the slot without its entry.
+  int slotStatus = dos::kOk;
+  auto writeSlot = [&] {
+    slotStatus = WriteIndexSlot(indexName, n, info.BodySize, info.HeaderPosition);
+  };
+  if (int status = AppendToSharedFile(info, kEntryValue, body.data(), dataName, settings.BusyWait,
+                                      writeSlot);
       status != dos::kOk) {
     ReportFailure(n, "could not append to " + dataName.substr(0, kFileNameLimit),
                   AppendFailureReason(status));
     outcome.Recorded = false;
-    return outcome;
-  }
-  const std::string indexName = menuSetName + kMenuSetIndexExtension;
-  if (int status = WriteIndexSlot(indexName, n, info.BodySize, info.HeaderPosition);
-      status != dos::kOk) {
-    ReportFailure(n, "could not write its slot in " + indexName, dos::ErrorText(status));
+  } else if (slotStatus != dos::kOk) {
+    ReportFailure(n, "could not write its slot in " + indexName, dos::ErrorText(slotStatus));
     outcome.Recorded = false;
   }
   return outcome;

@@ -59,14 +59,6 @@ Output Compact() {
   return Run([](std::ostream& out, std::ostream& err) { return CompactMenuSet("NAME", out, err); });
 }
 
-std::vector<std::string> FolderEntries(const fs::path& folder) {
-  std::vector<std::string> names;
-  for (const auto& entry : fs::directory_iterator(folder))
-    names.push_back(entry.path().filename().string());
-  std::sort(names.begin(), names.end());
-  return names;
-}
-
 class InspectModesTest : public ::testing::Test {
  protected:
   void SetUp() override { BuildMenuSet("NAME", kSmallSet); }

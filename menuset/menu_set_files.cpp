@@ -21,9 +21,7 @@ uint32_t GetInt32(const uint8_t* bytes) {
 
 int WriteZeroSlots(dos::File& file) {
   std::array<uint8_t, kSlotCount * kIndexSlotSize> zeros{};
-  std::size_t done = 0;
-  int status = file.WriteAt(0, zeros.data(), zeros.size(), done);
-  return status == dos::kOk && done != zeros.size() ? dos::kDiskWriteError : status;
+  return file.WriteAll(0, zeros.data(), zeros.size());
 }
 
 }  // namespace
@@ -70,10 +68,7 @@ int WriteIndexSlot(const std::string& name, int entry, int32_t bodySize, int32_t
   dos::File file;
   if (int status = file.OpenExisting(name); status != dos::kOk) return status;
   auto bytes = EncodeIndexSlot({bodySize, headerPosition});
-  std::size_t done = 0;
-  int status = file.WriteAt(int64_t{kIndexSlotSize} * entry, bytes.data(), bytes.size(), done);
-  if (status == dos::kOk && done != bytes.size()) status = dos::kDiskWriteError;
-  return status;
+  return file.WriteAll(int64_t{kIndexSlotSize} * entry, bytes.data(), bytes.size());
 }
 
 }  // namespace menuset

@@ -28,10 +28,7 @@ int WriteEntry(dos::File& file, AppendInfo& info, uint32_t value, const uint8_t*
   auto header = EncodeEntryHeader({value, info.BodySize, 0});
   std::vector<uint8_t> entry(header.begin(), header.end());
   entry.insert(entry.end(), body, body + info.BodySize);
-  std::size_t done = 0;
-  int status = file.WriteAt(length, entry.data(), entry.size(), done);
-  if (status == dos::kOk && done != entry.size()) status = dos::kDiskWriteError;
-  if (status != dos::kOk) {
+  if (int status = file.WriteAll(length, entry.data(), entry.size()); status != dos::kOk) {
     file.CutTo(length);
     return status;
   }
@@ -79,13 +76,15 @@ uint8_t OpenShared(dos::File& file, const std::string& name, uint8_t mode) {
 }
 
 int AppendToSharedFile(AppendInfo& info, uint32_t value, const uint8_t* body,
-                       const std::string& name, std::chrono::milliseconds busyWait) {
+                       const std::string& name, std::chrono::milliseconds busyWait,
+                       const std::function<void()>& whileHeld) {
   const std::string cutName = name.substr(0, kFileNameLimit);
   dos::File file;
   int status = OpenForAppend(file, cutName, busyWait);
   if (status == dos::kAccessDenied) std::printf("File Busy: %s\n", cutName.c_str());
   if (status != dos::kOk) return status;
-  return WriteEntry(file, info, value, body);
+  if (status = WriteEntry(file, info, value, body); status == dos::kOk && whileHeld) whileHeld();
+  return status;
 }
 
 }  // namespace menuset

@@ -5,6 +5,7 @@
 
 #include <chrono>
 #include <cstdint>
+#include <functional>
 #include <string>
 
 #include "platform/dos_file.h"
@@ -37,9 +38,12 @@ uint8_t OpenShared(dos::File& file, const std::string& name, uint8_t mode);
 // "File Busy: " + name on stdout when the file stayed busy. 0 when the entry was
 // written, else why not: 5 busy, kBeyondSlotReach, 101 a short write (the file is
 // then cut back to its old length), or the DOS error of the open (another failed
-// first open writes nothing and creates nothing).
+// first open writes nothing and creates nothing). whileHeld runs once the entry is
+// written and info set, before the file is let go, so that no other program's use of
+// the file comes between the two.
 int AppendToSharedFile(AppendInfo& info, uint32_t value, const uint8_t* body,
                        const std::string& name,
-                       std::chrono::milliseconds busyWait = std::chrono::milliseconds{0});
+                       std::chrono::milliseconds busyWait = std::chrono::milliseconds{0},
+                       const std::function<void()>& whileHeld = {});
 
 }  // namespace menuset

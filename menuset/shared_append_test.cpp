@@ -4,6 +4,7 @@
 
 #include <cstdio>
 #include <filesystem>
+#include <functional>
 
 #include "platform/dos_errors.h"
 #include "testing/lock_holder.h"
@@ -15,11 +16,12 @@ namespace {
 class SharedAppendTest : public ::testing::Test {
  protected:
   // Appends body and gives the status; stdout of the append lands in printed_.
-  int Append(const std::string& name, const std::string& body, AppendInfo& info) {
+  int Append(const std::string& name, const std::string& body, AppendInfo& info,
+             const std::function<void()>& whileHeld = {}) {
     info.BodySize = static_cast<int32_t>(body.size());
     testing::internal::CaptureStdout();
-    int status =
-        AppendToSharedFile(info, 0x11223344, reinterpret_cast<const uint8_t*>(body.data()), name);
+    int status = AppendToSharedFile(info, 0x11223344, reinterpret_cast<const uint8_t*>(body.data()),
+                                    name, std::chrono::milliseconds{0}, whileHeld);
     std::fflush(stdout);
     printed_ = testing::internal::GetCapturedStdout();
     EXPECT_EQ(dos::FileMode(), dos::kModeReadWrite) << "the default open mode after " << name;
@@ -82,6 +84,28 @@ TEST_F(SharedAppendTest, AFileHeldByAnotherProcessIsLeftAlone) {
     EXPECT_EQ(Append("NAME.DSP", "new", info), dos::kOk) << "once the holder has gone";
     EXPECT_EQ(info.HeaderPosition, 3);
   }
+}
+
+TEST_F(SharedAppendTest, TheStepWhileHeldSeesTheWholeEntryAndRunsOnlyAfterAWrite) {
+  WriteFileBytes("NAME.DSP", "old");
+  AppendInfo info;
+  int steps = 0;
+  auto step = [&] {
+    ++steps;
+    EXPECT_EQ(info.HeaderPosition, 3);
+    EXPECT_EQ(ReadFileBytes("NAME.DSP"), "old" + Header(3) + "new");
+    dos::File other;
+    EXPECT_EQ(other.OpenExisting("NAME.DSP", dos::kModeExclusive), dos::kAccessDenied);
+  };
+  ASSERT_EQ(Append("NAME.DSP", "new", info, step), dos::kOk);
+  EXPECT_EQ(steps, 1);
+
+  WriteFileBytes("NAME.DSP", "old");
+  LockHolder holder("NAME.DSP", LockKind::Flock);
+  ASSERT_TRUE(holder.Locked());
+  EXPECT_EQ(Append("NAME.DSP", "new", info, step), dos::kAccessDenied);
+  EXPECT_EQ(Append("nofolder/NAME.DSP", "new", info, step), dos::kPathNotFound);
+  EXPECT_EQ(steps, 1);
 }
 
 TEST_F(SharedAppendTest, AnOpenFailingOtherwiseWritesAndCreatesNothing) {

@@ -2,12 +2,6 @@
 // disk, for the tests of the program.
 #pragma once
 
-#include <fcntl.h>
-#include <signal.h>
-#include <sys/wait.h>
-#include <unistd.h>
-
-#include <cstdio>
 #include <functional>
 #include <optional>
 #include <string>
@@ -16,79 +10,21 @@
 #include "menuset/import_entry.h"
 #include "menuset/menu_set_files.h"
 #include "platform/dos_file.h"
+#include "testing/program_run.h"
 #include "testing/temp_folder.h"
 
 namespace menuset {
 
-struct RunResult {
-  int ExitCode = -1;  // -1 when it did not exit normally
-  std::string Out;
-  std::string Err;
-};
+using RunResult = ProgramRun;
+using RunSetup = ProgramSetup;
 
-inline std::string ReadAll(int fd) {
-  std::string bytes;
-  char buffer[4096];
-  ssize_t got = 0;
-  while ((got = read(fd, buffer, sizeof buffer)) > 0) bytes.append(buffer, got);
-  return bytes;
-}
-
-inline std::string ReadCapture(std::FILE* file) {
-  std::rewind(file);
-  std::string bytes = ReadAll(fileno(file));
-  std::fclose(file);
-  return bytes;
-}
-
-struct RunSetup {
-  std::vector<std::string> Arguments;
-  std::string Input;  // piped in, unless StdinFd is given
-  int StdinFd = -1;
-  int StdoutFd = -1;  // else captured
-  int StderrFd = -1;  // else captured
-};
-
-class TamzorinRun {
+class TamzorinRun : public StartedProgram {
  public:
-  explicit TamzorinRun(const RunSetup& setup) : out_(std::tmpfile()), err_(std::tmpfile()) {
-    int in[2];
-    if (pipe2(in, O_CLOEXEC) != 0) return;
-    std::vector<char*> argv{const_cast<char*>("tamzorin")};
-    for (const std::string& argument : setup.Arguments)
-      argv.push_back(const_cast<char*>(argument.c_str()));
-    argv.push_back(nullptr);
-    pid_ = fork();
-    if (pid_ == 0) {
-      signal(SIGPIPE, SIG_DFL);  // as a shell starts it, whatever the test runner set
-      dup2(setup.StdinFd >= 0 ? setup.StdinFd : in[0], STDIN_FILENO);
-      dup2(setup.StdoutFd >= 0 ? setup.StdoutFd : fileno(out_), STDOUT_FILENO);
-      dup2(setup.StderrFd >= 0 ? setup.StderrFd : fileno(err_), STDERR_FILENO);
-      execv(TAMZORIN_BINARY, argv.data());
-      _exit(127);
-    }
-    close(in[0]);
-    (void)!write(in[1], setup.Input.data(), setup.Input.size());
-    close(in[1]);
-  }
+  explicit TamzorinRun(const RunSetup& setup)
+      : StartedProgram(TAMZORIN_BINARY, "tamzorin", setup) {}
   // The question's run with input piped in.
   explicit TamzorinRun(const std::string& input, int stdoutFd = -1, int stderrFd = -1)
       : TamzorinRun(RunSetup{{}, input, -1, stdoutFd, stderrFd}) {}
-
-  RunResult Wait() {
-    RunResult result;
-    int status = 0;
-    if (pid_ > 0 && waitpid(pid_, &status, 0) == pid_ && WIFEXITED(status))
-      result.ExitCode = WEXITSTATUS(status);
-    result.Out = ReadCapture(out_);
-    result.Err = ReadCapture(err_);
-    return result;
-  }
-
- private:
-  std::FILE* out_;
-  std::FILE* err_;
-  pid_t pid_ = -1;
 };
 
 inline RunResult RunTamzorin(const std::string& input) {

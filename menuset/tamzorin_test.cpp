@@ -2,6 +2,7 @@
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <poll.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -18,6 +19,7 @@
 #include "menuset/tamzorin_run.h"
 #include "platform/dos_file.h"
 #include "testing/lock_holder.h"
+#include "testing/open_gate.h"
 #include "testing/temp_folder.h"
 
 namespace menuset {
@@ -260,6 +262,39 @@ TEST_F(TamzorinTest, AHolderThatLetsGoLetsTheLaterEntriesThrough) {
   }
   EXPECT_NE(printed.find("#4 - Prompt\nFile Busy: NAME.DSP\n"), std::string::npos);
   EXPECT_EQ(set.Entry(499), kDefaultPromptText);
+}
+
+// True when another process holds the file's flock.
+bool HeldElsewhere(const std::string& path) {
+  const int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  const bool held = fd >= 0 && flock(fd, LOCK_EX | LOCK_NB) != 0;
+  if (fd >= 0) close(fd);
+  return held;
+}
+
+TEST_F(TamzorinTest, EachSlotIsWrittenWhileTheDataFileIsStillHeld) {
+  WriteFileBytes("NAME.DSP", "");
+  WriteFileBytes("NAME.DSI", std::string(4008, '\0'));
+  std::optional<TamzorinRun> build;
+  std::vector<bool> heldAtOpen;
+  {
+    OpenGate gate("NAME.DSI");  // gone before this process opens the index itself
+    if (!gate.Ready()) GTEST_SKIP() << OpenGate::SkipReason();
+    build.emplace("NAME\n");
+    // The look at the index before the entries, then one slot write for each of the
+    // 100 prompt entries: a compaction, which holds NAME.DSP, can come between none of
+    // those and its entry's append.
+    while (heldAtOpen.size() < 101 && gate.NextOpen(10000)) {
+      heldAtOpen.push_back(HeldElsewhere("NAME.DSP"));
+      gate.Allow();
+    }
+  }
+  std::vector<bool> expected(101, true);
+  expected[0] = false;
+  EXPECT_EQ(heldAtOpen, expected);
+  RunResult run = build->Wait();
+  EXPECT_EQ(run.ExitCode, 0) << run.Err;
+  EXPECT_EQ(MenuSet("NAME").Entry(499), kDefaultPromptText);
 }
 
 // Each source a different length and filling, so a body shows whose it is.

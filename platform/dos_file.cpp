@@ -222,6 +222,12 @@ int File::WriteAt(int64_t pos, const void* buffer, std::size_t n, std::size_t& d
   return kOk;
 }
 
+int File::WriteAll(int64_t pos, const void* buffer, std::size_t n) {
+  std::size_t done = 0;
+  int status = WriteAt(pos, buffer, n, done);
+  return status == kOk && done != n ? kDiskWriteError : status;
+}
+
 int File::Length(int64_t& length) {
   struct stat info;
   if (fd_ < 0) return kAccessDenied;

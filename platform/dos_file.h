@@ -58,6 +58,8 @@ class File {
   // A short transfer is not an error here: the caller decides what it means.
   int ReadAt(int64_t pos, void* buffer, std::size_t n, std::size_t& done);
   int WriteAt(int64_t pos, const void* buffer, std::size_t n, std::size_t& done);
+  // Writes all n bytes at pos: a transfer that stops short is kDiskWriteError.
+  int WriteAll(int64_t pos, const void* buffer, std::size_t n);
   int Length(int64_t& length);
   // Cuts the file to length bytes, as after a failed append.
   int CutTo(int64_t length);

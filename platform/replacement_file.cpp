@@ -26,17 +26,48 @@ std::string FolderOf(const std::string& path) {
   return folder.empty() ? "." : folder;
 }
 
-int SyncPath(const std::string& path, int flags) {
-  int fd = open(path.c_str(), flags | O_CLOEXEC);
+// The rename itself reaches the disk with the folder.
+int SyncFolderOf(const std::string& path) {
+  int fd = open(FolderOf(path).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
   if (fd < 0) return FromErrno(errno);
   int status = fsync(fd) == 0 ? kOk : FromErrno(errno);
   close(fd);
   return status;
 }
 
+mode_t NewFileMode() {
+  const mode_t mask = umask(0);
+  umask(mask);
+  return 0666 & ~mask;
+}
+
+// The owner first: a change of owner clears the set-id bits that fchmod then puts back.
+int TakeOwnerAndMode(int fd, const std::string& target) {
+  struct stat old;
+  mode_t mode = NewFileMode();
+  if (stat(target.c_str(), &old) == 0) {
+    (void)!fchown(fd, old.st_uid, old.st_gid);  // only root may; others keep their own
+    mode = old.st_mode & 07777;
+  }
+  return fchmod(fd, mode) == 0 ? kOk : FromErrno(errno);
+}
+
+// Where the file system cannot rename without replacing, a plain rename has to do.
+int Place(const std::string& temporary, const std::string& target,
+          ReplacementFile::Placement placement) {
+  if (placement == ReplacementFile::Placement::New) {
+    if (renameat2(AT_FDCWD, temporary.c_str(), AT_FDCWD, target.c_str(), RENAME_NOREPLACE) == 0)
+      return kOk;
+    if (errno == EEXIST) return kFileExists;
+    if (errno != EINVAL && errno != ENOSYS) return FromErrno(errno);
+  }
+  return std::rename(temporary.c_str(), target.c_str()) == 0 ? kOk : FromErrno(errno);
+}
+
 }  // namespace
 
-ReplacementFile::ReplacementFile(const std::string& path) : target_(FollowLinks(path)) {}
+ReplacementFile::ReplacementFile(const std::string& path, Placement placement)
+    : target_(FollowLinks(path)), placement_(placement) {}
 
 ReplacementFile::~ReplacementFile() {
   if (!temporary_.empty() && !committed_) std::remove(temporary_.c_str());
@@ -47,17 +78,16 @@ int ReplacementFile::Create() {
   int fd = mkstemp(pattern.data());
   if (fd < 0) return FromErrno(errno);
   temporary_ = pattern;
-  struct stat old;
-  if (stat(target_.c_str(), &old) == 0) {
-    (void)!fchown(fd, old.st_uid, old.st_gid);  // only root may; others keep their own
-    fchmod(fd, old.st_mode & 07777);
-  }
   close(fd);
   return kOk;
 }
 
 int ReplacementFile::Sync() {
-  int status = SyncPath(temporary_, O_RDONLY);
+  int fd = open(temporary_.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) return FromErrno(errno);
+  int status = TakeOwnerAndMode(fd, target_);
+  if (status == kOk && fsync(fd) != 0) status = FromErrno(errno);
+  close(fd);
   synced_ = status == kOk;
   return status;
 }
@@ -65,10 +95,9 @@ int ReplacementFile::Sync() {
 int ReplacementFile::Commit() {
   if (!synced_)
     if (int status = Sync(); status != kOk) return status;
-  if (std::rename(temporary_.c_str(), target_.c_str()) != 0) return FromErrno(errno);
+  if (int status = Place(temporary_, target_, placement_); status != kOk) return status;
   committed_ = true;
-  // The rename itself reaches the disk with the folder.
-  return SyncPath(FolderOf(target_), O_RDONLY | O_DIRECTORY);
+  return SyncFolderOf(target_);
 }
 
 }  // namespace dos

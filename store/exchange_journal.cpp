@@ -102,10 +102,7 @@ int ExchangeJournal::Write(Position first, const LanguageObject& atFirst, Positi
   std::copy(atFirst.Bytes.begin(), atFirst.Bytes.end(), bytes_.begin() + kFirstAt);
   std::copy(atSecond.Bytes.begin(), atSecond.Bytes.end(), bytes_.begin() + kSecondAt);
   PutNumber(bytes_, kChecksumAt, Checksum(bytes_), 8);
-  std::size_t done = 0;
-  int code = file_.WriteAt(0, bytes_.data(), kJournalSize, done);
-  if (done == kJournalSize) return dos::kOk;
-  return code ? code : dos::kDiskWriteError;
+  return file_.WriteAll(0, bytes_.data(), kJournalSize);
 }
 
 void ExchangeJournal::Remove() {

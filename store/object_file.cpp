@@ -47,11 +47,8 @@ int ObjectFile::Read(Position position, LanguageObject& object) {
 }
 
 int ObjectFile::Write(Position position, const LanguageObject& object) {
-  std::size_t done = 0;
   if (position < 0) return dos::kDiskWriteError;
-  int code = file_.WriteAt(Offset(position), object.Bytes.data(), kObjectSize, done);
-  if (done == kObjectSize) return dos::kOk;
-  return code ? code : dos::kDiskWriteError;
+  return file_.WriteAll(Offset(position), object.Bytes.data(), kObjectSize);
 }
 
 int ObjectFile::Length(int64_t& length) {

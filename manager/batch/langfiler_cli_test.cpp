@@ -60,13 +60,7 @@ class LangFilerCli : public ::testing::Test {
     WriteFileBytes(path, RecordBytes(records) + tail);
   }
   static std::string Stored(const fs::path& path = kFile) { return ReadFileBytes(path); }
-  std::vector<std::string> Entries() const {
-    std::vector<std::string> names;
-    for (const auto& entry : fs::directory_iterator(folder.Path()))
-      names.push_back(entry.path().filename().string());
-    std::sort(names.begin(), names.end());
-    return names;
-  }
+  std::vector<std::string> Entries() const { return FolderEntries(folder.Path()); }
 
   TempFolder folder;
 };

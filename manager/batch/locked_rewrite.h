@@ -3,8 +3,6 @@
 // so a failure at any point leaves the old file as it was.
 #pragma once
 
-#include <sys/stat.h>
-
 #include <string>
 
 #include "manager/batch/file_contents.h"
@@ -17,12 +15,13 @@ class LockedRewrite {
   // the file. With mayCreate a missing file reads as empty and Commit makes it.
   // 0 or a DOS error; kSharingViolation while another program holds the lock.
   int Begin(const std::string& name, bool mayCreate, FileContents& contents);
-  // Keeps the old file's permission bits, and its owner where that is allowed.
+  // Keeps the old file's permission bits, and its owner where that is allowed. A new
+  // file gets the permissions the umask leaves, and kFileExists where another program
+  // has made the file meanwhile.
   int Commit(const FileContents& contents);
 
  private:
-  std::string path_;  // the file itself, also where the name is a symbolic link
+  std::string path_;  // the name as it is on disk
   bool exists_ = false;
-  struct stat original_ {};
   ObjectFileLock lock_;
 };
