@@ -21,8 +21,7 @@ using Row = std::vector<VTermScreenCell>;
 
 // The controls an ANSI terminal acts on; every other byte is a glyph of code page 437.
 bool IsTerminalControl(uint8_t byte) {
-  return byte == kEscape || byte == '\r' || byte == '\n' || byte == '\b' || byte == '\t' ||
-         byte == '\a';
+  return byte == '\r' || byte == '\n' || byte == '\b' || byte == '\t' || byte == '\a';
 }
 
 void AppendGlyph(std::string& out, uint8_t code, bool utf8) {
@@ -73,9 +72,30 @@ std::string KnownControlSequence(const std::vector<uint8_t>& body, std::size_t& 
   return sequence;
 }
 
-// The bytes for the emulator: glyphs in UTF-8, controls and the driver's escape
-// sequences as they are, and the cursor taken home after a clear screen, as the PC's
-// ANSI driver does.
+// Any other escape sequence is skipped whole, i left on its last byte: a string (a
+// title, a device control) up to BEL or ESC \, else intermediates and a final byte.
+void SkipEscapeSequence(const std::vector<uint8_t>& body, std::size_t& i) {
+  const auto at = [&body](std::size_t n) { return n < body.size() ? body[n] : uint8_t{0}; };
+  const uint8_t kind = at(i + 1);
+  if (kind == ']' || kind == 'P' || kind == '_' || kind == '^') {
+    for (i += 2; i < body.size(); ++i) {
+      if (body[i] == '\a') return;
+      if (body[i] == kEscape && at(i + 1) == '\\') {
+        ++i;
+        return;
+      }
+    }
+    i = body.size() - 1;
+    return;
+  }
+  std::size_t next = i + 1;
+  while (at(next) >= 0x20 && at(next) <= 0x2F) ++next;
+  i = at(next) >= 0x30 && at(next) <= 0x7E ? next : next - 1;
+}
+
+// The bytes for the emulator: glyphs in UTF-8, the controls of a line and the
+// driver's escape sequences, and the cursor taken home after a clear screen, as the
+// PC's ANSI driver does. Nothing else reaches libvterm.
 std::string EmulatorInput(const std::vector<uint8_t>& body, bool utf8) {
   std::string input;
   for (std::size_t i = 0; i < body.size() && body[i] != kEndOfDrawing; ++i) {
@@ -84,6 +104,8 @@ std::string EmulatorInput(const std::vector<uint8_t>& body, bool utf8) {
       std::string sequence = KnownControlSequence(body, i);
       input += sequence;
       if (sequence == "\x1b[2J") input += "\x1b[H";
+    } else if (byte == kEscape) {
+      SkipEscapeSequence(body, i);
     } else if (IsTerminalControl(byte)) {
       input.push_back(static_cast<char>(byte));
     } else {

@@ -32,6 +32,8 @@ TEST(AnsiPreview, DrawsWhatTheBodyDrawsWithOnlyItsOwnSequences) {
       {"overlong parameter lists are dropped", "\x1b[4" + std::string(40, ';') + "3mok\x1b[1000Cx",
        "okx\n"},
       {"a sequence cut off by the end", "ok\x1b[1;3", "ok\n"},
+      {"other escapes are skipped whole",
+       "\x1b(0\x1b c\x1bPq#0\x1b\\\x1b]0;t\x1b\\\x1b#8o\x1b\x01k", "o\xE2\x98\xBAk\n"},
       {"nothing", "", ""},
   };
   for (const Case& c : kCases) EXPECT_EQ(Preview(c.Body), c.Shown) << c.What;
