@@ -45,13 +45,7 @@ std::optional<std::string> FindEntry(const std::string& folder, const std::strin
 
 bool IsFolder(const std::string& path) {
   struct stat info;
-  return stat(path.empty() ? "." : path.c_str(), &info) == 0 && S_ISDIR(info.st_mode);
-}
-
-std::string FolderOf(const std::string& path) {
-  std::size_t slash = path.find_last_of('/');
-  if (slash == std::string::npos) return "";
-  return slash == 0 ? "/" : path.substr(0, slash);
+  return stat(path.c_str(), &info) == 0 && S_ISDIR(info.st_mode);
 }
 
 // DOS tells a missing file apart from a missing folder on the way to it.
@@ -70,6 +64,12 @@ bool IsReadOnly(const std::string& path) {
 }
 
 }  // namespace
+
+std::string FolderOf(const std::string& path) {
+  std::size_t slash = path.find_last_of('/');
+  if (slash == std::string::npos) return ".";
+  return slash == 0 ? "/" : path.substr(0, slash);
+}
 
 uint8_t FileMode() {
   return g_file_mode;

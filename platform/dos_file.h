@@ -21,6 +21,9 @@ void SetFileMode(uint8_t mode);
 // spelling given, so a new file gets the caller's name.
 std::string ResolveName(const std::string& name);
 
+// The folder a name lies in: "." for a bare name.
+std::string FolderOf(const std::string& path);
+
 // True when a directory entry of that name (any case, any kind) exists.
 bool EntryExists(const std::string& name);
 

@@ -10,6 +10,7 @@
 #include <filesystem>
 
 #include "platform/dos_errors.h"
+#include "platform/dos_file.h"
 
 namespace dos {
 
@@ -19,11 +20,6 @@ std::string FollowLinks(const std::string& path) {
   std::error_code error;
   std::filesystem::path target = std::filesystem::canonical(path, error);
   return error ? path : target.string();
-}
-
-std::string FolderOf(const std::string& path) {
-  std::string folder = std::filesystem::path(path).parent_path().string();
-  return folder.empty() ? "." : folder;
 }
 
 // The rename itself reaches the disk with the folder.
