@@ -100,8 +100,14 @@ void SortObjects(Kit& kit, uint8_t sortOrder, ObjectFile& file) {
     message += " records sorted ";
     kit.WriteAt(30, 20, 15, 1, message);
   });
-  if (result.outcome == SortResult::Outcome::InUse)
-    kit.WriteAt(30, 20, 15, 1, " langfile.dat is in use ");
+  if (result.outcome == SortResult::Outcome::InUse) {
+    // The file as it is spelled on disk, which --file may have chosen.
+    const std::string onDisk = dos::ResolveName(file.Name());
+    std::string message = " ";
+    message += onDisk.substr(onDisk.find_last_of('/') + 1);
+    message += " is in use ";
+    kit.WriteAt(30, 20, 15, 1, message);
+  }
   if (result.outcome == SortResult::Outcome::Failed) dos::RunError(result.code, result.step);
 }
 

@@ -16,6 +16,7 @@
 #include "manager/sort_key.h"
 #include "screenkit/key_codes.h"
 #include "store/exchange_journal.h"
+#include "testing/lock_holder.h"
 #include "testing/object_records.h"
 #include "testing/screen_text.h"
 #include "testing/scripted_terminal.h"
@@ -111,6 +112,17 @@ TEST_F(SortObjectsTest, SmallFilesShowTheirCountAndMoveNothing) {
     EXPECT_EQ(RowText(kit.Screen(), 20, 30, 47), " " + std::to_string(n) + " records sorted ");
     EXPECT_EQ(probe.reads + probe.writes, 0);
   }
+}
+
+TEST_F(SortObjectsTest, AFileInUseIsNamedAsOnDiskAndLeftAsItWas) {
+  const std::string bytes = RecordBytes({Record("Beta"), Record("Alpha")});
+  WriteFileBytes("Langs.DAT", bytes);
+  LockHolder other("Langs.DAT", LockKind::Ofd);
+  ASSERT_TRUE(other.Locked());
+  ObjectFile given("LANGS.dat");
+  SortObjects(kit, 1, given);
+  EXPECT_EQ(RowText(kit.Screen(), 20, 30, 50), " Langs.DAT is in use ");
+  EXPECT_TRUE(ReadFileBytes("Langs.DAT") == bytes);
 }
 
 TEST_F(SortObjectsTest, MissingOrReadOnlyFileIsLeftAlone) {
