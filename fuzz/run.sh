@@ -6,7 +6,7 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 root="$PWD"
 seconds="${FUZZ_SECONDS:-20}"
-targets=(record_drawing key_stream shared_append menu_set_inspect)
+targets=(record_drawing key_stream shared_append damaged_set)
 
 cmake --preset fuzz
 cmake --build --preset fuzz -j "$(nproc)" --target "${targets[@]/%/_fuzz}"
@@ -22,7 +22,7 @@ declare -A options=(
   [record_drawing]="-max_len=27000 -len_control=0"
   [key_stream]="-max_len=4200 -len_control=10"
   [shared_append]="-max_len=8192 -len_control=10"
-  [menu_set_inspect]="-max_len=8192 -len_control=10"
+  [damaged_set]="-max_len=8192 -len_control=10"
 )
 failed=()
 for target in "${targets[@]}"; do

@@ -92,7 +92,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
       menuset::ReadMenuSet("SET", dos::kModeRead, file, err);
   Require(set.has_value(), "a set whose files exist could not be read");
   Require(set->UnreferencedBytes() >= 0 && set->UnreferencedBytes() <= set->DataSize,
-          "the unreferenced bytes are not a part of the data file");
+          "more unreferenced bytes than the data file holds");
   const auto bodies = SoundBodies(*set, file);
   for (const auto& [entry, body] : bodies) CheckPreview(body);
   file.Close();
