@@ -4,20 +4,11 @@
 
 #include "platform/dos_errors.h"
 #include "platform/dos_file.h"
+#include "platform/little_endian.h"
 
 namespace menuset {
 
 namespace {
-
-void PutInt32(uint8_t* bytes, uint32_t value) {
-  for (int i = 0; i < 4; ++i) bytes[i] = static_cast<uint8_t>(value >> (8 * i));
-}
-
-uint32_t GetInt32(const uint8_t* bytes) {
-  uint32_t value = 0;
-  for (int i = 0; i < 4; ++i) value |= static_cast<uint32_t>(bytes[i]) << (8 * i);
-  return value;
-}
 
 int WriteZeroSlots(dos::File& file) {
   std::array<uint8_t, kSlotCount * kIndexSlotSize> zeros{};
@@ -28,25 +19,27 @@ int WriteZeroSlots(dos::File& file) {
 
 std::array<uint8_t, kIndexSlotSize> EncodeIndexSlot(const IndexSlot& slot) {
   std::array<uint8_t, kIndexSlotSize> bytes{};
-  PutInt32(&bytes[0], static_cast<uint32_t>(slot.BodySize));
-  PutInt32(&bytes[4], static_cast<uint32_t>(slot.HeaderPosition));
+  PutLittleEndian(&bytes[0], static_cast<uint32_t>(slot.BodySize), 4);
+  PutLittleEndian(&bytes[4], static_cast<uint32_t>(slot.HeaderPosition), 4);
   return bytes;
 }
 
 IndexSlot DecodeIndexSlot(const uint8_t* bytes) {
-  return {static_cast<int32_t>(GetInt32(&bytes[0])), static_cast<int32_t>(GetInt32(&bytes[4]))};
+  return {static_cast<int32_t>(GetLittleEndian(&bytes[0], 4)),
+          static_cast<int32_t>(GetLittleEndian(&bytes[4], 4))};
 }
 
 std::array<uint8_t, kEntryHeaderSize> EncodeEntryHeader(const EntryHeader& header) {
   std::array<uint8_t, kEntryHeaderSize> bytes{};
-  PutInt32(&bytes[0], header.Value);
-  PutInt32(&bytes[4], static_cast<uint32_t>(header.BodySize));
+  PutLittleEndian(&bytes[0], header.Value, 4);
+  PutLittleEndian(&bytes[4], static_cast<uint32_t>(header.BodySize), 4);
   bytes[8] = header.Flag;
   return bytes;
 }
 
 EntryHeader DecodeEntryHeader(const uint8_t* bytes) {
-  return {GetInt32(&bytes[0]), static_cast<int32_t>(GetInt32(&bytes[4])), bytes[8]};
+  return {static_cast<uint32_t>(GetLittleEndian(&bytes[0], 4)),
+          static_cast<int32_t>(GetLittleEndian(&bytes[4], 4)), bytes[8]};
 }
 
 void CreateMenuSetIndex(const std::string& name) {
