@@ -1,7 +1,12 @@
 #include "menuset/menu_set_files.h"
 
+#include <strings.h>
+
+#include <algorithm>
+#include <cctype>
 #include <cstdio>
 
+#include "menuset/shared_append.h"
 #include "platform/dos_errors.h"
 #include "platform/dos_file.h"
 #include "platform/little_endian.h"
@@ -16,6 +21,44 @@ int WriteZeroSlots(dos::File& file) {
 }
 
 }  // namespace
+
+MenuSetNameFault CheckMenuSetName(const std::string& name) {
+  if (name.find('\0') != std::string::npos) return MenuSetNameFault::HoldsNul;
+  if ((name + kMenuSetDataExtension).size() > kFileNameLimit) return MenuSetNameFault::TooLong;
+  return MenuSetNameFault::None;
+}
+
+std::string MenuSetNameFaultText(const std::string& name, MenuSetNameFault fault) {
+  switch (fault) {
+    case MenuSetNameFault::HoldsNul:
+      return "The menu file name holds a NUL byte";
+    case MenuSetNameFault::TooLong:
+      return "The menu file name is too long: " + name + kMenuSetDataExtension +
+             " must be at most " + std::to_string(kFileNameLimit) + " characters";
+    case MenuSetNameFault::None:
+      break;
+  }
+  return "";
+}
+
+std::string SourceFileName(int entry) {
+  return std::to_string(5000 + entry);
+}
+
+const char* FallbackFileName(int entry) {
+  if (entry % 10 == 4) return "prompt.ans";
+  if (entry % 10 == 9) return "prompt.asc";
+  return nullptr;
+}
+
+bool IsBuildInput(const std::string& name) {
+  // Both fallback files: entries 4 and 9 ask for each.
+  for (int entry : {4, 9})
+    if (strcasecmp(name.c_str(), FallbackFileName(entry)) == 0) return true;
+  if (name.size() != 4 || !std::all_of(name.begin(), name.end(), ::isdigit)) return false;
+  const int entry = std::stoi(name) - 5000;
+  return entry >= kFirstImportedEntry && entry <= kLastEntryNumber;
+}
 
 std::array<uint8_t, kIndexSlotSize> EncodeIndexSlot(const IndexSlot& slot) {
   std::array<uint8_t, kIndexSlotSize> bytes{};
