@@ -6,7 +6,7 @@
 
 #include "platform/dos_errors.h"
 #include "platform/little_endian.h"
-#include "store/object_lock.h"
+#include "store/write_lock.h"
 
 namespace {
 
@@ -121,6 +121,6 @@ int CompleteExchangeUnderLock(const std::string& objectFileName) {
 int CompleteJournalledExchange(const std::string& objectFileName) {
   if (!dos::EntryExists(JournalName(objectFileName))) return dos::kOk;
   ObjectFileLock lock;
-  if (int code = lock.Acquire(objectFileName, 0)) return lock.HeldElsewhere() ? dos::kOk : code;
-  return CompleteExchangeUnderLock(objectFileName);
+  const int code = LockForWrite(objectFileName, lock, 0);
+  return code == dos::kSharingViolation ? dos::kOk : code;
 }

@@ -3,7 +3,7 @@
 
 #include "manager/batch/batch_modes.h"
 #include "manager/batch/batch_report.h"
-#include "manager/batch/file_contents.h"
+#include "store/file_contents.h"
 
 namespace {
 

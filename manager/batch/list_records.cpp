@@ -3,8 +3,8 @@
 
 #include "manager/batch/batch_modes.h"
 #include "manager/batch/batch_report.h"
-#include "manager/batch/file_contents.h"
 #include "manager/batch/text_codec.h"
+#include "store/file_contents.h"
 
 namespace {
 

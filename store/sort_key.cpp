@@ -1,4 +1,4 @@
-#include "manager/sort_key.h"
+#include "store/sort_key.h"
 
 #include <algorithm>
 #include <cstring>
