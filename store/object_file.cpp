@@ -66,7 +66,7 @@ bool FileExists(const std::string& name) {
 void EnsureObjectFile(ObjectFile& file) {
   if (FileExists(file.Name())) return;
   dos::File created;
-  created.Create(file.Name());
+  created.CreateNew(file.Name());
 }
 
 int32_t RecordCount(ObjectFile& file) {
