@@ -1,4 +1,6 @@
 // LangFiler: the full screen over langfile.dat, or one of the command line's modes.
+#include <csignal>
+
 #include "cli/standard_streams.h"
 #include "manager/batch/command_line.h"
 #include "manager/main_menu.h"
@@ -24,5 +26,8 @@ int Main(std::span<const std::string> arguments, std::istream& in, std::ostream&
 }  // namespace
 
 int main(int argc, char** argv) {
+  // A file size limit (ulimit -f) then fails the write with EFBIG, which takes the
+  // full-disk path, instead of killing the program amid a rewrite.
+  std::signal(SIGXFSZ, SIG_IGN);
   return cli::RunOnStandardStreams("langfiler", argc, argv, Main);
 }

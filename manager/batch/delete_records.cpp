@@ -5,8 +5,8 @@
 
 #include "manager/batch/batch_modes.h"
 #include "manager/batch/batch_report.h"
-#include "manager/batch/locked_rewrite.h"
 #include "platform/escaped_text.h"
+#include "store/locked_rewrite.h"
 
 namespace {
 
