@@ -24,6 +24,8 @@ std::string_view ErrorText(int code) {
       return "read error";
     case kDiskWriteError:
       return "write error (disk full?)";
+    case kChangedMeanwhile:
+      return "file changed by another program";
     default:
       return "file error";
   }

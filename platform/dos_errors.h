@@ -14,6 +14,8 @@ inline constexpr int kSharingViolation = 32;  // another program holds the file'
 inline constexpr int kFileExists = 80;        // "create new file" found the name taken
 inline constexpr int kDiskReadError = 100;    // a read got less than asked for
 inline constexpr int kDiskWriteError = 101;   // a write put less than asked for
+// Not DOS's: what a program read is no longer in the file, another program wrote there.
+inline constexpr int kChangedMeanwhile = 102;
 
 // A short English reason for a code, for messages shown to the user.
 std::string_view ErrorText(int code);
