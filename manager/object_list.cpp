@@ -3,7 +3,6 @@
 #include <string>
 
 #include "screenkit/key_codes.h"
-#include "store/exchange_journal.h"
 #include "store/object_file.h"
 
 namespace {
@@ -46,7 +45,6 @@ void ListObjects(Kit& kit) {
 
 void ListObjects(Kit& kit, ObjectFile& file) {
   EnsureObjectFile(file);
-  CompleteJournalledExchange(file.Name());
   kit.CursorHidden();
   kit.OpenWindow(3, 5, 78, 19, 15, 1, 219);
   kit.WriteAt(4, 6, 15, 1, ColumnHeader());

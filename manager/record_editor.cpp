@@ -6,7 +6,6 @@
 #include "manager/record_form.h"
 #include "platform/dos_errors.h"
 #include "screenkit/key_codes.h"
-#include "store/exchange_journal.h"
 #include "store/shared_write.h"
 
 namespace {
@@ -108,7 +107,6 @@ void EditObjects(Kit& kit, Position startPosition) {
 void EditObjects(Kit& kit, Position startPosition, ObjectFile& file) {
   kit.FillArea(1, 1, 80, 25, 15, 1, kBackground);
   EnsureObjectFile(file);
-  CompleteJournalledExchange(file.Name());
   DrawWindow(kit);
   EditorState state;
   ClearObject(state.buffer);

@@ -88,15 +88,11 @@ int BuildResult::ExitCode() const {
 
 std::optional<std::string> NameProblem(const std::string& name) {
   // A NUL would end the name early for the file operations, so that NAME.DSP and
-  // NAME.DSI became one file.
-  if (name.find('\0') != std::string::npos)
-    return "The menu file name holds a NUL byte; nothing was built.";
-  // Only the first 79 characters of a file name reach the file operations, so a
-  // longer NAME.DSP would quietly become another file.
-  if (name.size() + std::char_traits<char>::length(kMenuSetDataExtension) > kFileNameLimit)
-    return "The menu file name is too long: " + name + kMenuSetDataExtension + " must be at most " +
-           std::to_string(kFileNameLimit) + " characters.";
-  return std::nullopt;
+  // NAME.DSI became one file; a name too long would quietly become another file.
+  const MenuSetNameFault fault = CheckMenuSetName(name);
+  if (fault == MenuSetNameFault::None) return std::nullopt;
+  return MenuSetNameFaultText(name, fault) +
+         (fault == MenuSetNameFault::HoldsNul ? "; nothing was built." : ".");
 }
 
 BuildResult BuildMenuSet(const std::string& name, const BuildSettings& settings) {

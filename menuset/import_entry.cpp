@@ -40,19 +40,13 @@ std::optional<Body> ReadEntryFile(const std::string& name, EntryOutcome& outcome
   return body;
 }
 
-const char* FallbackFile(int16_t n) {
-  if (n % 10 == 4) return "prompt.ans";
-  if (n % 10 == 9) return "prompt.asc";
-  return nullptr;
-}
-
 // The entry's body; empty when the entry is to be skipped.
 Body EntryBody(int16_t n, const BuildSettings& settings, EntryOutcome& outcome) {
-  if (auto body = ReadEntryFile(std::to_string(5000 + n), outcome)) {
+  if (auto body = ReadEntryFile(SourceFileName(n), outcome)) {
     if (!body->empty()) outcome.From = BodyFrom::Source;
     return *body;
   }
-  const char* fallback = FallbackFile(n);
+  const char* fallback = FallbackFileName(n);
   if (fallback == nullptr) return {};
   if (auto body = ReadEntryFile(fallback, outcome)) {
     if (!body->empty()) outcome.From = BodyFrom::Fallback;

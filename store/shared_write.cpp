@@ -1,8 +1,7 @@
 #include "store/shared_write.h"
 
 #include "platform/dos_errors.h"
-#include "store/exchange_journal.h"
-#include "store/object_lock.h"
+#include "store/write_lock.h"
 
 namespace {
 
@@ -39,9 +38,7 @@ ShownRecord ReadShownRecord(ObjectFile& file, Position position) {
 
 int WriteObjectLocked(ObjectFile& file, ShownRecord& shown, const LanguageObject& object) {
   ObjectFileLock lock;
-  if (int code = lock.Acquire(file.Name(), kLockWaitMilliseconds))
-    return lock.HeldElsewhere() ? dos::kSharingViolation : code;
-  if (int code = CompleteExchangeUnderLock(file.Name())) return code;
+  if (int code = LockForWrite(file.Name(), lock)) return code;
   ShownRecord now = shown;
   if (int code = StillShown(file, now)) return code;
   if (int code = WriteObject(file, now.At, object)) return code;

@@ -13,8 +13,8 @@
 #include <cstdlib>
 #include <thread>
 
+#include "platform/colour_map.h"
 #include "platform/utf8.h"
-#include "screenkit/curses/colour_map.h"
 #include "testing/terminfo_keys.h"
 
 using Clock = std::chrono::steady_clock;

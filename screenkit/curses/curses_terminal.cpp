@@ -22,9 +22,9 @@
 #include <thread>
 #include <vector>
 
+#include "platform/colour_map.h"
 #include "platform/cp437.h"
 #include "platform/run_error.h"
-#include "screenkit/curses/colour_map.h"
 #include "screenkit/curses/cursor_shape.h"
 #include "screenkit/curses/frame_writer.h"
 #include "screenkit/curses/key_decoder.h"

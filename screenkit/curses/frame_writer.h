@@ -8,8 +8,8 @@
 #include <string>
 #include <vector>
 
+#include "platform/colour_map.h"
 #include "screenkit/cell_screen.h"
-#include "screenkit/curses/colour_map.h"
 
 // The terminal's own sequences the writer needs (terminfo strings, unexpanded).
 struct FrameCaps {

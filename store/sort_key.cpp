@@ -1,11 +1,9 @@
-#include "manager/sort_key.h"
+#include "store/sort_key.h"
 
 #include <algorithm>
 #include <cstring>
 
-std::string IntToText(int32_t number) {
-  return std::to_string(number);
-}
+#include "platform/number_text.h"
 
 int TypeNumber(const LanguageObject& object) {
   int type = 0;
@@ -21,7 +19,7 @@ std::string SortKey(const LanguageObject& object, uint8_t sortOrder) {
     case 2:
       return object.Text(TextField::MenuPath);
     default:
-      return IntToText(TypeNumber(object));
+      return NumberToText(TypeNumber(object));
   }
 }
 
