@@ -49,6 +49,15 @@ bool ReportIfMissing(const std::string& name, const char* extension, const char*
   return true;
 }
 
+// An index left short (a first run killed while making it) is lengthened under the
+// data file's lock, under which every slot is written. A busy data file leaves it to
+// the next run.
+void PadShortIndex(const std::string& name) {
+  dos::File data;
+  if (OpenShared(data, name + kMenuSetDataExtension, dos::kModeExclusive) == dos::kOk)
+    PadMenuSetIndex(name + kMenuSetIndexExtension);
+}
+
 // Each file is made only if still missing: another run on this name may have made it
 // meanwhile and written to it already. False when the index could not be made whole.
 bool MakeSureOfFiles(const std::string& name, const BuildSettings& settings) {
@@ -56,7 +65,10 @@ bool MakeSureOfFiles(const std::string& name, const BuildSettings& settings) {
     dos::File file;
     file.CreateNew(name + kMenuSetDataExtension);
   }
-  if (!ReportIfMissing(name, kMenuSetIndexExtension, ".dsi", settings)) return true;
+  if (!ReportIfMissing(name, kMenuSetIndexExtension, ".dsi", settings)) {
+    PadShortIndex(name);
+    return true;
+  }
   const std::string indexName = name + kMenuSetIndexExtension;
   int status = CreateMissingMenuSetIndex(indexName);
   if (status == dos::kOk || status == dos::kFileExists) return true;

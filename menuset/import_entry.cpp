@@ -1,5 +1,6 @@
 #include "menuset/import_entry.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <optional>
 #include <string_view>
@@ -26,16 +27,19 @@ std::optional<Body> ReadEntryFile(const std::string& name, EntryOutcome& outcome
   int status = file.OpenExisting(name);
   if (status == dos::kFileNotFound || status == dos::kPathNotFound) return std::nullopt;
   if (status != dos::kOk) {
-    outcome.Unused.push_back({name, "unreadable"});
+    outcome.Unused.push_back({name, status == dos::kNotRegularFile  ? "not a regular file"
+                                    : status == dos::kUntrustedLink ? "another user's link"
+                                                                    : "unreadable"});
     return std::nullopt;
   }
-  Body body(kEntryBodyLimit);
+  // The open's own look gives the length: asking for no more than that saves the read
+  // that would only find the end.
+  const int64_t length = file.LengthAtOpen();
+  if (length > static_cast<int64_t>(kEntryBodyLimit)) outcome.CutFile = name;
+  Body body(static_cast<std::size_t>(std::min<int64_t>(length, kEntryBodyLimit)));
   std::size_t done = 0;
-  file.ReadAt(0, body.data(), body.size(), done);
+  if (!body.empty()) file.ReadAt(0, body.data(), body.size(), done);
   body.resize(done);
-  int64_t length = 0;
-  if (file.Length(length) == dos::kOk && length > static_cast<int64_t>(kEntryBodyLimit))
-    outcome.CutFile = name;
   if (body.empty()) outcome.Unused.push_back({name, "empty"});
   return body;
 }

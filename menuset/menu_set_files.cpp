@@ -4,11 +4,11 @@
 
 #include <algorithm>
 #include <cctype>
-#include <cstdio>
 
 #include "menuset/shared_append.h"
 #include "platform/dos_errors.h"
 #include "platform/dos_file.h"
+#include "platform/replacement_file.h"
 #include "platform/little_endian.h"
 
 namespace menuset {
@@ -92,12 +92,21 @@ void CreateMenuSetIndex(const std::string& name) {
 }
 
 int CreateMissingMenuSetIndex(const std::string& name) {
+  if (dos::EntryExists(name)) return dos::kFileExists;
+  dos::ReplacementFile index(dos::ResolveName(name), dos::ReplacementFile::Placement::New);
+  if (int status = index.Create(); status != dos::kOk) return status;
+  if (int status = WriteZeroSlots(index.NewFile()); status != dos::kOk) return status;
+  return index.Commit();
+}
+
+int PadMenuSetIndex(const std::string& name) {
   dos::File file;
-  if (int status = file.CreateNew(name); status != dos::kOk) return status;
-  int status = WriteZeroSlots(file);
-  file.Close();
-  if (status != dos::kOk) std::remove(dos::ResolveName(name).c_str());
-  return status;
+  if (int status = file.OpenExisting(name, dos::kModeReadWrite); status != dos::kOk) return status;
+  constexpr int64_t kWhole = int64_t{kSlotCount} * kIndexSlotSize;
+  const int64_t length = file.LengthAtOpen();
+  if (length >= kWhole) return dos::kOk;
+  const std::array<uint8_t, kWhole> zeros{};
+  return file.WriteAll(length, zeros.data(), static_cast<std::size_t>(kWhole - length));
 }
 
 int WriteIndexSlot(const std::string& name, int entry, int32_t bodySize, int32_t headerPosition) {

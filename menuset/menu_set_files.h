@@ -57,9 +57,14 @@ EntryHeader DecodeEntryHeader(const uint8_t* bytes);
 void CreateMenuSetIndex(const std::string& name);
 
 // Creates the index with its 501 zero slots only when no file of that name exists, so
-// that an index another run has just made is never emptied (then kFileExists). An
-// index that could not be written whole is removed again and the DOS error given.
+// that an index another run has just made is never emptied (then kFileExists). The
+// index gets its name only once it is whole: a run killed meanwhile leaves none.
 int CreateMissingMenuSetIndex(const std::string& name);
+
+// Lengthens an index shorter than 501 slots (as a run killed while making it left it,
+// or another tool) with zero slots; what it holds stays. The caller holds the data
+// file, under which every slot is written. 0 or the DOS error.
+int PadMenuSetIndex(const std::string& name);
 
 // Writes one slot in place (byte 8 × entry) in the default open mode, without
 // retries; a slot past the end lengthens the file. 0, or the DOS error that stopped

@@ -87,13 +87,22 @@ ExchangeJournal::ExchangeJournal(const std::string& objectFileName)
 int ExchangeJournal::Write(Position first, const LanguageObject& atFirst, Position second,
                            const LanguageObject& atSecond) {
   if (!file_.IsOpen())
-    if (int code = file_.Create(name_)) return code;
+    if (int code = CreateJournal()) return code;
   PutLittleEndian(&bytes_[kPositionsAt], static_cast<uint32_t>(first), 4);
   PutLittleEndian(&bytes_[kPositionsAt + 4], static_cast<uint32_t>(second), 4);
   std::copy(atFirst.Bytes.begin(), atFirst.Bytes.end(), bytes_.begin() + kFirstAt);
   std::copy(atSecond.Bytes.begin(), atSecond.Bytes.end(), bytes_.begin() + kSecondAt);
   PutLittleEndian(&bytes_[kChecksumAt], Checksum(bytes_), 8);
   return file_.WriteAll(0, bytes_.data(), kJournalSize);
+}
+
+// Never through a link, and a stale journal goes only when it is a regular file: a
+// FIFO or a link at its name refuses the sort instead.
+int ExchangeJournal::CreateJournal() {
+  int code = file_.CreateNew(name_);
+  if (code == dos::kFileExists && (code = dos::RemoveFile(name_)) == dos::kOk)
+    code = file_.CreateNew(name_);
+  return code;
 }
 
 void ExchangeJournal::Remove() {

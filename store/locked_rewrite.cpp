@@ -28,10 +28,8 @@ int LockedRewrite::Commit(const FileContents& contents) {
                                                   : dos::ReplacementFile::Placement::New);
   int code = replacement.Create();
   if (code == dos::kOk) {
-    dos::File file;
     const std::string bytes = FileBytes(contents);
-    code = file.OpenExisting(replacement.TemporaryPath(), dos::kModeReadWrite);
-    if (code == dos::kOk) code = file.WriteAll(0, bytes.data(), bytes.size());
+    code = replacement.NewFile().WriteAll(0, bytes.data(), bytes.size());
   }
   if (code == dos::kOk) code = replacement.Commit();
   lock_.Release();
