@@ -8,18 +8,11 @@
 #include <set>
 
 #include "menuset/menu_set_files.h"
+#include "platform/escaped_text.h"
 
 namespace menuset {
 
 namespace {
-
-bool IsUsedName(const std::string& name) {
-  if (strcasecmp(name.c_str(), "prompt.ans") == 0 || strcasecmp(name.c_str(), "prompt.asc") == 0)
-    return true;
-  if (name.size() != 4 || !std::all_of(name.begin(), name.end(), ::isdigit)) return false;
-  const int number = std::stoi(name);
-  return number >= 5000 + kFirstImportedEntry && number <= 5000 + kLastEntryNumber;
-}
 
 // A source number 5000-5500 with something after it, or a prompt file misspelt.
 bool LooksLikeSource(const std::string& name) {
@@ -30,9 +23,10 @@ bool LooksLikeSource(const std::string& name) {
   return number >= 5000 && number <= 5000 + kLastEntryNumber;
 }
 
+// Names from the folder, so escaped: a planted name could otherwise reach the terminal.
 std::string Joined(const std::set<std::string>& names) {
   std::string text;
-  for (const std::string& name : names) text += (text.empty() ? "" : ", ") + name;
+  for (const std::string& name : names) text += (text.empty() ? "" : ", ") + Escaped(name);
   return text;
 }
 
@@ -44,11 +38,18 @@ std::vector<std::string> NearMissNames(const std::string& folder) {
   for (const auto& entry : std::filesystem::directory_iterator(folder, error)) {
     std::string name = entry.path().filename().string();
     std::error_code kindError;
-    if (entry.is_regular_file(kindError) && LooksLikeSource(name) && !IsUsedName(name))
+    if (entry.is_regular_file(kindError) && LooksLikeSource(name) && !IsBuildInput(name))
       names.push_back(name);
   }
   std::sort(names.begin(), names.end());
   return names;
+}
+
+bool NeedsAttention(const BuildResult& result, const std::vector<std::string>& nearMisses) {
+  return !result.IndexMade || !nearMisses.empty() ||
+         std::any_of(result.Entries.begin(), result.Entries.end(), [](const EntryOutcome& entry) {
+           return !entry.Recorded || !entry.CutFile.empty() || !entry.Unused.empty();
+         });
 }
 
 std::string BuildSummary(const std::string& name, const BuildResult& result,
@@ -70,7 +71,7 @@ std::string BuildSummary(const std::string& name, const BuildResult& result,
     for (const UnusedFile& file : entry.Unused) skipped.insert(file.Name + " (" + file.Why + ")");
     ++n;
   }
-  std::string summary = "Menu set " + name + ": " +
+  std::string summary = "Menu set " + Escaped(name) + ": " +
                         std::to_string(fromSources + fromFallbacks + defaultPrompts) +
                         " entries stored: " + std::to_string(fromSources) + " from sources, " +
                         std::to_string(fromFallbacks) + " from prompt.ans / prompt.asc, " +

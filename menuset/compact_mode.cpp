@@ -7,10 +7,12 @@
 #include <optional>
 #include <vector>
 
+#include "menuset/error_line.h"
 #include "menuset/menu_set_reader.h"
 #include "menuset/shared_append.h"
 #include "menuset/verify_mode.h"
 #include "platform/dos_errors.h"
+#include "platform/escaped_text.h"
 #include "platform/replacement_file.h"
 #include "platform/signal_hold.h"
 
@@ -64,10 +66,11 @@ int WriteNewData(const MenuSetContents& set, dos::File& data, dos::File& newData
   return dos::kOk;
 }
 
-// A replacement beside the file, open for writing and held like the file it replaces.
-int StartReplacement(dos::ReplacementFile& replacement, dos::File& file) {
+// A replacement beside the file, held like the file it replaces, so that a build
+// waits for the end of the compaction also once the new file has the name.
+int StartReplacement(dos::ReplacementFile& replacement) {
   if (int status = replacement.Create(); status != dos::kOk) return status;
-  return OpenShared(file, replacement.TemporaryPath(), dos::kModeExclusive);
+  return replacement.NewFile().LockExclusive();
 }
 
 struct Failure {
@@ -79,14 +82,14 @@ struct Failure {
 std::optional<Failure> Rewrite(const MenuSetContents& set, dos::File& data, int64_t& newSize) {
   dos::ReplacementFile dataReplacement(dos::ResolveName(set.DataName));
   dos::ReplacementFile indexReplacement(dos::ResolveName(set.IndexName));
-  dos::File newData;
-  dos::File newIndex;
+  dos::File& newData = dataReplacement.NewFile();
+  dos::File& newIndex = indexReplacement.NewFile();
   NewSet result;
-  int status = StartReplacement(dataReplacement, newData);
+  int status = StartReplacement(dataReplacement);
   if (status == dos::kOk) status = WriteNewData(set, data, newData, result);
   if (status == dos::kOk) status = dataReplacement.Sync();
   if (status != dos::kOk) return Failure{set.DataName, status};
-  status = StartReplacement(indexReplacement, newIndex);
+  status = StartReplacement(indexReplacement);
   if (status == dos::kOk)
     status = newIndex.WriteAll(0, result.IndexBytes.data(), result.IndexBytes.size());
   if (status == dos::kOk) status = indexReplacement.Sync();
@@ -104,7 +107,7 @@ bool IndexWritable(const MenuSetContents& set, std::ostream& err) {
   dos::File index;
   int status = index.OpenExisting(set.IndexName);
   if (status == dos::kOk) return true;
-  err << set.IndexName << ": " << dos::ErrorText(status) << '\n';
+  ErrorLine(err) << Escaped(set.IndexName) << ": " << dos::ErrorMessage(status) << '\n';
   return false;
 }
 
@@ -118,14 +121,15 @@ int CompactMenuSet(const std::string& name, std::ostream& out, std::ostream& err
   if (!set || !SoundOrRefused(*set, "compacted", err) || !IndexWritable(*set, err)) return 1;
   int64_t newSize = 0;
   if (std::optional<Failure> failure = Rewrite(*set, data, newSize)) {
-    err << failure->File << ": " << dos::ErrorText(failure->Status)
+    ErrorLine(err)
+        << Escaped(failure->File) << ": " << dos::ErrorMessage(failure->Status)
         << (failure->DataReplaced
                 ? "; the data file is compacted but its index is not: build the set again\n"
                 : "; the menu set is unchanged\n");
     return 1;
   }
-  out << set->DataName << ": " << set->DataSize - newSize << " bytes reclaimed, " << newSize
-      << " bytes left\n";
+  out << Escaped(set->DataName) << ": " << set->DataSize - newSize << " bytes reclaimed, "
+      << newSize << " bytes left\n";
   return 0;
 }
 

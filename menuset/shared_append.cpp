@@ -22,8 +22,8 @@ bool WithinSlotReach(int64_t position, int32_t bodySize) {
 // Header and body go out in one write; a write that fails part-way is cut off again
 // while the file is still held, so the file stays a sequence of whole entries.
 int WriteEntry(dos::File& file, AppendInfo& info, uint32_t value, const uint8_t* body) {
-  int64_t length = 0;
-  if (int status = file.Length(length); status != dos::kOk) return status;
+  // The exclusive open looked at the file once it held it: nobody has grown it since.
+  const int64_t length = file.LengthAtOpen();
   if (!WithinSlotReach(length, info.BodySize)) return kBeyondSlotReach;
   auto header = EncodeEntryHeader({value, info.BodySize, 0});
   std::vector<uint8_t> entry(header.begin(), header.end());
@@ -77,11 +77,11 @@ uint8_t OpenShared(dos::File& file, const std::string& name, uint8_t mode) {
 
 int AppendToSharedFile(AppendInfo& info, uint32_t value, const uint8_t* body,
                        const std::string& name, std::chrono::milliseconds busyWait,
-                       const std::function<void()>& whileHeld) {
+                       const std::function<void()>& whileHeld, std::ostream& out) {
   const std::string cutName = name.substr(0, kFileNameLimit);
   dos::File file;
   int status = OpenForAppend(file, cutName, busyWait);
-  if (status == dos::kAccessDenied) std::printf("File Busy: %s\n", cutName.c_str());
+  if (status == dos::kAccessDenied) out << "File Busy: " << cutName << '\n';
   if (status != dos::kOk) return status;
   if (status = WriteEntry(file, info, value, body); status == dos::kOk && whileHeld) whileHeld();
   return status;

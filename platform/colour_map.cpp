@@ -1,4 +1,4 @@
-#include "screenkit/curses/colour_map.h"
+#include "platform/colour_map.h"
 
 #include <array>
 
