@@ -2,10 +2,10 @@
 
 #include <algorithm>
 
-std::string LanguageObject::Text(TextField field) const {
+std::string_view LanguageObject::TextView(TextField field) const {
   std::size_t at = static_cast<std::size_t>(field);
   std::size_t length = std::min<std::size_t>(Bytes[at], kObjectSize - at - 1);
-  return std::string(reinterpret_cast<const char*>(&Bytes[at + 1]), length);
+  return {reinterpret_cast<const char*>(&Bytes[at + 1]), length};
 }
 
 void LanguageObject::SetText(TextField field, std::string_view text) {

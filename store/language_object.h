@@ -37,7 +37,8 @@ struct LanguageObject {
   std::array<uint8_t, kObjectSize> Bytes{};
 
   // The stored text; a length running past the record's end is cut there.
-  std::string Text(TextField field) const;
+  std::string Text(TextField field) const { return std::string(TextView(field)); }
+  std::string_view TextView(TextField field) const;
   bool IsEmpty(TextField field) const { return Bytes[static_cast<std::size_t>(field)] == 0; }
   // Stores at most kTextCapacity characters; bytes behind the new length stay.
   void SetText(TextField field, std::string_view text);

@@ -3,14 +3,14 @@
 
 #include "manager/batch/batch_modes.h"
 #include "manager/batch/batch_report.h"
+#include "manager/batch/open_records.h"
 #include "manager/batch/record_fields.h"
-#include "store/file_contents.h"
 
 namespace {
 
 // One line a finding: the position, then what is wrong.
-int CheckRecord(std::size_t position, const LanguageObject& object) {
-  int findings = 0;
+int64_t CheckRecord(int64_t position, const LanguageObject& object) {
+  int64_t findings = 0;
   for (const NamedText& text : kNamedTexts) {
     const std::size_t length = StoredLength(object, text.Field);
     if (length <= kTextCapacity) continue;
@@ -30,15 +30,19 @@ int CheckRecord(std::size_t position, const LanguageObject& object) {
 }  // namespace
 
 int CheckRecords(const Invocation& invocation) {
-  FileContents contents;
-  if (int code = LoadCurrentContents(invocation.ObjectFileName, contents))
-    return ReportDosFailure(invocation.ObjectFileName, code);
-  int findings = 0;
-  for (std::size_t position = 0; position < contents.Records.size(); ++position)
-    findings += CheckRecord(position, contents.Records[position]);
-  if (!contents.TrailingPiece.empty()) {
-    std::cout << contents.Records.size() << "\ttrailing piece of " << contents.TrailingPiece.size()
-              << " bytes\n";
+  const std::string& name = invocation.ObjectFileName;
+  RecordReader reader;
+  if (int exitCode = OpenRecords(name, reader)) return exitCode;
+  int64_t findings = 0;
+  std::string piece;
+  int code = ForEachRecord(reader, [&findings](int64_t position, const LanguageObject& object) {
+    findings += CheckRecord(position, object);
+    return 0;
+  });
+  if (code == 0) code = reader.ReadTrailingPiece(piece);
+  if (code != 0) return ReportDosFailure(name, code);
+  if (!piece.empty()) {
+    std::cout << reader.Count() << "\ttrailing piece of " << piece.size() << " bytes\n";
     ++findings;
   }
   return FinishOutput(findings == 0 ? 0 : kBatchFailed);

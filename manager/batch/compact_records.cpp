@@ -1,21 +1,24 @@
-#include <algorithm>
 #include <iostream>
 
 #include "manager/batch/batch_modes.h"
 #include "manager/batch/batch_report.h"
-#include "store/locked_rewrite.h"
+#include "manager/batch/open_records.h"
 
 // The editor treats a record with an empty Description as cleared.
 int CompactRecords(const Invocation& invocation) {
   const std::string& name = invocation.ObjectFileName;
   LockedRewrite rewrite;
-  FileContents contents;
-  if (int code = rewrite.Begin(name, false, contents)) return ReportDosFailure(name, code);
-  const std::size_t removed = std::erase_if(contents.Records, [](const LanguageObject& object) {
-    return object.IsEmpty(TextField::Description);
+  if (int exitCode = BeginRewrite(name, false, rewrite)) return exitCode;
+  int64_t removed = 0;
+  int code = rewrite.CopyOldRecords([&removed](int64_t, const LanguageObject& object) {
+    const bool blank = object.IsEmpty(TextField::Description);
+    removed += blank ? 1 : 0;
+    return !blank;
   });
-  if (removed > 0)
-    if (int code = rewrite.Commit(contents)) return ReportDosFailure(name, code);
+  if (code == 0) code = rewrite.CopyOldPiece();
+  // Nothing removed: the new file is dropped and the old one stays untouched.
+  if (code == 0 && removed > 0) code = rewrite.Commit();
+  if (code != 0) return ReportDosFailure(name, code);
   std::cout << removed << " records removed\n";
   return FinishOutput(0);
 }

@@ -1,10 +1,9 @@
-#include <algorithm>
 #include <charconv>
 #include <set>
 
 #include "manager/batch/batch_modes.h"
 #include "manager/batch/batch_report.h"
-#include "store/locked_rewrite.h"
+#include "manager/batch/open_records.h"
 
 namespace {
 
@@ -24,20 +23,21 @@ std::string CheckPosition(const std::string& value) {
 int DeleteRecords(const Invocation& invocation) {
   const std::string& name = invocation.ObjectFileName;
   LockedRewrite rewrite;
-  FileContents contents;
-  if (int code = rewrite.Begin(name, false, contents)) return ReportDosFailure(name, code);
-  std::set<Position> positions;
+  if (int exitCode = BeginRewrite(name, false, rewrite)) return exitCode;
+  std::set<int64_t> positions;
   for (const std::string& value : invocation.Values) {
     Position position = 0;
     ParsePosition(value, position);
-    if (static_cast<std::size_t>(position) >= contents.Records.size())
+    if (position >= rewrite.Old().Count())
       return ReportFailure(name, "no record at position " + value + " (the file has " +
-                                     std::to_string(contents.Records.size()) + ")");
+                                     std::to_string(rewrite.Old().Count()) + ")");
     positions.insert(position);
   }
-  // From the back, so the positions still to go keep their places.
-  for (auto p = positions.rbegin(); p != positions.rend(); ++p)
-    contents.Records.erase(contents.Records.begin() + *p);
-  if (int code = rewrite.Commit(contents)) return ReportDosFailure(name, code);
+  int code = rewrite.CopyOldRecords([&positions](int64_t position, const LanguageObject&) {
+    return !positions.contains(position);
+  });
+  if (code == 0) code = rewrite.CopyOldPiece();
+  if (code == 0) code = rewrite.Commit();
+  if (code != 0) return ReportDosFailure(name, code);
   return 0;
 }
