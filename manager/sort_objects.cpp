@@ -11,7 +11,7 @@ void SortObjects(Kit& kit, uint8_t sortOrder, ObjectFile& file) {
   dos::SignalHold hangUp(dos::HeldSignals::HangUp);  // until the report, if there is one
   SortResult result = SortObjectFile(file, sortOrder, [&kit](int32_t n) {
     std::string message = " ";  // appended in steps: g++ 12 warns wrongly on " " + text
-    message += IntToText(n);
+    message += NumberToText(n);
     message += " records sorted ";
     kit.WriteAt(30, 20, 15, 1, message);
   });

@@ -152,7 +152,3 @@ uint8_t Kit::GetKeyCode() {
 void Kit::Tone(int hertz, int milliseconds) {
   terminal_.Tone(hertz, milliseconds);
 }
-
-std::string NumberToText(int32_t number) {
-  return std::to_string(number);
-}

@@ -7,6 +7,7 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/number_text.h"
 #include "screenkit/bar_menu.h"
 #include "screenkit/cell_screen.h"
 #include "screenkit/key_codes.h"
@@ -76,6 +77,3 @@ class Kit {
   std::vector<SavedWindow> windows_;
   int ignored_opens_ = 0;  // opens past the tenth, whose closes are ignored too
 };
-
-// Decimal text of a 32-bit number, with a minus sign when negative.
-std::string NumberToText(int32_t number);

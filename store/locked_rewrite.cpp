@@ -34,10 +34,9 @@ int LockedRewrite::Flush() {
         path_,
         exists_ ? dos::ReplacementFile::Placement::Replace : dos::ReplacementFile::Placement::New);
     if (int code = replacement_->Create()) return code;
-    if (int code = new_.OpenExisting(replacement_->TemporaryPath(), dos::kModeReadWrite))
-      return code;
   }
-  if (int code = new_.WriteAll(written_, pending_.data(), pending_.size())) return code;
+  if (int code = replacement_->NewFile().WriteAll(written_, pending_.data(), pending_.size()))
+    return code;
   written_ += static_cast<int64_t>(pending_.size());
   pending_.clear();
   return dos::kOk;
@@ -67,7 +66,6 @@ int LockedRewrite::CopyOldPiece() {
 
 int LockedRewrite::Commit() {
   int code = Flush();
-  new_.Close();
   if (code == dos::kOk) code = replacement_->Commit();
   lock_.Release();
   return code;

@@ -46,7 +46,6 @@ class LockedRewrite {
   ObjectFileLock lock_;
   RecordReader old_;
   std::unique_ptr<dos::ReplacementFile> replacement_;
-  dos::File new_;
   int64_t written_ = 0;  // bytes in the new file
   std::vector<uint8_t> pending_;
 };

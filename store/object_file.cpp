@@ -70,7 +70,7 @@ void EnsureObjectFile(ObjectFile& file) {
     return;
   }
   dos::File created;
-  created.Create(file.Name());
+  created.CreateNew(file.Name());
 }
 
 int32_t RecordCount(ObjectFile& file) {

@@ -3,9 +3,7 @@
 #include <algorithm>
 #include <cstring>
 
-std::string IntToText(int32_t number) {
-  return std::to_string(number);
-}
+#include "platform/number_text.h"
 
 int TypeNumber(const LanguageObject& object) {
   int type = 0;
@@ -15,13 +13,13 @@ int TypeNumber(const LanguageObject& object) {
 }
 
 std::string_view SortKeyView(const LanguageObject& object, uint8_t sortOrder) {
-  // IntToText of a type number, which is one digit.
+  // NumberToText of a type number, which is one digit.
   static constexpr char kTypeDigits[] = "0123";
   switch (sortOrder) {
     case 1:
-      return object.TextView(TextField::Language);
+      return object.StoredText(TextField::Language);
     case 2:
-      return object.TextView(TextField::MenuPath);
+      return object.StoredText(TextField::MenuPath);
     default:
       return {kTypeDigits + TypeNumber(object), 1};
   }

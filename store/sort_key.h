@@ -7,9 +7,6 @@
 
 #include "store/language_object.h"
 
-// Decimal text with no leading blanks or zeros, a minus sign when negative.
-std::string IntToText(int32_t number);
-
 // 0 to 3: 1 for a MenuPath, 2 for a Language.
 int TypeNumber(const LanguageObject& object);
 

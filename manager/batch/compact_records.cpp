@@ -4,14 +4,13 @@
 #include "manager/batch/batch_report.h"
 #include "manager/batch/open_records.h"
 
-// The editor treats a record with an empty Description as cleared.
 int CompactRecords(const Invocation& invocation) {
   const std::string& name = invocation.ObjectFileName;
   LockedRewrite rewrite;
   if (int exitCode = BeginRewrite(name, false, rewrite)) return exitCode;
   int64_t removed = 0;
   int code = rewrite.CopyOldRecords([&removed](int64_t, const LanguageObject& object) {
-    const bool blank = object.IsEmpty(TextField::Description);
+    const bool blank = object.IsBlank();
     removed += blank ? 1 : 0;
     return !blank;
   });

@@ -4,17 +4,16 @@
 #include "manager/batch/batch_modes.h"
 #include "manager/batch/batch_report.h"
 #include "manager/batch/open_records.h"
-#include "manager/batch/record_fields.h"
 #include "manager/batch/text_codec.h"
 
 namespace {
 
 std::string SetFlagNames(const LanguageObject& object) {
   std::string names;
-  for (const NamedFlag& flag : kNamedFlags) {
-    if (!object.IsSet(flag.Flag)) continue;
+  for (FlagField flag : kFlagFields) {
+    if (!object.IsSet(flag)) continue;
     if (!names.empty()) names += ',';
-    names += flag.Name;
+    names += NameOf(flag);
   }
   return names;
 }
@@ -29,8 +28,7 @@ int ListRecords(const Invocation& invocation) {
   if (int exitCode = OpenRecords(name, reader)) return exitCode;
   const int code = ForEachRecord(reader, [](int64_t position, const LanguageObject& object) {
     std::cout << position;
-    for (const NamedText& text : kNamedTexts)
-      std::cout << '\t' << Cp437ToUtf8(object.TextView(text.Field));
+    for (TextField field : kTextFields) std::cout << '\t' << Cp437ToUtf8(object.StoredText(field));
     std::cout << '\t' << SetFlagNames(object) << '\n';
     return 0;
   });
