@@ -31,12 +31,12 @@ constexpr std::array<SummaryTag, 6> kSummaryTags = {{{"ASC", 30, FlagField::Asci
                                                      {"NAP", 50, FlagField::Naplps}}};
 
 void ShowValues(Kit& kit, const LanguageObject& object) {
-  kit.FillArea(29, 10, 59, 14, 1, 1, 32);
+  kit.FillArea(29, 10, 59, 14, pc::Blue, pc::Blue, 32);
   for (std::size_t i = 0; i < kTextFields.size(); ++i)
-    kit.WriteAt(kValueColumn, kFirstValueRow + static_cast<int>(i), 15, 1,
+    kit.WriteAt(kValueColumn, kFirstValueRow + static_cast<int>(i), pc::White, pc::Blue,
                 object.StoredText(kTextFields[i]));
   for (const SummaryTag& tag : kSummaryTags)
-    if (object.IsSet(tag.Flag)) kit.WriteAt(tag.Column, kSummaryRow, 15, 1, tag.Tag);
+    if (object.IsSet(tag.Flag)) kit.WriteAt(tag.Column, kSummaryRow, pc::White, pc::Blue, tag.Tag);
 }
 
 void EditLine(Kit& kit, LanguageObject& object, int line) {
@@ -73,6 +73,6 @@ void EditString(Kit& kit, int x, int y, int width, std::string_view prompt, int 
   std::string copy = text.substr(0, kMaxTextLength);
   kit.EditTextField(x, y, width, prompt, boxStyle, copy);
   text = copy;
-  kit.PaintArea(x, y, x + width, y, 15, 1);
+  kit.PaintArea(x, y, x + width, y, pc::White, pc::Blue);
   kit.CursorHidden();
 }
