@@ -1,4 +1,4 @@
-#include <iostream>
+#include <ostream>
 #include <string>
 
 #include "manager/batch/batch_modes.h"
@@ -8,19 +8,19 @@
 namespace {
 
 // One line a finding: the position, then what is wrong.
-int64_t CheckRecord(int64_t position, const LanguageObject& object) {
+int64_t CheckRecord(std::ostream& out, int64_t position, const LanguageObject& object) {
   int64_t findings = 0;
   for (TextField field : kTextFields) {
     const std::size_t length = object.StoredLength(field);
     if (length <= kTextCapacity) continue;
-    std::cout << position << '\t' << NameOf(field) << ": length " << length
-              << (length > RoomAfter(field) ? " runs past the record" : " passes 80") << '\n';
+    out << position << '\t' << NameOf(field) << ": length " << length
+        << (length > RoomAfter(field) ? " runs past the record" : " passes 80") << '\n';
     ++findings;
   }
   for (FlagField flag : kFlagFields) {
     if (!object.IsOddFlagByte(flag)) continue;
-    std::cout << position << '\t' << NameOf(flag) << ": flag byte "
-              << int(object.Bytes[OffsetOf(flag)]) << ", neither 0 nor 1\n";
+    out << position << '\t' << NameOf(flag) << ": flag byte " << int(object.Bytes[OffsetOf(flag)])
+        << ", neither 0 nor 1\n";
     ++findings;
   }
   return findings;
@@ -28,21 +28,21 @@ int64_t CheckRecord(int64_t position, const LanguageObject& object) {
 
 }  // namespace
 
-int CheckRecords(const Invocation& invocation) {
+int CheckRecords(const Invocation& invocation, std::ostream& out, std::ostream& err) {
   const std::string& name = invocation.ObjectFileName;
   RecordReader reader;
-  if (int exitCode = OpenRecords(name, reader)) return exitCode;
+  if (int exitCode = OpenRecords(err, name, reader)) return exitCode;
   int64_t findings = 0;
   std::string piece;
-  int code = ForEachRecord(reader, [&findings](int64_t position, const LanguageObject& object) {
-    findings += CheckRecord(position, object);
+  int code = ForEachRecord(reader, [&](int64_t position, const LanguageObject& object) {
+    findings += CheckRecord(out, position, object);
     return 0;
   });
   if (code == 0) code = reader.ReadTrailingPiece(piece);
-  if (code != 0) return ReportDosFailure(name, code);
+  if (code != 0) return ReportDosFailure(err, name, code);
   if (!piece.empty()) {
-    std::cout << reader.Count() << "\ttrailing piece of " << piece.size() << " bytes\n";
+    out << reader.Count() << "\ttrailing piece of " << piece.size() << " bytes\n";
     ++findings;
   }
-  return FinishOutput(findings == 0 ? 0 : kBatchFailed);
+  return findings == 0 ? 0 : kBatchFailed;
 }

@@ -1,9 +1,11 @@
 #include <charconv>
+#include <ostream>
 #include <set>
 
 #include "manager/batch/batch_modes.h"
 #include "manager/batch/batch_report.h"
 #include "manager/batch/open_records.h"
+#include "platform/escaped_text.h"
 
 namespace {
 
@@ -17,20 +19,23 @@ bool ParsePosition(const std::string& value, Position& position) {
 
 std::string CheckPosition(const std::string& value) {
   Position position = 0;
-  return ParsePosition(value, position) ? "" : "not a record position: " + value;
+  return ParsePosition(value, position)
+             ? ""
+             : "--delete needs record positions from 0, not '" + Escaped(value) + "'";
 }
 
-int DeleteRecords(const Invocation& invocation) {
+int DeleteRecords(const Invocation& invocation, std::ostream& out, std::ostream& err) {
   const std::string& name = invocation.ObjectFileName;
   LockedRewrite rewrite;
-  if (int exitCode = BeginRewrite(name, false, rewrite)) return exitCode;
+  if (int exitCode = BeginRewrite(err, name, false, rewrite)) return exitCode;
   std::set<int64_t> positions;
   for (const std::string& value : invocation.Values) {
     Position position = 0;
     ParsePosition(value, position);
     if (position >= rewrite.Old().Count())
-      return ReportFailure(name, "no record at position " + value + " (the file has " +
-                                     std::to_string(rewrite.Old().Count()) + ")");
+      return ReportFailure(err, name,
+                           "no record at position " + value + " (the file has " +
+                               std::to_string(rewrite.Old().Count()) + ")");
     positions.insert(position);
   }
   int code = rewrite.CopyOldRecords([&positions](int64_t position, const LanguageObject&) {
@@ -38,6 +43,7 @@ int DeleteRecords(const Invocation& invocation) {
   });
   if (code == 0) code = rewrite.CopyOldPiece();
   if (code == 0) code = rewrite.Commit();
-  if (code != 0) return ReportDosFailure(name, code);
+  if (code != 0) return ReportDosFailure(err, name, code);
+  if (!invocation.Quiet) out << positions.size() << " records removed\n";
   return 0;
 }

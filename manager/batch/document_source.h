@@ -15,8 +15,9 @@ inline constexpr int64_t kLargestDocument = int64_t{1} << 45;  // 32 TiB
 
 class DocumentSource : public std::streambuf {
  public:
-  // "-" is standard input. 0 or a DOS error.
-  [[nodiscard]] int Open(const std::string& source);
+  // A file by name, or a stream already open (standard input). 0 or a DOS error.
+  [[nodiscard]] int Open(const std::string& name);
+  [[nodiscard]] int OpenStream(std::streambuf& stream);
   // A file known to be larger than kLargestDocument before anything is read, or a
   // stream that went past it.
   bool TooLarge() const { return tooLarge_; }
@@ -28,7 +29,7 @@ class DocumentSource : public std::streambuf {
 
  private:
   dos::File file_;
-  bool standardInput_ = false;
+  std::streambuf* stream_ = nullptr;
   bool tooLarge_ = false;
   int readError_ = 0;
   int64_t read_ = 0;

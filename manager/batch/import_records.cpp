@@ -1,4 +1,5 @@
 #include <istream>
+#include <ostream>
 
 #include "manager/batch/batch_modes.h"
 #include "manager/batch/batch_report.h"
@@ -9,40 +10,43 @@
 namespace {
 
 // The document is read whole, and refused for any fault, before the file is locked.
-int ReadImport(const std::string& source, const std::string& sourceName,
-               ImportedDocument& imported) {
+int ReadImport(const std::string& source, const std::string& sourceName, std::istream& input,
+               std::ostream& err, ImportedDocument& imported) {
   DocumentSource text;
-  if (int code = text.Open(source)) return ReportDosFailure(sourceName, code);
+  if (int code = source == "-" ? text.OpenStream(*input.rdbuf()) : text.Open(source))
+    return ReportDosFailure(err, sourceName, code);
   const auto refuseLarge = [&] {
-    return ReportFailure(sourceName, "larger than the JSON of " + std::to_string(kMostRecords) +
-                                         " records could be");
+    return ReportFailure(
+        err, sourceName,
+        "larger than the JSON of " + std::to_string(kMostRecords) + " records could be");
   };
   if (text.TooLarge()) return refuseLarge();
   std::istream in(&text);
   std::string error;
   const bool read = ReadObjectDocument(in, imported, error);
   if (text.TooLarge()) return refuseLarge();
-  if (text.ReadError() != 0) return ReportDosFailure(sourceName, text.ReadError());
-  return read ? 0 : ReportFailure(sourceName, error);
+  if (text.ReadError() != 0) return ReportDosFailure(err, sourceName, text.ReadError());
+  return read ? 0 : ReportFailure(err, sourceName, error);
 }
 
 }  // namespace
 
-int ImportRecords(const Invocation& invocation) {
+int ImportRecords(const Invocation& invocation, std::ostream& out, std::ostream& err) {
   const std::string& source = invocation.Values.at(0);
   const std::string sourceName = source == "-" ? "standard input" : source;
   ImportedDocument imported;
-  if (int exitCode = ReadImport(source, sourceName, imported)) return exitCode;
+  if (int exitCode = ReadImport(source, sourceName, *invocation.Input, err, imported))
+    return exitCode;
   // A trailing piece belongs at the end of a file, not amid its records.
   if (!invocation.Replace && !imported.TrailingPiece.empty())
-    return ReportFailure(sourceName, "trailingPiece: only with --replace");
+    return ReportFailure(err, sourceName, "trailingPiece: only with --replace");
 
   const std::string& name = invocation.ObjectFileName;
   LockedRewrite rewrite;
-  if (int exitCode = BeginRewrite(name, true, rewrite)) return exitCode;
+  if (int exitCode = BeginRewrite(err, name, true, rewrite)) return exitCode;
   const int64_t kept = invocation.Replace ? 0 : rewrite.Old().Count();
   if (static_cast<int64_t>(imported.Records.size()) > kMostRecords - kept)
-    return ReportFailure(name, "more records than a file can count");
+    return ReportFailure(err, name, "more records than a file can count");
   int code = 0;
   if (!invocation.Replace)
     code = rewrite.CopyOldRecords([](int64_t, const LanguageObject&) { return true; });
@@ -51,6 +55,9 @@ int ImportRecords(const Invocation& invocation) {
   if (code == 0)
     code = invocation.Replace ? rewrite.WritePiece(imported.TrailingPiece) : rewrite.CopyOldPiece();
   if (code == 0) code = rewrite.Commit();
-  if (code != 0) return ReportDosFailure(name, code);
+  if (code != 0) return ReportDosFailure(err, name, code);
+  if (!invocation.Quiet)
+    out << imported.Records.size() << " records imported"
+        << (invocation.Replace ? ", replacing the file's" : "") << '\n';
   return 0;
 }

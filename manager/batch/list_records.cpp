@@ -1,4 +1,4 @@
-#include <iostream>
+#include <ostream>
 #include <string>
 
 #include "manager/batch/batch_modes.h"
@@ -22,16 +22,15 @@ std::string SetFlagNames(const LanguageObject& object) {
 
 // The texts come through the glyph table, so neither a tab nor a line end of a
 // record can break the columns.
-int ListRecords(const Invocation& invocation) {
+int ListRecords(const Invocation& invocation, std::ostream& out, std::ostream& err) {
   const std::string& name = invocation.ObjectFileName;
   RecordReader reader;
-  if (int exitCode = OpenRecords(name, reader)) return exitCode;
-  const int code = ForEachRecord(reader, [](int64_t position, const LanguageObject& object) {
-    std::cout << position;
-    for (TextField field : kTextFields) std::cout << '\t' << Cp437ToUtf8(object.StoredText(field));
-    std::cout << '\t' << SetFlagNames(object) << '\n';
+  if (int exitCode = OpenRecords(err, name, reader)) return exitCode;
+  const int code = ForEachRecord(reader, [&out](int64_t position, const LanguageObject& object) {
+    out << position;
+    for (TextField field : kTextFields) out << '\t' << Cp437ToUtf8(object.StoredText(field));
+    out << '\t' << SetFlagNames(object) << '\n';
     return 0;
   });
-  if (code != 0) return ReportDosFailure(name, code);
-  return FinishOutput(0);
+  return code == 0 ? 0 : ReportDosFailure(err, name, code);
 }

@@ -1,10 +1,11 @@
-#include <iostream>
 #include <iterator>
 #include <new>
+#include <ostream>
 
 #include "manager/batch/batch_modes.h"
 #include "manager/batch/batch_report.h"
 #include "manager/batch/open_records.h"
+#include "platform/escaped_text.h"
 #include "store/sort_in_memory.h"
 
 namespace {
@@ -32,21 +33,24 @@ int WriteSorted(LockedRewrite& rewrite, uint8_t sortOrder) {
 }  // namespace
 
 std::string CheckSortKey(const std::string& value) {
-  return SortOrderOf(value) != 0 ? "" : "not a sort key: " + value + " (language, menu or type)";
+  return SortOrderOf(value) != 0
+             ? ""
+             : "--sort needs one of language, menu, type, not '" + Escaped(value) + "'";
 }
 
 // Unlike the menu's sorts, a file that cannot be opened is an error here.
-int SortRecords(const Invocation& invocation) {
+int SortRecords(const Invocation& invocation, std::ostream& out, std::ostream& err) {
   const std::string& name = invocation.ObjectFileName;
   LockedRewrite rewrite;
-  if (int exitCode = BeginRewrite(name, false, rewrite)) return exitCode;
+  if (int exitCode = BeginRewrite(err, name, false, rewrite)) return exitCode;
   try {
     if (int code = WriteSorted(rewrite, SortOrderOf(invocation.Values.at(0))))
-      return ReportDosFailure(name, code);
+      return ReportDosFailure(err, name, code);
   } catch (const std::bad_alloc&) {
     return ReportFailure(
-        name, "not enough memory to sort " + std::to_string(rewrite.Old().Count()) + " records");
+        err, name,
+        "not enough memory to sort " + std::to_string(rewrite.Old().Count()) + " records");
   }
-  std::cout << rewrite.Old().Count() << " records sorted\n";
-  return FinishOutput(0);
+  if (!invocation.Quiet) out << rewrite.Old().Count() << " records sorted\n";
+  return 0;
 }
