@@ -56,7 +56,7 @@ int UsageError(const std::string& message) {
 std::optional<std::string> Misuse(std::span<const Mode> modes, const Mode& mode,
                                   CLI::Option* const (&optionsBesideName)[kExtraCount],
                                   const CLI::Option& name, const ModeArguments& args) {
-  for (unsigned extra = kQuiet; extra <= kEntry; ++extra) {
+  for (unsigned extra = kQuiet; extra < kExtraCount; ++extra) {
     const unsigned takes = Bit(static_cast<Extra>(extra));
     const CLI::Option* option = optionsBesideName[extra];
     if (option->count() > 0 && (mode.Takes & takes) == 0)
@@ -98,6 +98,9 @@ const Mode* ParseCommandLine(int argc, char** argv, std::span<const Mode> modes,
       app.add_option("ENTRY", args.Entry, "--show: the entry number")
           ->check(CLI::Range(0, menuset::kLastEntryNumber))
           ->option_text("0-500"),
+      app.add_flag("--terminal-palette", args.TerminalPalette,
+                   "--show: the terminal's own 16 colours, not the PC's, where it has 256 or "
+                   "24-bit colour"),
   };
 
   try {

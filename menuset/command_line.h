@@ -9,7 +9,7 @@
 namespace menuset {
 
 // The options beside NAME, in the order they are added to the parser.
-enum Extra : unsigned { kQuiet, kWait, kInto, kForce, kEntry, kExtraCount };
+enum Extra : unsigned { kQuiet, kWait, kInto, kForce, kEntry, kTerminalPalette, kExtraCount };
 constexpr unsigned Bit(Extra extra) {
   return 1u << extra;
 }

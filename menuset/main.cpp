@@ -11,6 +11,7 @@
 #include "menuset/compact_mode.h"
 #include "menuset/extract_mode.h"
 #include "menuset/list_mode.h"
+#include "menuset/preview_terminal.h"
 #include "menuset/show_mode.h"
 #include "menuset/verify_mode.h"
 
@@ -32,10 +33,12 @@ const Mode kModes[] = {
      [](const ModeArguments& a) {
        return menuset::ExtractMenuSet(a.Name, a.Into, a.Force, std::cout, std::cerr);
      }},
-    {"--show", "NAME ENTRY", "one entry's body", Bit(menuset::kEntry),
+    {"--show", "NAME ENTRY [--terminal-palette]", "one entry's body",
+     Bit(menuset::kEntry) | Bit(menuset::kTerminalPalette),
      [](const ModeArguments& a) {
        return menuset::ShowEntry(a.Name, a.Entry, menuset::ShowAsForStandardOutput(), std::cout,
-                                 std::cerr);
+                                 std::cerr,
+                                 menuset::PreviewLookOfStandardOutput(a.TerminalPalette));
      }},
     {"--compact", "NAME", "rewrite the set with one copy of each entry", 0,
      [](const ModeArguments& a) { return menuset::CompactMenuSet(a.Name, std::cout, std::cerr); }},

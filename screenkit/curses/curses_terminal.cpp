@@ -174,14 +174,6 @@ std::array<WrittenGlyph, 256> WrittenGlyphs(const std::array<Glyph, 256>& glyphs
   return written;
 }
 
-// The terminal says it takes 24-bit colour. GNU screen hands the variable on to its
-// windows but not the colours.
-bool TakesDirectColour() {
-  const char* value = std::getenv("COLORTERM");
-  std::string_view colorterm = value ? value : "";
-  return (colorterm == "truecolor" || colorterm == "24bit") && std::getenv("STY") == nullptr;
-}
-
 // The frame writer draws the last cell too, which must not scroll the screen.
 bool WritesLastCell() {
   return tigetflag("am") <= 0 || tigetflag("xenl") > 0;
