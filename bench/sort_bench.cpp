@@ -12,10 +12,10 @@
 #include <string>
 #include <vector>
 
-#include "manager/sort_key.h"
 #include "manager/sort_objects.h"
 #include "screenkit/kit.h"
 #include "store/object_file.h"
+#include "store/sort_key.h"
 
 namespace {
 

@@ -15,7 +15,7 @@
 
 #include "fuzz/fuzz_check.h"
 #include "fuzz/fuzz_terminal.h"
-#include "fuzz/record_layout.h"
+#include "fuzz/record_promises.h"
 #include "manager/attribute_selector.h"
 #include "manager/main_menu.h"
 #include "manager/record_editor.h"
@@ -111,7 +111,7 @@ void FuzzSelector(Kit& kit, FuzzTerminal& terminal, Input input) {
   SetUpMainMenu(kit, menu);
   // On the heap and exactly a record long, so a touch past its end is caught.
   auto object = std::make_unique<LanguageObject>(SampleRecord("Selector", 5));
-  for (FlagField flag : kFlagFields) object->Bytes[static_cast<std::size_t>(flag)] = input.Take();
+  for (FlagField flag : kFlagFields) object->Bytes[OffsetOf(flag)] = input.Take();
   const LanguageObject before = *object;
   const CellScreen screen = kit.Screen();
   terminal.Script(input.Data, input.Size, {key::Esc});

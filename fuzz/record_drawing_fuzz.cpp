@@ -9,7 +9,7 @@
 
 #include "fuzz/fuzz_check.h"
 #include "fuzz/fuzz_terminal.h"
-#include "fuzz/record_layout.h"
+#include "fuzz/record_promises.h"
 #include "manager/main_menu.h"
 #include "manager/object_list.h"
 #include "manager/record_editor.h"
@@ -24,9 +24,9 @@ constexpr std::size_t kMaxRecords = 25;
 
 void CheckTexts(const LanguageObject& object) {
   for (TextField field : kTextFields) {
-    const auto at = static_cast<std::size_t>(field);
+    const std::size_t at = OffsetOf(field);
     const std::string text = object.Text(field);
-    Require(text.size() == std::min<std::size_t>(object.Bytes[at], kObjectSize - at - 1),
+    Require(text.size() == std::min<std::size_t>(object.Bytes[at], RoomAfter(field)),
             "a text's length is not the stored one cut at the record's end");
     Require(std::memcmp(text.data(), &object.Bytes[at + 1], text.size()) == 0,
             "a text is not the stored characters");
@@ -51,7 +51,7 @@ void DrawInForm(Kit& kit, FuzzTerminal& terminal, const LanguageObject& stored) 
   Require(kit.WindowCount() == 0, "the form left a window open");
   Require(KeepsRecordPromises(stored, *object), "the form changed a reserved byte");
   for (FlagField flag : kFlagFields)
-    Require(object->Bytes[static_cast<std::size_t>(flag)] <= 1, "a visited flag is not 0 or 1");
+    Require(!object->IsOddFlagByte(flag), "a visited flag is not 0 or 1");
 }
 
 void DrawInList(Kit& kit, FuzzTerminal& terminal) {

@@ -1,3 +1,4 @@
+#include <csignal>
 #include <iterator>
 
 #include "manager/batch/batch_modes.h"
@@ -37,6 +38,9 @@ const Mode kModes[] = {
 }  // namespace
 
 int main(int argc, char** argv) {
+  // A file size limit (ulimit -f) then fails the write with EFBIG, which takes the
+  // full-disk path, instead of killing the program amid a rewrite.
+  std::signal(SIGXFSZ, SIG_IGN);
   Invocation invocation;
   const Mode* mode = nullptr;
   if (int code = ParseCommandLine(argc, argv, kModes, mode, invocation); code >= 0) return code;

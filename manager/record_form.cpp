@@ -16,9 +16,6 @@ constexpr int kFieldWidth = 30;
 constexpr int kAttributesLine = 5;
 constexpr int kLastLine = 6;
 
-constexpr std::array<TextField, 4> kLineFields = {TextField::Description, TextField::Language,
-                                                  TextField::MenuPath, TextField::AccessCode};
-
 struct SummaryTag {
   const char* Tag;
   int Column;
@@ -34,16 +31,16 @@ constexpr std::array<SummaryTag, 6> kSummaryTags = {{{"ASC", 30, FlagField::Asci
                                                      {"NAP", 50, FlagField::Naplps}}};
 
 void ShowValues(Kit& kit, const LanguageObject& object) {
-  kit.FillArea(29, 10, 59, 14, 1, 1, 32);
-  for (std::size_t i = 0; i < kLineFields.size(); ++i)
-    kit.WriteAt(kValueColumn, kFirstValueRow + static_cast<int>(i), 15, 1,
-                object.Text(kLineFields[i]));
+  kit.FillArea(29, 10, 59, 14, pc::Blue, pc::Blue, 32);
+  for (std::size_t i = 0; i < kTextFields.size(); ++i)
+    kit.WriteAt(kValueColumn, kFirstValueRow + static_cast<int>(i), pc::White, pc::Blue,
+                object.StoredText(kTextFields[i]));
   for (const SummaryTag& tag : kSummaryTags)
-    if (object.IsSet(tag.Flag)) kit.WriteAt(tag.Column, kSummaryRow, 15, 1, tag.Tag);
+    if (object.IsSet(tag.Flag)) kit.WriteAt(tag.Column, kSummaryRow, pc::White, pc::Blue, tag.Tag);
 }
 
 void EditLine(Kit& kit, LanguageObject& object, int line) {
-  TextField field = kLineFields[line - 1];
+  TextField field = kTextFields[line - 1];
   std::string text = object.Text(field);
   EditString(kit, kValueColumn, kFirstValueRow + line - 1, kFieldWidth, "", 0, text);
   object.SetText(field, text);
@@ -52,8 +49,7 @@ void EditLine(Kit& kit, LanguageObject& object, int line) {
 }  // namespace
 
 void EditForm(Kit& kit, LanguageObject& object) {
-  // A record without a description is shown, and written back, entirely blank.
-  if (object.IsEmpty(TextField::Description)) ClearObject(object);
+  if (object.IsBlank()) ClearObject(object);
   int focus = 1;
   do {
     ShowValues(kit, object);
@@ -77,6 +73,6 @@ void EditString(Kit& kit, int x, int y, int width, std::string_view prompt, int 
   std::string copy = text.substr(0, kMaxTextLength);
   kit.EditTextField(x, y, width, prompt, boxStyle, copy);
   text = copy;
-  kit.PaintArea(x, y, x + width, y, 15, 1);
+  kit.PaintArea(x, y, x + width, y, pc::White, pc::Blue);
   kit.CursorHidden();
 }

@@ -13,14 +13,6 @@ namespace menuset {
 
 namespace {
 
-bool IsUsedName(const std::string& name) {
-  if (strcasecmp(name.c_str(), "prompt.ans") == 0 || strcasecmp(name.c_str(), "prompt.asc") == 0)
-    return true;
-  if (name.size() != 4 || !std::all_of(name.begin(), name.end(), ::isdigit)) return false;
-  const int number = std::stoi(name);
-  return number >= 5000 + kFirstImportedEntry && number <= 5000 + kLastEntryNumber;
-}
-
 // A source number 5000-5500 with something after it, or a prompt file misspelt.
 bool LooksLikeSource(const std::string& name) {
   if (strncasecmp(name.c_str(), "prompt", 6) == 0) return true;
@@ -44,7 +36,7 @@ std::vector<std::string> NearMissNames(const std::string& folder) {
   for (const auto& entry : std::filesystem::directory_iterator(folder, error)) {
     std::string name = entry.path().filename().string();
     std::error_code kindError;
-    if (entry.is_regular_file(kindError) && LooksLikeSource(name) && !IsUsedName(name))
+    if (entry.is_regular_file(kindError) && LooksLikeSource(name) && !IsBuildInput(name))
       names.push_back(name);
   }
   std::sort(names.begin(), names.end());

@@ -49,6 +49,15 @@ bool ReportIfMissing(const std::string& name, const char* extension, const char*
   return true;
 }
 
+// An index left short (a first run killed while making it) is lengthened under the
+// data file's lock, under which every slot is written. A busy data file leaves it to
+// the next run.
+void PadShortIndex(const std::string& name) {
+  dos::File data;
+  if (OpenShared(data, name + kMenuSetDataExtension, dos::kModeExclusive) == dos::kOk)
+    PadMenuSetIndex(name + kMenuSetIndexExtension);
+}
+
 // Each file is made only if still missing: another run on this name may have made it
 // meanwhile and written to it already. False when the index could not be made whole.
 bool MakeSureOfFiles(const std::string& name, const BuildSettings& settings) {
@@ -56,7 +65,10 @@ bool MakeSureOfFiles(const std::string& name, const BuildSettings& settings) {
     dos::File file;
     file.CreateNew(name + kMenuSetDataExtension);
   }
-  if (!ReportIfMissing(name, kMenuSetIndexExtension, ".dsi", settings)) return true;
+  if (!ReportIfMissing(name, kMenuSetIndexExtension, ".dsi", settings)) {
+    PadShortIndex(name);
+    return true;
+  }
   const std::string indexName = name + kMenuSetIndexExtension;
   int status = CreateMissingMenuSetIndex(indexName);
   if (status == dos::kOk || status == dos::kFileExists) return true;
@@ -88,15 +100,11 @@ int BuildResult::ExitCode() const {
 
 std::optional<std::string> NameProblem(const std::string& name) {
   // A NUL would end the name early for the file operations, so that NAME.DSP and
-  // NAME.DSI became one file.
-  if (name.find('\0') != std::string::npos)
-    return "The menu file name holds a NUL byte; nothing was built.";
-  // Only the first 79 characters of a file name reach the file operations, so a
-  // longer NAME.DSP would quietly become another file.
-  if (name.size() + std::char_traits<char>::length(kMenuSetDataExtension) > kFileNameLimit)
-    return "The menu file name is too long: " + name + kMenuSetDataExtension + " must be at most " +
-           std::to_string(kFileNameLimit) + " characters.";
-  return std::nullopt;
+  // NAME.DSI became one file; a name too long would quietly become another file.
+  const MenuSetNameFault fault = CheckMenuSetName(name);
+  if (fault == MenuSetNameFault::None) return std::nullopt;
+  return MenuSetNameFaultText(name, fault) +
+         (fault == MenuSetNameFault::HoldsNul ? "; nothing was built." : ".");
 }
 
 BuildResult BuildMenuSet(const std::string& name, const BuildSettings& settings) {

@@ -64,10 +64,11 @@ int WriteNewData(const MenuSetContents& set, dos::File& data, dos::File& newData
   return dos::kOk;
 }
 
-// A replacement beside the file, open for writing and held like the file it replaces.
-int StartReplacement(dos::ReplacementFile& replacement, dos::File& file) {
+// A replacement beside the file, held like the file it replaces, so that a build
+// waits for the end of the compaction also once the new file has the name.
+int StartReplacement(dos::ReplacementFile& replacement) {
   if (int status = replacement.Create(); status != dos::kOk) return status;
-  return OpenShared(file, replacement.TemporaryPath(), dos::kModeExclusive);
+  return replacement.NewFile().LockExclusive();
 }
 
 struct Failure {
@@ -79,14 +80,14 @@ struct Failure {
 std::optional<Failure> Rewrite(const MenuSetContents& set, dos::File& data, int64_t& newSize) {
   dos::ReplacementFile dataReplacement(dos::ResolveName(set.DataName));
   dos::ReplacementFile indexReplacement(dos::ResolveName(set.IndexName));
-  dos::File newData;
-  dos::File newIndex;
+  dos::File& newData = dataReplacement.NewFile();
+  dos::File& newIndex = indexReplacement.NewFile();
   NewSet result;
-  int status = StartReplacement(dataReplacement, newData);
+  int status = StartReplacement(dataReplacement);
   if (status == dos::kOk) status = WriteNewData(set, data, newData, result);
   if (status == dos::kOk) status = dataReplacement.Sync();
   if (status != dos::kOk) return Failure{set.DataName, status};
-  status = StartReplacement(indexReplacement, newIndex);
+  status = StartReplacement(indexReplacement);
   if (status == dos::kOk)
     status = newIndex.WriteAll(0, result.IndexBytes.data(), result.IndexBytes.size());
   if (status == dos::kOk) status = indexReplacement.Sync();

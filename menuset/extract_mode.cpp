@@ -7,6 +7,7 @@
 #include "menuset/menu_set_reader.h"
 #include "menuset/verify_mode.h"
 #include "platform/dos_errors.h"
+#include "platform/replacement_file.h"
 
 namespace menuset {
 
@@ -30,10 +31,15 @@ bool NoneExists(const MenuSetContents& set, const std::string& into, std::ostrea
   return false;
 }
 
-int WriteSourceFile(const std::string& path, const std::vector<uint8_t>& body) {
-  dos::File file;
-  if (int status = file.Create(path); status != dos::kOk) return status;
-  return file.WriteAll(0, body.data(), body.size());
+// Written whole beside its name and then put there, so that a kill leaves the old file
+// or the new one; without --force a file that has appeared since the look is kept.
+int WriteSourceFile(const std::string& path, const std::vector<uint8_t>& body, bool force) {
+  using Placement = dos::ReplacementFile::Placement;
+  dos::ReplacementFile file(dos::ResolveName(path), force ? Placement::Replace : Placement::New);
+  if (int status = file.Create(); status != dos::kOk) return status;
+  if (int status = file.NewFile().WriteAll(0, body.data(), body.size()); status != dos::kOk)
+    return status;
+  return file.Commit();
 }
 
 }  // namespace
@@ -54,7 +60,7 @@ int ExtractMenuSet(const std::string& name, const std::string& into, bool force,
       return 1;
     }
     const std::string path = SourcePath(into, used.Entry);
-    if (int status = WriteSourceFile(path, body); status != dos::kOk) {
+    if (int status = WriteSourceFile(path, body, force); status != dos::kOk) {
       err << path << ": " << dos::ErrorText(status) << '\n';
       return 1;
     }

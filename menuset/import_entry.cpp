@@ -1,5 +1,6 @@
 #include "menuset/import_entry.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <optional>
 #include <string_view>
@@ -26,33 +27,30 @@ std::optional<Body> ReadEntryFile(const std::string& name, EntryOutcome& outcome
   int status = file.OpenExisting(name);
   if (status == dos::kFileNotFound || status == dos::kPathNotFound) return std::nullopt;
   if (status != dos::kOk) {
-    outcome.Unused.push_back({name, "unreadable"});
+    outcome.Unused.push_back({name, status == dos::kNotRegularFile  ? "not a regular file"
+                                    : status == dos::kUntrustedLink ? "another user's link"
+                                                                    : "unreadable"});
     return std::nullopt;
   }
-  Body body(kEntryBodyLimit);
+  // The open's own look gives the length: asking for no more than that saves the read
+  // that would only find the end.
+  const int64_t length = file.LengthAtOpen();
+  if (length > static_cast<int64_t>(kEntryBodyLimit)) outcome.CutFile = name;
+  Body body(static_cast<std::size_t>(std::min<int64_t>(length, kEntryBodyLimit)));
   std::size_t done = 0;
-  file.ReadAt(0, body.data(), body.size(), done);
+  if (!body.empty()) file.ReadAt(0, body.data(), body.size(), done);
   body.resize(done);
-  int64_t length = 0;
-  if (file.Length(length) == dos::kOk && length > static_cast<int64_t>(kEntryBodyLimit))
-    outcome.CutFile = name;
   if (body.empty()) outcome.Unused.push_back({name, "empty"});
   return body;
 }
 
-const char* FallbackFile(int16_t n) {
-  if (n % 10 == 4) return "prompt.ans";
-  if (n % 10 == 9) return "prompt.asc";
-  return nullptr;
-}
-
 // The entry's body; empty when the entry is to be skipped.
 Body EntryBody(int16_t n, const BuildSettings& settings, EntryOutcome& outcome) {
-  if (auto body = ReadEntryFile(std::to_string(5000 + n), outcome)) {
+  if (auto body = ReadEntryFile(SourceFileName(n), outcome)) {
     if (!body->empty()) outcome.From = BodyFrom::Source;
     return *body;
   }
-  const char* fallback = FallbackFile(n);
+  const char* fallback = FallbackFileName(n);
   if (fallback == nullptr) return {};
   if (auto body = ReadEntryFile(fallback, outcome)) {
     if (!body->empty()) outcome.From = BodyFrom::Fallback;

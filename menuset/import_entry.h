@@ -9,9 +9,10 @@
 #include <string>
 #include <vector>
 
+#include "menuset/menu_set_files.h"
+
 namespace menuset {
 
-inline constexpr int16_t kFirstImportedEntry = 2;
 inline constexpr std::size_t kEntryBodyLimit = 8192;
 
 // The body of a prompt entry that has neither a source nor a fallback file.

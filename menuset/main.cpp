@@ -2,6 +2,7 @@
 // Run with no arguments it asks for the name; the options build by name or look into
 // a built set. Every mode is a row of the table below: --help and the dispatch both
 // come from it.
+#include <csignal>
 #include <cstdio>
 #include <iostream>
 
@@ -47,6 +48,9 @@ const Mode kModes[] = {
 }  // namespace
 
 int main(int argc, char** argv) {
+  // A file size limit (ulimit -f) then fails the write with EFBIG, which takes the
+  // full-disk path, instead of killing the program amid a rewrite.
+  std::signal(SIGXFSZ, SIG_IGN);
   if (argc <= 1) return menuset::RunBuilder(stdin);
   ModeArguments args;
   int exitCode = 0;

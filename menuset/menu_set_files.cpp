@@ -1,23 +1,19 @@
 #include "menuset/menu_set_files.h"
 
-#include <cstdio>
+#include <strings.h>
 
+#include <algorithm>
+#include <cctype>
+
+#include "menuset/shared_append.h"
 #include "platform/dos_errors.h"
 #include "platform/dos_file.h"
+#include "platform/replacement_file.h"
+#include "platform/little_endian.h"
 
 namespace menuset {
 
 namespace {
-
-void PutInt32(uint8_t* bytes, uint32_t value) {
-  for (int i = 0; i < 4; ++i) bytes[i] = static_cast<uint8_t>(value >> (8 * i));
-}
-
-uint32_t GetInt32(const uint8_t* bytes) {
-  uint32_t value = 0;
-  for (int i = 0; i < 4; ++i) value |= static_cast<uint32_t>(bytes[i]) << (8 * i);
-  return value;
-}
 
 int WriteZeroSlots(dos::File& file) {
   std::array<uint8_t, kSlotCount * kIndexSlotSize> zeros{};
@@ -26,27 +22,67 @@ int WriteZeroSlots(dos::File& file) {
 
 }  // namespace
 
+MenuSetNameFault CheckMenuSetName(const std::string& name) {
+  if (name.find('\0') != std::string::npos) return MenuSetNameFault::HoldsNul;
+  if ((name + kMenuSetDataExtension).size() > kFileNameLimit) return MenuSetNameFault::TooLong;
+  return MenuSetNameFault::None;
+}
+
+std::string MenuSetNameFaultText(const std::string& name, MenuSetNameFault fault) {
+  switch (fault) {
+    case MenuSetNameFault::HoldsNul:
+      return "The menu file name holds a NUL byte";
+    case MenuSetNameFault::TooLong:
+      return "The menu file name is too long: " + name + kMenuSetDataExtension +
+             " must be at most " + std::to_string(kFileNameLimit) + " characters";
+    case MenuSetNameFault::None:
+      break;
+  }
+  return "";
+}
+
+std::string SourceFileName(int entry) {
+  return std::to_string(5000 + entry);
+}
+
+const char* FallbackFileName(int entry) {
+  if (entry % 10 == 4) return "prompt.ans";
+  if (entry % 10 == 9) return "prompt.asc";
+  return nullptr;
+}
+
+bool IsBuildInput(const std::string& name) {
+  // Both fallback files: entries 4 and 9 ask for each.
+  for (int entry : {4, 9})
+    if (strcasecmp(name.c_str(), FallbackFileName(entry)) == 0) return true;
+  if (name.size() != 4 || !std::all_of(name.begin(), name.end(), ::isdigit)) return false;
+  const int entry = std::stoi(name) - 5000;
+  return entry >= kFirstImportedEntry && entry <= kLastEntryNumber;
+}
+
 std::array<uint8_t, kIndexSlotSize> EncodeIndexSlot(const IndexSlot& slot) {
   std::array<uint8_t, kIndexSlotSize> bytes{};
-  PutInt32(&bytes[0], static_cast<uint32_t>(slot.BodySize));
-  PutInt32(&bytes[4], static_cast<uint32_t>(slot.HeaderPosition));
+  PutLittleEndian(&bytes[0], static_cast<uint32_t>(slot.BodySize), 4);
+  PutLittleEndian(&bytes[4], static_cast<uint32_t>(slot.HeaderPosition), 4);
   return bytes;
 }
 
 IndexSlot DecodeIndexSlot(const uint8_t* bytes) {
-  return {static_cast<int32_t>(GetInt32(&bytes[0])), static_cast<int32_t>(GetInt32(&bytes[4]))};
+  return {static_cast<int32_t>(GetLittleEndian(&bytes[0], 4)),
+          static_cast<int32_t>(GetLittleEndian(&bytes[4], 4))};
 }
 
 std::array<uint8_t, kEntryHeaderSize> EncodeEntryHeader(const EntryHeader& header) {
   std::array<uint8_t, kEntryHeaderSize> bytes{};
-  PutInt32(&bytes[0], header.Value);
-  PutInt32(&bytes[4], static_cast<uint32_t>(header.BodySize));
+  PutLittleEndian(&bytes[0], header.Value, 4);
+  PutLittleEndian(&bytes[4], static_cast<uint32_t>(header.BodySize), 4);
   bytes[8] = header.Flag;
   return bytes;
 }
 
 EntryHeader DecodeEntryHeader(const uint8_t* bytes) {
-  return {GetInt32(&bytes[0]), static_cast<int32_t>(GetInt32(&bytes[4])), bytes[8]};
+  return {static_cast<uint32_t>(GetLittleEndian(&bytes[0], 4)),
+          static_cast<int32_t>(GetLittleEndian(&bytes[4], 4)), bytes[8]};
 }
 
 void CreateMenuSetIndex(const std::string& name) {
@@ -56,12 +92,21 @@ void CreateMenuSetIndex(const std::string& name) {
 }
 
 int CreateMissingMenuSetIndex(const std::string& name) {
+  if (dos::EntryExists(name)) return dos::kFileExists;
+  dos::ReplacementFile index(dos::ResolveName(name), dos::ReplacementFile::Placement::New);
+  if (int status = index.Create(); status != dos::kOk) return status;
+  if (int status = WriteZeroSlots(index.NewFile()); status != dos::kOk) return status;
+  return index.Commit();
+}
+
+int PadMenuSetIndex(const std::string& name) {
   dos::File file;
-  if (int status = file.CreateNew(name); status != dos::kOk) return status;
-  int status = WriteZeroSlots(file);
-  file.Close();
-  if (status != dos::kOk) std::remove(dos::ResolveName(name).c_str());
-  return status;
+  if (int status = file.OpenExisting(name, dos::kModeReadWrite); status != dos::kOk) return status;
+  constexpr int64_t kWhole = int64_t{kSlotCount} * kIndexSlotSize;
+  const int64_t length = file.LengthAtOpen();
+  if (length >= kWhole) return dos::kOk;
+  const std::array<uint8_t, kWhole> zeros{};
+  return file.WriteAll(length, zeros.data(), static_cast<std::size_t>(kWhole - length));
 }
 
 int WriteIndexSlot(const std::string& name, int entry, int32_t bodySize, int32_t headerPosition) {

@@ -50,6 +50,19 @@ TEST_F(MenuSetFilesTest, AMissingIndexIsNotCreatedBySlotWrites) {
   EXPECT_FALSE(std::filesystem::exists("NAME.DSI"));
 }
 
+TEST(MenuSetNames, ABuildReadsTheSourcesOfEntriesTwoToFiveHundredAndBothPromptFiles) {
+  const std::pair<const char*, bool> cases[] = {
+      {"5002", true},        {"5500", true},         {"5001", false},      {"5501", false},
+      {"5002.bak", false},   {"05002", false},       {"prompt.ans", true}, {"PROMPT.ASC", true},
+      {"prompt.txt", false}, {"prompt.ans~", false},
+  };
+  for (const auto& [name, read] : cases) EXPECT_EQ(IsBuildInput(name), read) << name;
+  EXPECT_STREQ(FallbackFileName(14), "prompt.ans");
+  EXPECT_STREQ(FallbackFileName(499), "prompt.asc");
+  EXPECT_EQ(FallbackFileName(10), nullptr);
+  EXPECT_EQ(SourceFileName(2), "5002");
+}
+
 TEST_F(MenuSetFilesTest, RecordsHaveTheirByteLayouts) {
   auto header = EncodeEntryHeader({0xA1B2C3D4, 8192, 0});
   EXPECT_EQ(std::string(header.begin(), header.end()),

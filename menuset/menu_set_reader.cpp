@@ -12,21 +12,11 @@ namespace {
 
 constexpr int64_t kWholeIndexSize = int64_t{kSlotCount} * kIndexSlotSize;
 
-// The name is taken as the question would take it: a name whose NAME.DSP runs past
-// the 79 characters the file operations use, or that holds a NUL, would name another
-// file.
+// The name is taken as the question would take it.
 bool NameUsable(const std::string& name, std::ostream& err) {
-  const std::string dataName = name + kMenuSetDataExtension;
-  if (name.find('\0') != std::string::npos) {
-    err << "The menu file name holds a NUL byte.\n";
-    return false;
-  }
-  if (dataName.size() > kFileNameLimit) {
-    err << "The menu file name is too long: " << dataName << " must be at most " << kFileNameLimit
-        << " characters.\n";
-    return false;
-  }
-  return true;
+  const MenuSetNameFault fault = CheckMenuSetName(name);
+  if (fault != MenuSetNameFault::None) err << MenuSetNameFaultText(name, fault) << ".\n";
+  return fault == MenuSetNameFault::None;
 }
 
 std::string_view OpenFailureReason(int status, uint8_t mode) {
@@ -90,10 +80,6 @@ const UsedSlot* MenuSetContents::Find(int entry) const {
   auto found = std::find_if(Used.begin(), Used.end(),
                             [entry](const UsedSlot& used) { return used.Entry == entry; });
   return found == Used.end() ? nullptr : &*found;
-}
-
-std::string SourceFileName(int entry) {
-  return std::to_string(5000 + entry);
 }
 
 std::string SlotState(const UsedSlot& used) {

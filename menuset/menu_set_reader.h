@@ -45,8 +45,6 @@ struct MenuSetContents {
   const UsedSlot* Find(int entry) const;
 };
 
-// The source file an entry is built from: 5000 + entry.
-std::string SourceFileName(int entry);
 // "ok", or each thing wrong with the slot, joined by ", ".
 std::string SlotState(const UsedSlot& used);
 // "NAME.DSI: entry 4 (5004): outside the data file".

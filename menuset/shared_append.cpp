@@ -22,8 +22,8 @@ bool WithinSlotReach(int64_t position, int32_t bodySize) {
 // Header and body go out in one write; a write that fails part-way is cut off again
 // while the file is still held, so the file stays a sequence of whole entries.
 int WriteEntry(dos::File& file, AppendInfo& info, uint32_t value, const uint8_t* body) {
-  int64_t length = 0;
-  if (int status = file.Length(length); status != dos::kOk) return status;
+  // The exclusive open looked at the file once it held it: nobody has grown it since.
+  const int64_t length = file.LengthAtOpen();
   if (!WithinSlotReach(length, info.BodySize)) return kBeyondSlotReach;
   auto header = EncodeEntryHeader({value, info.BodySize, 0});
   std::vector<uint8_t> entry(header.begin(), header.end());

@@ -24,6 +24,12 @@ std::string_view ErrorText(int code) {
       return "read error";
     case kDiskWriteError:
       return "write error (disk full?)";
+    case kNotRegularFile:
+      return "not a regular file (a FIFO, device or socket); refused without waiting on it";
+    case kUntrustedLink:
+      return "a symbolic link owned by another user; refused, as it could lead to any file";
+    case kChangedMeanwhile:
+      return "file changed by another program";
     default:
       return "file error";
   }

@@ -14,6 +14,11 @@ inline constexpr int kSharingViolation = 32;  // another program holds the file'
 inline constexpr int kFileExists = 80;        // "create new file" found the name taken
 inline constexpr int kDiskReadError = 100;    // a read got less than asked for
 inline constexpr int kDiskWriteError = 101;   // a write put less than asked for
+// Refusals of a name in a folder that others may write; DOS never met these.
+inline constexpr int kNotRegularFile = 210;  // a FIFO, device or socket: never waited on
+inline constexpr int kUntrustedLink = 211;   // a symbolic link of another account
+// Not DOS's either: what a program read is no longer in the file, another wrote there.
+inline constexpr int kChangedMeanwhile = 212;
 
 // A short English reason for a code, for messages shown to the user.
 std::string_view ErrorText(int code);

@@ -12,6 +12,7 @@
 #include <utility>
 
 #include "platform/dos_errors.h"
+#include "platform/named_file.h"
 
 namespace dos {
 
@@ -56,11 +57,6 @@ int MissingCode(const std::string& resolved) {
 // DOS read-only is "no write permission bit"; root must be refused as well.
 bool IsReadOnly(const struct stat& info) {
   return S_ISREG(info.st_mode) && (info.st_mode & (S_IWUSR | S_IWGRP | S_IWOTH)) == 0;
-}
-
-bool IsReadOnly(const std::string& path) {
-  struct stat info;
-  return stat(path.c_str(), &info) == 0 && IsReadOnly(info);
 }
 
 }  // namespace
@@ -116,16 +112,28 @@ bool EntryExists(const std::string& name) {
 int RemoveFile(const std::string& name) {
   if (name.empty()) return kFileNotFound;
   std::string resolved = ResolveName(name);
-  if (unlink(resolved.c_str()) == 0) return kOk;
-  return errno == ENOENT ? MissingCode(resolved) : FromErrno(errno);
+  struct stat info;
+  if (lstat(resolved.c_str(), &info) != 0)
+    return errno == ENOENT ? MissingCode(resolved) : FromErrno(errno);
+  if (int code = AdmitRegular(info); code != kOk) return code;
+  return unlink(resolved.c_str()) == 0 ? kOk : FromErrno(errno);
 }
 
-File::File(File&& other) noexcept : fd_(std::exchange(other.fd_, -1)) {}
+File::File(int fd) : fd_(fd) {}
+
+File::File(File&& other) noexcept
+    : fd_(std::exchange(other.fd_, -1)),
+      device_(other.device_),
+      inode_(other.inode_),
+      length_at_open_(other.length_at_open_) {}
 
 File& File::operator=(File&& other) noexcept {
   if (this != &other) {
     Close();
     fd_ = std::exchange(other.fd_, -1);
+    device_ = other.device_;
+    inode_ = other.inode_;
+    length_at_open_ = other.length_at_open_;
   }
   return *this;
 }
@@ -142,55 +150,61 @@ int File::OpenExisting(const std::string& name, uint8_t mode) {
   Close();
   if (name.empty()) return kFileNotFound;
   uint8_t access = mode & 7;
-  int flags = (access == kAccessRead    ? O_RDONLY
-               : access == kAccessWrite ? O_WRONLY
-                                        : O_RDWR) |
-              O_CLOEXEC;
+  int flags = access == kAccessRead ? O_RDONLY : access == kAccessWrite ? O_WRONLY : O_RDWR;
   // The name as spelled is tried first: it is the usual case and an exact match wins
   // anyway; only a miss pays for the case-blind search.
   std::string resolved = name;
-  int fd = open(resolved.c_str(), flags);
-  if (fd < 0 && errno == ENOENT) {
+  int code = OpenByName(resolved, flags, fd_);
+  if (code == kFileNotFound) {
     resolved = ResolveName(name);
-    if (resolved != name) fd = open(resolved.c_str(), flags);
-    if (fd < 0 && errno == ENOENT) return MissingCode(resolved);
+    if (resolved != name) code = OpenByName(resolved, flags, fd_);
+    if (code == kFileNotFound) return MissingCode(resolved);
   }
-  if (fd < 0) return FromErrno(errno);
-  struct stat info;
-  bool refused =
-      fstat(fd, &info) != 0 || S_ISDIR(info.st_mode) || (access != kAccessRead && IsReadOnly(info));
-  if (refused) {
-    close(fd);
-    return kAccessDenied;
-  }
-  fd_ = fd;
+  if (code != kOk) return code;
+  // Locked before it is looked at, so that the length seen is the one the locks guard.
+  const bool exclusive = ((mode >> 4) & 7) == kSharingDenyAll;
+  const int locked = exclusive ? LockExclusive() : kOk;
+  code = Admit(access != kAccessRead);
   // A rewrite renames a new file over the name while it holds the old one; a lock
   // taken on the old one after that would guard nothing, so the caller opens again.
-  if (((mode >> 4) & 7) == kSharingDenyAll && (LockExclusive() != kOk || !IsNamedBy(resolved))) {
-    Close();
-    return kAccessDenied;
-  }
+  if (code == kOk && (locked != kOk || (exclusive && !IsNamedBy(resolved)))) code = kAccessDenied;
+  if (code != kOk) Close();
+  return code;
+}
+
+int File::Admit(bool writing) {
+  struct stat info;
+  if (fstat(fd_, &info) != 0) return FromErrno(errno);
+  if (int code = AdmitRegular(info); code != kOk) return code;
+  if (writing && IsReadOnly(info)) return kAccessDenied;
+  device_ = info.st_dev;
+  inode_ = info.st_ino;
+  length_at_open_ = info.st_size;
   return kOk;
 }
 
 int File::Create(const std::string& name) {
   Close();
   if (name.empty()) return kPathNotFound;
-  std::string resolved = ResolveName(name);
-  if (IsReadOnly(resolved)) return kAccessDenied;
-  int fd = open(resolved.c_str(), O_RDWR | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
-  if (fd < 0) return errno == ENOENT ? kPathNotFound : FromErrno(errno);
-  fd_ = fd;
-  return kOk;
+  const std::string resolved = ResolveName(name);
+  // A file made by another process between the two steps is opened on the next round.
+  for (int round = 0; round < 2; ++round) {
+    int code = OpenExisting(resolved, kModeReadWrite);
+    if (code == kOk) return CutTo(0);
+    if (code != kFileNotFound) return code;
+    if (code = CreateNew(resolved); code != kFileExists) return code;
+  }
+  return kFileExists;
 }
 
 int File::CreateNew(const std::string& name) {
   Close();
   if (name.empty()) return kPathNotFound;
-  int fd = open(ResolveName(name).c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
-  if (fd < 0)
-    return errno == EEXIST ? kFileExists : errno == ENOENT ? kPathNotFound : FromErrno(errno);
-  fd_ = fd;
+  if (int code = CreateByName(AT_FDCWD, ResolveName(name), 0666, fd_); code != kOk) return code;
+  if (int code = Admit(false); code != kOk) {
+    Close();
+    return code;
+  }
   return kOk;
 }
 
@@ -257,9 +271,13 @@ int File::LockExclusive() {
 }
 
 bool File::IsNamedBy(const std::string& name) const {
-  struct stat open, named;
-  return fd_ >= 0 && fstat(fd_, &open) == 0 && stat(ResolveName(name).c_str(), &named) == 0 &&
-         open.st_dev == named.st_dev && open.st_ino == named.st_ino;
+  struct stat named;
+  if (fd_ < 0) return false;
+  // One stat for a name as it is on disk; the case-blind search only for a miss.
+  if (stat(name.c_str(), &named) != 0 &&
+      (errno != ENOENT || stat(ResolveName(name).c_str(), &named) != 0))
+    return false;
+  return named.st_dev == device_ && named.st_ino == inode_;
 }
 
 void File::Close() {

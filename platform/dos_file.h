@@ -1,6 +1,8 @@
 // DOS-style file services on Linux: open modes, exclusive opens, case-blind names.
 #pragma once
 
+#include <sys/types.h>
+
 #include <cstddef>
 #include <cstdint>
 #include <string>
@@ -27,7 +29,8 @@ std::string FolderOf(const std::string& path);
 // True when a directory entry of that name (any case, any kind) exists.
 bool EntryExists(const std::string& name);
 
-// Deletes the file of that name (any case).
+// Deletes the regular file of that name (any case); any other kind of entry is left
+// alone and refused (kNotRegularFile, or kAccessDenied for a folder).
 int RemoveFile(const std::string& name);
 
 // An open file. Move-only; closes itself if the owner forgets.
@@ -36,25 +39,32 @@ class File {
   File() = default;
   File(const File&) = delete;
   File& operator=(const File&) = delete;
+  // Takes over an open descriptor of a regular file.
+  explicit File(int fd);
   File(File&& other) noexcept;
   File& operator=(File&& other) noexcept;
   ~File();
 
   bool IsOpen() const { return fd_ >= 0; }
+  int Descriptor() const { return fd_; }
 
-  // Opens an existing file under FileMode(). A file with no write permission bit is
-  // refused with kAccessDenied for write access, also for root. With a deny-all
-  // sharing mode the open also takes flock(LOCK_EX) and a whole-file OFD write lock,
-  // and is refused with kAccessDenied while another process holds either, or when
-  // the name no longer leads to the file it locked (it was replaced meanwhile).
-  int OpenExisting(const std::string& name);
-  // The same under the given mode instead of FileMode().
+  // Opens an existing file under the given mode, as the file layer opens every file
+  // chosen by name (see named_file.h): a regular file only, a FIFO or device refused
+  // (kNotRegularFile) and never waited on, a link followed only when it is the user's
+  // or root's (else kUntrustedLink). A file with no write permission bit is refused
+  // with kAccessDenied for write access, also for root. With a deny-all sharing mode
+  // the open also takes flock(LOCK_EX) and a whole-file OFD write lock, and is refused
+  // with kAccessDenied while another process holds either, or when the name no longer
+  // leads to the file it locked (it was replaced meanwhile).
   int OpenExisting(const std::string& name, uint8_t mode);
-  // Creates the file, or empties an existing one (any case), and opens it read/write.
+  // The same under FileMode().
+  int OpenExisting(const std::string& name);
+  // Opens the existing file (any case) as OpenExisting does and empties it, or creates
+  // it as CreateNew does; read/write.
   int Create(const std::string& name);
   // Creates the file only when no entry of that name exists (any case), as DOS's
   // "create new file" does, so that a file another process has just made is never
-  // emptied; kFileExists otherwise.
+  // emptied, nor one reached through a link; kFileExists otherwise.
   int CreateNew(const std::string& name);
 
   // Read or write up to n bytes at byte position pos; done receives the count moved.
@@ -64,6 +74,9 @@ class File {
   // Writes all n bytes at pos: a transfer that stops short is kDiskWriteError.
   int WriteAll(int64_t pos, const void* buffer, std::size_t n);
   int Length(int64_t& length);
+  // The length when it was opened (for an exclusive open: once it was locked), which
+  // saves asking again where nothing can have changed it.
+  int64_t LengthAtOpen() const { return length_at_open_; }
   // Cuts the file to length bytes, as after a failed append.
   int CutTo(int64_t length);
   void Close();
@@ -77,7 +90,13 @@ class File {
   bool IsNamedBy(const std::string& name) const;
 
  private:
+  // Checks and takes what the one fstat of an open tells; 0 or the refusal.
+  int Admit(bool writing);
+
   int fd_ = -1;
+  dev_t device_ = 0;
+  ino_t inode_ = 0;
+  int64_t length_at_open_ = 0;
 };
 
 }  // namespace dos

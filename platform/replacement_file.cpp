@@ -1,34 +1,25 @@
 #include "platform/replacement_file.h"
 
+#include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <cstdio>
-#include <cstdlib>
-#include <filesystem>
+#include <random>
 
 #include "platform/dos_errors.h"
-#include "platform/dos_file.h"
+#include "platform/named_file.h"
 
 namespace dos {
 
 namespace {
 
-std::string FollowLinks(const std::string& path) {
-  std::error_code error;
-  std::filesystem::path target = std::filesystem::canonical(path, error);
-  return error ? path : target.string();
-}
+constexpr const char* kTemporaryMark = ".new-";
 
-// The rename itself reaches the disk with the folder.
-int SyncFolderOf(const std::string& path) {
-  int fd = open(FolderOf(path).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-  if (fd < 0) return FromErrno(errno);
-  int status = fsync(fd) == 0 ? kOk : FromErrno(errno);
-  close(fd);
-  return status;
+std::string OwnName(const std::string& path) {
+  return path.substr(path.find_last_of('/') + 1);
 }
 
 mode_t NewFileMode() {
@@ -37,63 +28,148 @@ mode_t NewFileMode() {
   return 0666 & ~mask;
 }
 
-// The owner first: a change of owner clears the set-id bits that fchmod then puts back.
-int TakeOwnerAndMode(int fd, const std::string& target) {
-  struct stat old;
-  mode_t mode = NewFileMode();
-  if (stat(target.c_str(), &old) == 0) {
-    (void)!fchown(fd, old.st_uid, old.st_gid);  // only root may; others keep their own
-    mode = old.st_mode & 07777;
-  }
-  return fchmod(fd, mode) == 0 ? kOk : FromErrno(errno);
+std::string TemporaryName(const std::string& target) {
+  static constexpr char kLetters[] =
+      "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
+  static std::mt19937 pick{std::random_device{}()};
+  std::uniform_int_distribution<std::size_t> letter(0, sizeof kLetters - 2);
+  std::string name = target + kTemporaryMark;
+  for (int i = 0; i < 6; ++i) name += kLetters[letter(pick)];
+  return name;
 }
 
-// Where the file system cannot rename without replacing, a plain rename has to do.
-int Place(const std::string& temporary, const std::string& target,
-          ReplacementFile::Placement placement) {
-  if (placement == ReplacementFile::Placement::New) {
-    if (renameat2(AT_FDCWD, temporary.c_str(), AT_FDCWD, target.c_str(), RENAME_NOREPLACE) == 0)
-      return kOk;
-    if (errno == EEXIST) return kFileExists;
-    if (errno != EINVAL && errno != ENOSYS) return FromErrno(errno);
+// Named temporaries of ours that a killed rewrite of target left in the folder: only
+// regular files that the effective user owns, so nothing another account made goes.
+void RemoveStaleTemporaries(int folder, const std::string& target) {
+  DIR* entries = fdopendir(dup(folder));
+  if (entries == nullptr) return;
+  const std::string prefix = target + kTemporaryMark;
+  while (dirent* entry = readdir(entries)) {
+    const std::string name = entry->d_name;
+    struct stat info;
+    if (name.size() != prefix.size() + 6 || name.compare(0, prefix.size(), prefix) != 0 ||
+        fstatat(folder, name.c_str(), &info, AT_SYMLINK_NOFOLLOW) != 0)
+      continue;
+    if (S_ISREG(info.st_mode) && info.st_uid == geteuid()) unlinkat(folder, name.c_str(), 0);
   }
-  return std::rename(temporary.c_str(), target.c_str()) == 0 ? kOk : FromErrno(errno);
+  closedir(entries);
+}
+
+// Links the unnamed file at fd into folder under name. The /proc way needs no
+// privilege; the other needs CAP_DAC_READ_SEARCH, so it is the fallback where /proc is
+// missing.
+int LinkUnnamed(int fd, int folder, const std::string& name) {
+  const std::string self = "/proc/self/fd/" + std::to_string(fd);
+  if (linkat(AT_FDCWD, self.c_str(), folder, name.c_str(), AT_SYMLINK_FOLLOW) == 0) return kOk;
+  if (errno == EEXIST) return kFileExists;
+  if (errno == ENOENT && linkat(fd, "", folder, name.c_str(), AT_EMPTY_PATH) == 0) return kOk;
+  return errno == EEXIST ? kFileExists : FromErrno(errno);
 }
 
 }  // namespace
 
 ReplacementFile::ReplacementFile(const std::string& path, Placement placement)
-    : target_(FollowLinks(path)), placement_(placement) {}
+    : path_(path), placement_(placement) {}
 
 ReplacementFile::~ReplacementFile() {
-  if (!temporary_.empty() && !committed_) std::remove(temporary_.c_str());
+  if (!temporary_.empty() && !committed_) unlinkat(folder_, temporary_.c_str(), 0);
+  if (folder_ >= 0) close(folder_);
 }
 
 int ReplacementFile::Create() {
-  std::string pattern = target_ + ".new-XXXXXX";
-  int fd = mkstemp(pattern.data());
+  std::string resolved;
+  if (int code = FollowTrustedLinks(path_, resolved); code != kOk) return code;
+  target_ = OwnName(resolved);
+  folder_ = open(FolderOf(resolved).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (folder_ < 0) return FromErrno(errno);
+  struct stat old;
+  mode_ = NewFileMode();
+  if (fstatat(folder_, target_.c_str(), &old, AT_SYMLINK_NOFOLLOW) == 0) {
+    // A New file's name taken meanwhile is told at the commit.
+    if (int code = AdmitRegular(old); code != kOk) {
+      if (placement_ == Placement::Replace) return code;
+    } else {
+      has_owner_ = true;
+      owner_ = old.st_uid;
+      group_ = old.st_gid;
+      mode_ = old.st_mode & 07777;
+    }
+  } else if (errno != ENOENT) {
+    return FromErrno(errno);
+  }
+  int fd = openat(folder_, ".", O_TMPFILE | O_RDWR | O_CLOEXEC, 0600);
+  if (fd < 0 && (errno == EOPNOTSUPP || errno == EISDIR || errno == EINVAL)) return CreateNamed();
   if (fd < 0) return FromErrno(errno);
-  temporary_ = pattern;
-  close(fd);
+  new_file_ = File(fd);
   return kOk;
 }
 
+// mkstemp's way where the file system cannot make an unnamed file.
+int ReplacementFile::CreateNamed() {
+  RemoveStaleTemporaries(folder_, target_);
+  for (;;) {
+    std::string name = TemporaryName(target_);
+    int fd = -1;
+    int code = CreateByName(folder_, name, 0600, fd);
+    if (code == kFileExists) continue;
+    if (code != kOk) return code;
+    temporary_ = name;
+    new_file_ = File(fd);
+    return kOk;
+  }
+}
+
+// Gives the unnamed new file its temporary name beside the file.
+int ReplacementFile::Name() {
+  for (;;) {
+    std::string name = TemporaryName(target_);
+    int code = LinkUnnamed(new_file_.Descriptor(), folder_, name);
+    if (code == kFileExists) continue;
+    if (code == kOk) temporary_ = name;
+    return code;
+  }
+}
+
 int ReplacementFile::Sync() {
-  int fd = open(temporary_.c_str(), O_RDONLY | O_CLOEXEC);
-  if (fd < 0) return FromErrno(errno);
-  int status = TakeOwnerAndMode(fd, target_);
-  if (status == kOk && fsync(fd) != 0) status = FromErrno(errno);
-  close(fd);
-  synced_ = status == kOk;
-  return status;
+  const int fd = new_file_.Descriptor();
+  if (fd < 0) return kAccessDenied;
+  // The owner first: a change of owner clears the set-id bits that fchmod then puts back.
+  if (has_owner_) (void)!fchown(fd, owner_, group_);  // only root may; others keep their own
+  if (fchmod(fd, mode_) != 0 || fsync(fd) != 0) return FromErrno(errno);
+  if (temporary_.empty())
+    if (int code = Name(); code != kOk) return code;
+  synced_ = true;
+  return kOk;
 }
 
 int ReplacementFile::Commit() {
   if (!synced_)
-    if (int status = Sync(); status != kOk) return status;
-  if (int status = Place(temporary_, target_, placement_); status != kOk) return status;
+    if (int code = Sync(); code != kOk) return code;
+  const char* from = temporary_.c_str();
+  const char* to = target_.c_str();
+  // Another account that may write the folder could have put a link of its own at the
+  // temporary name: that must not take the file's place.
+  struct stat named, own;
+  if (fstatat(folder_, from, &named, AT_SYMLINK_NOFOLLOW) != 0 ||
+      fstat(new_file_.Descriptor(), &own) != 0 || named.st_dev != own.st_dev ||
+      named.st_ino != own.st_ino)
+    return kAccessDenied;
+  if (placement_ == Placement::New) {
+    // Where the file system cannot rename without replacing, a second link can: it too
+    // fails on a name that is taken.
+    if (renameat2(folder_, from, folder_, to, RENAME_NOREPLACE) != 0) {
+      if (errno == EEXIST) return kFileExists;
+      if (errno != EINVAL && errno != ENOSYS) return FromErrno(errno);
+      if (linkat(folder_, from, folder_, to, 0) != 0)
+        return errno == EEXIST ? kFileExists : FromErrno(errno);
+      unlinkat(folder_, from, 0);
+    }
+  } else if (renameat(folder_, from, folder_, to) != 0) {
+    return FromErrno(errno);
+  }
   committed_ = true;
-  return SyncFolderOf(target_);
+  // The rename itself reaches the disk with the folder.
+  return fsync(folder_) == 0 ? kOk : FromErrno(errno);
 }
 
 }  // namespace dos

@@ -17,10 +17,8 @@ using Placement = dos::ReplacementFile::Placement;
 
 namespace {
 
-int WriteTemporary(const dos::ReplacementFile& replacement, const std::string& bytes) {
-  dos::File file;
-  int status = file.OpenExisting(replacement.TemporaryPath(), dos::kModeReadWrite);
-  return status == dos::kOk ? file.WriteAll(0, bytes.data(), bytes.size()) : status;
+int WriteTemporary(dos::ReplacementFile& replacement, const std::string& bytes) {
+  return replacement.NewFile().WriteAll(0, bytes.data(), bytes.size());
 }
 
 mode_t ModeOf(const std::string& path) {

@@ -5,11 +5,12 @@
 #include <array>
 #include <optional>
 
+#include "platform/cp437.h"
+
 namespace {
 
-constexpr int kShadowFrame = 5;
-constexpr uint8_t kShadowChar = 219;
-constexpr uint8_t kShadowAttr = Attribute(8, 0);
+constexpr uint8_t kShadowChar = cp437::kFullBlock;
+constexpr uint8_t kShadowAttr = Attribute(pc::DarkGrey, pc::Black);
 
 // Calls visit(x, y) for every cell of the rectangle that lies on the screen.
 template <typename Visit>
@@ -95,7 +96,7 @@ void Kit::DrawWindow(int x1, int y1, int x2, int y2, int fg, int bg, int frame) 
     FillArea(x1, y2, x1, y2, fg, bg, lines->BottomLeft);
     FillArea(x2, y2, x2, y2, fg, bg, lines->BottomRight);
   }
-  if (frame == kShadowFrame)
+  if (frame == frame::Shadow)
     ForEachShadowCell(x1, y1, x2, y2, [&](int x, int y) {
       screen_.At(x, y) = Cell{kShadowChar, kShadowAttr};
     });
@@ -106,7 +107,7 @@ void Kit::OpenWindow(int x1, int y1, int x2, int y2, int fg, int bg, int frame) 
     ++ignored_opens_;
     return;
   }
-  SavedWindow saved{x1, y1, x2, y2, frame == kShadowFrame, {}, screen_.Cursor};
+  SavedWindow saved{x1, y1, x2, y2, frame == frame::Shadow, {}, screen_.Cursor};
   ForEachCoveredCell(x1, y1, x2, y2, saved.Shadow,
                      [&](int x, int y) { saved.Cells.push_back(screen_.At(x, y)); });
   windows_.push_back(std::move(saved));
@@ -151,8 +152,4 @@ uint8_t Kit::GetKeyCode() {
 
 void Kit::Tone(int hertz, int milliseconds) {
   terminal_.Tone(hertz, milliseconds);
-}
-
-std::string NumberToText(int32_t number) {
-  return std::to_string(number);
 }

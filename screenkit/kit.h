@@ -7,8 +7,11 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/number_text.h"
+#include "platform/pc_colours.h"
 #include "screenkit/bar_menu.h"
 #include "screenkit/cell_screen.h"
+#include "screenkit/frame.h"
 #include "screenkit/key_codes.h"
 #include "screenkit/terminal.h"
 
@@ -18,8 +21,8 @@ inline constexpr std::size_t kMaxTextLength = 80;
 struct FieldSettings {
   uint8_t PadChar = 32;
   bool EscEndsEdit = true;
-  uint8_t FieldFg = 15;
-  uint8_t FieldBg = 0;
+  uint8_t FieldFg = pc::White;
+  uint8_t FieldBg = pc::Black;
   std::vector<uint8_t> FieldExitKeys;  // Enter always ends a field as well
 };
 
@@ -34,8 +37,8 @@ class Kit {
   void WriteAt(int x, int y, int fg, int bg, std::string_view text);
   void WriteCentered(int y, int fg, int bg, std::string_view text);
 
-  // Frame 0 blank, 1 single line, 5 blank with a shadow, above 9 that border
-  // character. An 11th window is ignored, and so is its CloseWindow.
+  // Frame is one of frame::Kind, or frame::Of(a character) above 9. An 11th window
+  // is ignored, and so is its CloseWindow.
   void OpenWindow(int x1, int y1, int x2, int y2, int fg, int bg, int frame);
   void CloseWindow();
   int WindowCount() const;
@@ -76,6 +79,3 @@ class Kit {
   std::vector<SavedWindow> windows_;
   int ignored_opens_ = 0;  // opens past the tenth, whose closes are ignored too
 };
-
-// Decimal text of a 32-bit number, with a minus sign when negative.
-std::string NumberToText(int32_t number);

@@ -5,7 +5,8 @@
 #include <string_view>
 
 #include "platform/dos_errors.h"
-#include "store/object_lock.h"
+#include "platform/little_endian.h"
+#include "store/write_lock.h"
 
 namespace {
 
@@ -29,16 +30,6 @@ uint64_t Checksum(const JournalBytes& bytes) {
   return hash;
 }
 
-void PutNumber(JournalBytes& bytes, std::size_t at, uint64_t value, int size) {
-  for (int i = 0; i < size; ++i) bytes[at + i] = static_cast<uint8_t>(value >> (8 * i));
-}
-
-uint64_t GetNumber(const JournalBytes& bytes, std::size_t at, int size) {
-  uint64_t value = 0;
-  for (int i = 0; i < size; ++i) value |= uint64_t{bytes[at + i]} << (8 * i);
-  return value;
-}
-
 struct Exchange {
   Position first = 0, second = 0;
   LanguageObject atFirst, atSecond;  // before the exchange
@@ -53,10 +44,10 @@ bool ReadJournal(const std::string& name, Exchange& exchange) {
       file.ReadAt(0, bytes.data(), kJournalSize, done) || done != kJournalSize)
     return false;
   if (std::memcmp(bytes.data(), kMagic.data(), kMagic.size()) != 0 ||
-      GetNumber(bytes, kChecksumAt, 8) != Checksum(bytes))
+      GetLittleEndian(&bytes[kChecksumAt], 8) != Checksum(bytes))
     return false;
-  exchange.first = static_cast<Position>(GetNumber(bytes, kPositionsAt, 4));
-  exchange.second = static_cast<Position>(GetNumber(bytes, kPositionsAt + 4, 4));
+  exchange.first = static_cast<Position>(GetLittleEndian(&bytes[kPositionsAt], 4));
+  exchange.second = static_cast<Position>(GetLittleEndian(&bytes[kPositionsAt + 4], 4));
   std::copy_n(bytes.begin() + kFirstAt, kObjectSize, exchange.atFirst.Bytes.begin());
   std::copy_n(bytes.begin() + kSecondAt, kObjectSize, exchange.atSecond.Bytes.begin());
   return true;
@@ -96,13 +87,22 @@ ExchangeJournal::ExchangeJournal(const std::string& objectFileName)
 int ExchangeJournal::Write(Position first, const LanguageObject& atFirst, Position second,
                            const LanguageObject& atSecond) {
   if (!file_.IsOpen())
-    if (int code = file_.Create(name_)) return code;
-  PutNumber(bytes_, kPositionsAt, static_cast<uint32_t>(first), 4);
-  PutNumber(bytes_, kPositionsAt + 4, static_cast<uint32_t>(second), 4);
+    if (int code = CreateJournal()) return code;
+  PutLittleEndian(&bytes_[kPositionsAt], static_cast<uint32_t>(first), 4);
+  PutLittleEndian(&bytes_[kPositionsAt + 4], static_cast<uint32_t>(second), 4);
   std::copy(atFirst.Bytes.begin(), atFirst.Bytes.end(), bytes_.begin() + kFirstAt);
   std::copy(atSecond.Bytes.begin(), atSecond.Bytes.end(), bytes_.begin() + kSecondAt);
-  PutNumber(bytes_, kChecksumAt, Checksum(bytes_), 8);
+  PutLittleEndian(&bytes_[kChecksumAt], Checksum(bytes_), 8);
   return file_.WriteAll(0, bytes_.data(), kJournalSize);
+}
+
+// Never through a link, and a stale journal goes only when it is a regular file: a
+// FIFO or a link at its name refuses the sort instead.
+int ExchangeJournal::CreateJournal() {
+  int code = file_.CreateNew(name_);
+  if (code == dos::kFileExists && (code = dos::RemoveFile(name_)) == dos::kOk)
+    code = file_.CreateNew(name_);
+  return code;
 }
 
 void ExchangeJournal::Remove() {
@@ -130,6 +130,6 @@ int CompleteExchangeUnderLock(const std::string& objectFileName) {
 int CompleteJournalledExchange(const std::string& objectFileName) {
   if (!dos::EntryExists(JournalName(objectFileName))) return dos::kOk;
   ObjectFileLock lock;
-  if (int code = lock.Acquire(objectFileName, 0)) return lock.HeldElsewhere() ? dos::kOk : code;
-  return CompleteExchangeUnderLock(objectFileName);
+  const int code = LockForWrite(objectFileName, lock, 0);
+  return code == dos::kSharingViolation ? dos::kOk : code;
 }

@@ -37,6 +37,8 @@ class ExchangeJournal {
   void Keep() { file_.Close(); }
 
  private:
+  int CreateJournal();
+
   std::string name_;
   dos::File file_;
   std::array<uint8_t, kJournalSize> bytes_{};

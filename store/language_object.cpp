@@ -2,15 +2,14 @@
 
 #include <algorithm>
 
-std::string LanguageObject::Text(TextField field) const {
-  std::size_t at = static_cast<std::size_t>(field);
-  std::size_t length = std::min<std::size_t>(Bytes[at], kObjectSize - at - 1);
-  return std::string(reinterpret_cast<const char*>(&Bytes[at + 1]), length);
+std::string_view LanguageObject::StoredText(TextField field) const {
+  const std::size_t length = std::min<std::size_t>(StoredLength(field), RoomAfter(field));
+  return {reinterpret_cast<const char*>(&Bytes[OffsetOf(field) + 1]), length};
 }
 
 void LanguageObject::SetText(TextField field, std::string_view text) {
-  std::size_t at = static_cast<std::size_t>(field);
-  std::size_t length = std::min(text.size(), kTextCapacity);
+  const std::size_t at = OffsetOf(field);
+  const std::size_t length = std::min(text.size(), kTextCapacity);
   Bytes[at] = static_cast<uint8_t>(length);
   std::copy_n(text.begin(), length, &Bytes[at + 1]);
 }

@@ -4,6 +4,7 @@
 #include <cctype>
 
 #include "platform/dos_errors.h"
+#include "store/exchange_journal.h"
 
 namespace {
 
@@ -64,9 +65,12 @@ bool FileExists(const std::string& name) {
 }
 
 void EnsureObjectFile(ObjectFile& file) {
-  if (FileExists(file.Name())) return;
+  if (FileExists(file.Name())) {
+    CompleteJournalledExchange(file.Name());
+    return;
+  }
   dos::File created;
-  created.Create(file.Name());
+  created.CreateNew(file.Name());
 }
 
 int32_t RecordCount(ObjectFile& file) {

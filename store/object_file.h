@@ -47,7 +47,8 @@ class ObjectFile {
 // anything; the result only tells the caller whether the step worked.
 bool FileExists(const std::string& name);
 // Creates the file empty when no entry of that name exists in any case; a failure
-// is ignored.
+// is ignored. An existing file first has an exchange that a killed sort left half
+// done finished, so that what is read next holds every record once.
 void EnsureObjectFile(ObjectFile& file);
 // 0 when the file cannot be opened.
 int32_t RecordCount(ObjectFile& file);

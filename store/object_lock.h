@@ -25,6 +25,7 @@ class ObjectFileLock {
   void Release();
 
   bool HeldElsewhere() const { return heldElsewhere_; }
+  bool IsHeld() const { return file_.IsOpen(); }
 
  private:
   dos::File file_;

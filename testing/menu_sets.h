@@ -11,6 +11,7 @@
 
 #include "menuset/menu_set_files.h"
 #include "menuset/shared_append.h"
+#include "platform/little_endian.h"
 
 using MenuEntries = std::vector<std::pair<int, std::string>>;
 
@@ -38,7 +39,7 @@ inline void PatchFile(const std::filesystem::path& path, std::streamoff at,
 
 // A 32-bit little-endian number as it lies in the files.
 inline std::string Int32Bytes(int32_t value) {
-  std::string bytes(4, '\0');
-  for (int i = 0; i < 4; ++i) bytes[i] = static_cast<char>(static_cast<uint32_t>(value) >> (8 * i));
-  return bytes;
+  uint8_t bytes[4];
+  PutLittleEndian(bytes, static_cast<uint32_t>(value), sizeof bytes);
+  return std::string(reinterpret_cast<const char*>(bytes), sizeof bytes);
 }

@@ -3,25 +3,24 @@
 
 #include "manager/batch/batch_modes.h"
 #include "manager/batch/batch_report.h"
-#include "manager/batch/file_contents.h"
-#include "manager/batch/record_fields.h"
+#include "store/file_contents.h"
 
 namespace {
 
 // One line a finding: the position, then what is wrong.
 int CheckRecord(std::size_t position, const LanguageObject& object) {
   int findings = 0;
-  for (const NamedText& text : kNamedTexts) {
-    const std::size_t length = StoredLength(object, text.Field);
+  for (TextField field : kTextFields) {
+    const std::size_t length = object.StoredLength(field);
     if (length <= kTextCapacity) continue;
-    std::cout << position << '\t' << text.Name << ": length " << length
-              << (length > RoomAfter(text.Field) ? " runs past the record" : " passes 80") << '\n';
+    std::cout << position << '\t' << NameOf(field) << ": length " << length
+              << (length > RoomAfter(field) ? " runs past the record" : " passes 80") << '\n';
     ++findings;
   }
-  for (const NamedFlag& flag : kNamedFlags) {
-    if (!IsOddFlagByte(object, flag.Flag)) continue;
-    std::cout << position << '\t' << flag.Name << ": flag byte "
-              << int(object.Bytes[OffsetOf(flag.Flag)]) << ", neither 0 nor 1\n";
+  for (FlagField flag : kFlagFields) {
+    if (!object.IsOddFlagByte(flag)) continue;
+    std::cout << position << '\t' << NameOf(flag) << ": flag byte "
+              << int(object.Bytes[OffsetOf(flag)]) << ", neither 0 nor 1\n";
     ++findings;
   }
   return findings;

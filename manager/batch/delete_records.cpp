@@ -4,7 +4,7 @@
 
 #include "manager/batch/batch_modes.h"
 #include "manager/batch/batch_report.h"
-#include "manager/batch/locked_rewrite.h"
+#include "store/locked_rewrite.h"
 
 namespace {
 

@@ -4,10 +4,10 @@
 
 #include "manager/batch/batch_modes.h"
 #include "manager/batch/batch_report.h"
-#include "manager/batch/locked_rewrite.h"
 #include "manager/batch/object_document.h"
 #include "platform/dos_errors.h"
 #include "platform/dos_file.h"
+#include "store/locked_rewrite.h"
 
 namespace {
 

@@ -3,18 +3,17 @@
 
 #include "manager/batch/batch_modes.h"
 #include "manager/batch/batch_report.h"
-#include "manager/batch/file_contents.h"
-#include "manager/batch/record_fields.h"
 #include "manager/batch/text_codec.h"
+#include "store/file_contents.h"
 
 namespace {
 
 std::string SetFlagNames(const LanguageObject& object) {
   std::string names;
-  for (const NamedFlag& flag : kNamedFlags) {
-    if (!object.IsSet(flag.Flag)) continue;
+  for (FlagField flag : kFlagFields) {
+    if (!object.IsSet(flag)) continue;
     if (!names.empty()) names += ',';
-    names += flag.Name;
+    names += NameOf(flag);
   }
   return names;
 }
@@ -30,8 +29,7 @@ int ListRecords(const Invocation& invocation) {
   for (std::size_t position = 0; position < contents.Records.size(); ++position) {
     const LanguageObject& object = contents.Records[position];
     std::cout << position;
-    for (const NamedText& text : kNamedTexts)
-      std::cout << '\t' << Cp437ToUtf8(object.Text(text.Field));
+    for (TextField field : kTextFields) std::cout << '\t' << Cp437ToUtf8(object.StoredText(field));
     std::cout << '\t' << SetFlagNames(object) << '\n';
   }
   return FinishOutput(0);

@@ -4,8 +4,8 @@
 
 #include <string>
 
-#include "manager/batch/file_contents.h"
 #include "manager/batch/record_json.h"
+#include "store/file_contents.h"
 
 Json ContentsToDocument(const FileContents& contents);
 

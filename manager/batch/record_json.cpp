@@ -6,7 +6,6 @@
 #include <cstdio>
 
 #include "manager/batch/hex_bytes.h"
-#include "manager/batch/record_fields.h"
 #include "manager/batch/text_codec.h"
 
 namespace {
@@ -16,22 +15,16 @@ constexpr const char* kOtherBytesMember = "otherBytes";
 // A run of other bytes goes on over fewer zero bytes than this.
 constexpr std::size_t kZeroGapThatEndsARun = 4;
 
-// The characters a text member shows: the stored length, cut at the record's end.
-std::string_view StoredText(const LanguageObject& object, TextField field) {
-  const std::size_t length = std::min<std::size_t>(StoredLength(object, field), RoomAfter(field));
-  return {reinterpret_cast<const char*>(&object.Bytes[OffsetOf(field) + 1]), length};
-}
-
 // The bytes that the text and flag members give back on their own.
 std::array<bool, kObjectSize> ShownByFields(const LanguageObject& object) {
   std::array<bool, kObjectSize> shown{};
-  for (const NamedText& text : kNamedTexts) {
-    const std::size_t at = OffsetOf(text.Field);
-    shown[at] = StoredLength(object, text.Field) <= kTextCapacity;
-    std::fill_n(&shown[at + 1], StoredText(object, text.Field).size(), true);
+  for (TextField field : kTextFields) {
+    const std::size_t at = OffsetOf(field);
+    shown[at] = object.StoredLength(field) <= kTextCapacity;
+    std::fill_n(&shown[at + 1], object.StoredText(field).size(), true);
   }
-  for (const NamedFlag& flag : kNamedFlags)
-    if (!IsOddFlagByte(object, flag.Flag)) shown[OffsetOf(flag.Flag)] = true;
+  for (FlagField flag : kFlagFields)
+    if (!object.IsOddFlagByte(flag)) shown[OffsetOf(flag)] = true;
   return shown;
 }
 
@@ -55,8 +48,8 @@ Json OtherBytes(const LanguageObject& object) {
   return runs;
 }
 
-bool Fail(std::string& error, const std::string& member, const std::string& reason) {
-  error = member + ": " + reason;
+bool Fail(std::string& error, std::string_view member, const std::string& reason) {
+  error = std::string(member) + ": " + reason;
   return false;
 }
 
@@ -85,28 +78,33 @@ bool ApplyOtherBytes(const Json& runs, LanguageObject& object, std::string& erro
 
 // A length byte past 80 lies beneath, in the other bytes: the text it gives is kept
 // as long as the member is left as exported.
-bool ApplyText(const Json* member, const NamedText& text, LanguageObject& object,
-               std::string& error) {
-  const std::size_t at = OffsetOf(text.Field);
+bool ApplyText(const Json* member, TextField field, LanguageObject& object, std::string& error) {
+  const std::string_view name = NameOf(field);
+  const std::size_t at = OffsetOf(field);
   if (member == nullptr) {
     object.Bytes[at] = 0;
     return true;
   }
   std::string codes;
   char32_t refused = 0;
-  if (!member->is_string()) return Fail(error, text.Name, "not a string");
+  if (!member->is_string()) return Fail(error, name, "not a string");
   if (!Utf8ToCp437(member->get<std::string>(), codes, refused))
-    return Fail(error, text.Name, CharacterName(refused) + " has no code page 437 code");
+    return Fail(error, name, CharacterName(refused) + " has no code page 437 code");
   const uint8_t beneath = object.Bytes[at];
-  const bool keptLength = beneath > kTextCapacity &&
-                          codes.size() == std::min<std::size_t>(beneath, RoomAfter(text.Field));
+  const bool keptLength =
+      beneath > kTextCapacity && codes.size() == std::min<std::size_t>(beneath, RoomAfter(field));
   if (codes.size() > kTextCapacity && !keptLength)
     return Fail(
-        error, text.Name,
+        error, name,
         std::to_string(codes.size()) + " characters, more than " + std::to_string(kTextCapacity));
   if (!keptLength) object.Bytes[at] = static_cast<uint8_t>(codes.size());
   std::copy(codes.begin(), codes.end(), object.Bytes.begin() + static_cast<std::ptrdiff_t>(at + 1));
   return true;
+}
+
+bool IsFlagName(std::string_view name) {
+  return std::any_of(kFlagFields.begin(), kFlagFields.end(),
+                     [name](FlagField flag) { return name == NameOf(flag); });
 }
 
 // A set flag keeps a non-zero byte from beneath; a newly set one is 1.
@@ -115,38 +113,36 @@ bool ApplyFlags(const Json* flags, LanguageObject& object, std::string& error) {
   if (flags != nullptr)
     for (const auto& [name, value] : flags->items()) {
       const std::string member = std::string(kFlagsMember) + "." + name;
-      if (std::none_of(std::begin(kNamedFlags), std::end(kNamedFlags),
-                       [&](const NamedFlag& f) { return name == f.Name; }))
-        return Fail(error, member, "unknown flag");
+      if (!IsFlagName(name)) return Fail(error, member, "unknown flag");
       if (!value.is_boolean()) return Fail(error, member, "not true or false");
     }
-  for (const NamedFlag& flag : kNamedFlags) {
-    const bool on = flags != nullptr && flags->value(flag.Name, false);
-    uint8_t& byte = object.Bytes[OffsetOf(flag.Flag)];
+  for (FlagField flag : kFlagFields) {
+    const bool on = flags != nullptr && flags->value(std::string(NameOf(flag)), false);
+    uint8_t& byte = object.Bytes[OffsetOf(flag)];
     byte = on ? std::max<uint8_t>(byte, 1) : 0;
   }
   return true;
 }
 
-const Json* Member(const Json& json, const char* name) {
+const Json* Member(const Json& json, std::string_view name) {
   auto found = json.find(name);
   return found == json.end() ? nullptr : &*found;
 }
 
 bool KnownMember(const std::string& name) {
   return name == kFlagsMember || name == kOtherBytesMember ||
-         std::any_of(std::begin(kNamedTexts), std::end(kNamedTexts),
-                     [&](const NamedText& t) { return name == t.Name; });
+         std::any_of(kTextFields.begin(), kTextFields.end(),
+                     [&name](TextField field) { return name == NameOf(field); });
 }
 
 }  // namespace
 
 Json RecordToJson(const LanguageObject& object) {
   Json json = Json::object();
-  for (const NamedText& text : kNamedTexts)
-    json[text.Name] = Cp437ToUtf8(StoredText(object, text.Field), NulShownAs::Control);
+  for (TextField field : kTextFields)
+    json[std::string(NameOf(field))] = Cp437ToUtf8(object.StoredText(field), NulShownAs::Control);
   Json& flags = json[kFlagsMember] = Json::object();
-  for (const NamedFlag& flag : kNamedFlags) flags[flag.Name] = object.IsSet(flag.Flag);
+  for (FlagField flag : kFlagFields) flags[std::string(NameOf(flag))] = object.IsSet(flag);
   Json other = OtherBytes(object);
   if (!other.empty()) json[kOtherBytesMember] = std::move(other);
   return json;
@@ -159,7 +155,7 @@ bool RecordFromJson(const Json& json, LanguageObject& object, std::string& error
   ClearObject(object);
   if (const Json* other = Member(json, kOtherBytesMember))
     if (!ApplyOtherBytes(*other, object, error)) return false;
-  for (const NamedText& text : kNamedTexts)
-    if (!ApplyText(Member(json, text.Name), text, object, error)) return false;
+  for (TextField field : kTextFields)
+    if (!ApplyText(Member(json, NameOf(field)), field, object, error)) return false;
   return ApplyFlags(Member(json, kFlagsMember), object, error);
 }

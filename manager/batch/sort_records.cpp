@@ -3,8 +3,8 @@
 
 #include "manager/batch/batch_modes.h"
 #include "manager/batch/batch_report.h"
-#include "manager/sort_objects.h"
 #include "platform/dos_errors.h"
+#include "store/sort_object_file.h"
 
 namespace {
 

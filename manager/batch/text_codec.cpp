@@ -5,26 +5,9 @@
 #include <unordered_map>
 
 #include "platform/cp437.h"
+#include "platform/utf8.h"
 
 namespace {
-
-void AppendUtf8(char32_t ch, std::string& out) {
-  if (ch < 0x80) {
-    out += static_cast<char>(ch);
-  } else if (ch < 0x800) {
-    out += static_cast<char>(0xC0 | (ch >> 6));
-    out += static_cast<char>(0x80 | (ch & 0x3F));
-  } else if (ch < 0x10000) {
-    out += static_cast<char>(0xE0 | (ch >> 12));
-    out += static_cast<char>(0x80 | ((ch >> 6) & 0x3F));
-    out += static_cast<char>(0x80 | (ch & 0x3F));
-  } else {
-    out += static_cast<char>(0xF0 | (ch >> 18));
-    out += static_cast<char>(0x80 | ((ch >> 12) & 0x3F));
-    out += static_cast<char>(0x80 | ((ch >> 6) & 0x3F));
-    out += static_cast<char>(0x80 | (ch & 0x3F));
-  }
-}
 
 // One character from at, which moves past it. A broken sequence gives U+FFFD, which
 // has no code, so it is refused like any other character without one.
@@ -59,7 +42,7 @@ std::string Cp437ToUtf8(std::string_view codes, NulShownAs nul) {
   out.reserve(codes.size());
   for (char byte : codes) {
     const auto code = static_cast<uint8_t>(byte);
-    AppendUtf8(code == 0 && nul == NulShownAs::Control ? U'\0' : cp437::ToUnicode(code), out);
+    utf8::Append(out, code == 0 && nul == NulShownAs::Control ? U'\0' : cp437::ToUnicode(code));
   }
   return out;
 }

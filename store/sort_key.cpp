@@ -1,11 +1,9 @@
-#include "manager/sort_key.h"
+#include "store/sort_key.h"
 
 #include <algorithm>
 #include <cstring>
 
-std::string IntToText(int32_t number) {
-  return std::to_string(number);
-}
+#include "platform/number_text.h"
 
 int TypeNumber(const LanguageObject& object) {
   int type = 0;
@@ -16,12 +14,12 @@ int TypeNumber(const LanguageObject& object) {
 
 std::string SortKey(const LanguageObject& object, uint8_t sortOrder) {
   switch (sortOrder) {
-    case 1:
+    case SortOrder::ByLanguage:
       return object.Text(TextField::Language);
-    case 2:
+    case SortOrder::ByMenuName:
       return object.Text(TextField::MenuPath);
     default:
-      return IntToText(TypeNumber(object));
+      return NumberToText(TypeNumber(object));
   }
 }
 

@@ -1,4 +1,4 @@
-#include "manager/batch/locked_rewrite.h"
+#include "store/locked_rewrite.h"
 
 #include <sys/stat.h>
 
@@ -6,7 +6,7 @@
 
 #include "platform/dos_errors.h"
 #include "platform/replacement_file.h"
-#include "store/exchange_journal.h"
+#include "store/write_lock.h"
 
 int LockedRewrite::Begin(const std::string& name, bool mayCreate, FileContents& contents) {
   path_ = dos::ResolveName(name);
@@ -18,9 +18,7 @@ int LockedRewrite::Begin(const std::string& name, bool mayCreate, FileContents& 
   }
   if (!S_ISREG(info.st_mode)) return dos::kAccessDenied;
   // The lock's exclusive open refuses a read-only file, also for root.
-  if (int code = lock_.Acquire(path_, kLockWaitMilliseconds))
-    return lock_.HeldElsewhere() ? dos::kSharingViolation : code;
-  if (int code = CompleteExchangeUnderLock(path_)) return code;
+  if (int code = LockForWrite(path_, lock_)) return code;
   return LoadContents(path_, contents);
 }
 
@@ -30,10 +28,8 @@ int LockedRewrite::Commit(const FileContents& contents) {
                                                   : dos::ReplacementFile::Placement::New);
   int code = replacement.Create();
   if (code == dos::kOk) {
-    dos::File file;
     const std::string bytes = FileBytes(contents);
-    code = file.OpenExisting(replacement.TemporaryPath(), dos::kModeReadWrite);
-    if (code == dos::kOk) code = file.WriteAll(0, bytes.data(), bytes.size());
+    code = replacement.NewFile().WriteAll(0, bytes.data(), bytes.size());
   }
   if (code == dos::kOk) code = replacement.Commit();
   lock_.Release();

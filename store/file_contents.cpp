@@ -1,4 +1,4 @@
-#include "manager/batch/file_contents.h"
+#include "store/file_contents.h"
 
 #include <algorithm>
 

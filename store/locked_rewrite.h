@@ -5,7 +5,7 @@
 
 #include <string>
 
-#include "manager/batch/file_contents.h"
+#include "store/file_contents.h"
 #include "store/object_lock.h"
 
 class LockedRewrite {

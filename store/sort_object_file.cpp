@@ -1,0 +1,88 @@
+#include "store/sort_object_file.h"
+
+#include "platform/dos_errors.h"
+#include "platform/signal_hold.h"
+#include "store/exchange_journal.h"
+#include "store/sort_key.h"
+#include "store/write_lock.h"
+
+namespace {
+
+SortResult Ended(SortResult::Outcome outcome, int code) {
+  SortResult result;
+  result.outcome = outcome;
+  result.code = code;
+  return result;
+}
+
+SortResult Failure(SortResult result, int code, std::string_view step) {
+  result.outcome = SortResult::Outcome::Failed;
+  result.code = code;
+  result.step = step;
+  return result;
+}
+
+// The loop of the sort; the file is open and locked.
+SortResult SortOpenFile(ObjectFile& file, uint8_t sortOrder, ExchangeJournal& journal,
+                        const std::function<void(int32_t)>& counted) {
+  SortResult result;
+  if (int code = file.Count(result.count)) return Failure(result, code, "SortObjects");
+  const int32_t n = result.count;
+  if (counted) counted(n);
+  LanguageObject a;
+  LanguageObject b;
+  for (int32_t gap = n / 2; gap > 0; gap /= 2) {
+    for (int32_t i = gap + 1; i <= n; ++i) {
+      for (int32_t j = i - gap; j > 0; j -= gap) {
+        int32_t k = j + gap;
+        if (int code = ReadPair(file, j, k, a, b)) return Failure(result, code, "ReadPair");
+        if (!KeyGreater(SortKey(a, sortOrder), SortKey(b, sortOrder))) break;
+        if (int code = journal.Write(j - 1, a, k - 1, b))
+          return Failure(result, code, "WriteJournal");
+        bool restored = false;
+        if (int code = WritePair(file, j, k, b, a, restored)) {
+          if (!restored) journal.Keep();
+          return Failure(result, code, "WritePair");
+        }
+      }
+    }
+  }
+  return result;
+}
+
+}  // namespace
+
+int ReadPair(ObjectFile& file, int32_t j, int32_t k, LanguageObject& a, LanguageObject& b) {
+  if (int code = file.Read(j - 1, a)) return code;
+  return file.Read(k - 1, b);
+}
+
+int WritePair(ObjectFile& file, int32_t j, int32_t k, const LanguageObject& first,
+              const LanguageObject& second, bool& restored) {
+  dos::SignalHold hold(dos::HeldSignals::Ending);
+  int code = file.Write(j - 1, first);
+  if (code == dos::kOk) code = file.Write(k - 1, second);
+  if (code != dos::kOk) {
+    int back = file.Write(j - 1, second);
+    int forth = file.Write(k - 1, first);
+    restored = back == dos::kOk && forth == dos::kOk;
+  }
+  return code;
+}
+
+SortResult SortObjectFile(ObjectFile& file, uint8_t sortOrder,
+                          const std::function<void(int32_t)>& counted) {
+  dos::SignalHold hangUp(dos::HeldSignals::HangUp);  // the sort reads no keys: it runs out
+  ObjectFileLock lock;
+  if (int code = LockForWrite(file.Name(), lock)) {
+    if (code == dos::kSharingViolation) return Ended(SortResult::Outcome::InUse, code);
+    if (!lock.IsHeld()) return Ended(SortResult::Outcome::NotOpened, code);
+    return Failure({}, code, "SortObjects");
+  }
+  if (int code = file.Open()) return Ended(SortResult::Outcome::NotOpened, code);
+  ExchangeJournal journal(file.Name());
+  SortResult result = SortOpenFile(file, sortOrder, journal, counted);
+  journal.Remove();
+  file.Close();
+  return result;
+}

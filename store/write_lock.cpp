@@ -1,0 +1,10 @@
+#include "store/write_lock.h"
+
+#include "platform/dos_errors.h"
+#include "store/exchange_journal.h"
+
+int LockForWrite(const std::string& name, ObjectFileLock& lock, int waitMilliseconds) {
+  if (int code = lock.Acquire(name, waitMilliseconds))
+    return lock.HeldElsewhere() ? dos::kSharingViolation : code;
+  return CompleteExchangeUnderLock(name);
+}

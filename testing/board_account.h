@@ -1,0 +1,103 @@
+// A second account that can write the board's folder while the sysop runs the programs
+// as root: the tests plant links, FIFOs and names as it, in a child process that has
+// given up root for its uid. Needs root; a test skips when Available() is false.
+#pragma once
+
+#include <grp.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <functional>
+#include <string>
+
+class BoardAccount {
+ public:
+  // No entry in the user database is needed: to the kernel an account is its uid.
+  static constexpr uid_t kUid = 47011;
+  static constexpr gid_t kGid = 47011;
+
+  static bool Available() { return geteuid() == 0; }
+  static const char* SkipReason() { return "needs root to act as a second account"; }
+
+  // Gives the folder to the board account, as a board's folder is.
+  static void Owns(const std::filesystem::path& folder) {
+    (void)!chown(folder.c_str(), kUid, kGid);
+  }
+
+  // Runs step as the board account; true when it returned true.
+  static bool Run(const std::function<bool()>& step) {
+    pid_t child = fork();
+    if (child == 0) {
+      bool done = setgroups(0, nullptr) == 0 && setgid(kGid) == 0 && setuid(kUid) == 0 && step();
+      _exit(done ? 0 : 1);
+    }
+    int status = 0;
+    return child > 0 && waitpid(child, &status, 0) == child && WIFEXITED(status) &&
+           WEXITSTATUS(status) == 0;
+  }
+
+  static bool PlantLink(const std::string& target, const std::string& at) {
+    return Run([&] { return symlink(target.c_str(), at.c_str()) == 0; });
+  }
+  static bool PlantFifo(const std::string& at) {
+    return Run([&] { return mkfifo(at.c_str(), 0666) == 0; });
+  }
+};
+
+// Root's own files that the board account must never reach: stand-ins for /etc/passwd
+// (readable by all) and /etc/shadow (root's only), in a folder of root's.
+class ProtectedFiles {
+ public:
+  static constexpr const char* kPasswd = "root:x:0:0:root:/root:/bin/bash\nPROTECTED-PASSWD\n";
+  static constexpr const char* kShadow = "root:$6$secret$PROTECTED-SHADOW:19000:0:99999:7:::\n";
+
+  ProtectedFiles() {
+    std::string pattern = (std::filesystem::temp_directory_path() / "protected-XXXXXX").string();
+    folder_ = mkdtemp(pattern.data());
+    chmod(folder_.c_str(), 0755);
+    Write(Passwd(), kPasswd, 0644);
+    Write(Shadow(), kShadow, 0600);
+  }
+  ~ProtectedFiles() {
+    std::error_code ignored;
+    std::filesystem::remove_all(folder_, ignored);
+  }
+  ProtectedFiles(const ProtectedFiles&) = delete;
+  ProtectedFiles& operator=(const ProtectedFiles&) = delete;
+
+  std::string Passwd() const { return (folder_ / "passwd").string(); }
+  std::string Shadow() const { return (folder_ / "shadow").string(); }
+
+  // Both files hold what they held, with the owner and permissions they had.
+  bool Unchanged() const {
+    return Holds(Passwd(), kPasswd, 0644) && Holds(Shadow(), kShadow, 0600);
+  }
+  // True when text shows a byte sequence of either file that is theirs alone.
+  static bool Leaked(const std::string& text) {
+    return text.find("PROTECTED-") != std::string::npos;
+  }
+
+ private:
+  static void Write(const std::string& path, const std::string& bytes, mode_t mode) {
+    FILE* out = std::fopen(path.c_str(), "wb");
+    std::fwrite(bytes.data(), 1, bytes.size(), out);
+    std::fclose(out);
+    chmod(path.c_str(), mode);
+  }
+  static bool Holds(const std::string& path, const std::string& bytes, mode_t mode) {
+    struct stat info {};
+    if (lstat(path.c_str(), &info) != 0 || !S_ISREG(info.st_mode) || info.st_uid != 0 ||
+        (info.st_mode & 07777) != mode)
+      return false;
+    std::string held(static_cast<std::size_t>(info.st_size), '\0');
+    FILE* in = std::fopen(path.c_str(), "rb");
+    const bool read = in != nullptr && std::fread(held.data(), 1, held.size(), in) == held.size();
+    if (in != nullptr) std::fclose(in);
+    return read && held == bytes;
+  }
+
+  std::filesystem::path folder_;
+};
