@@ -5,8 +5,10 @@
 #include <algorithm>
 #include <vector>
 
+#include "menuset/error_line.h"
 #include "menuset/menu_set_reader.h"
 #include "platform/dos_errors.h"
+#include "platform/escaped_text.h"
 
 namespace menuset {
 
@@ -47,22 +49,21 @@ int ShowEntry(const std::string& name, int entry, ShowAs as, std::ostream& out, 
   if (!set) return 1;
   const UsedSlot* used = set->Find(entry);
   if (used == nullptr) {
-    err << set->IndexName << ": entry " << entry << " (" << SourceFileName(entry)
-        << ") is not in the menu set\n";
+    ErrorLine(err) << Escaped(set->IndexName) << ": entry " << entry << " ("
+                   << SourceFileName(entry) << ") is not in the menu set\n";
     return 1;
   }
   if (!used->Sound()) {
-    err << SlotProblemLine(*set, *used) << '\n';
+    ErrorLine(err) << SlotProblemLine(*set, *used) << '\n';
     return 1;
   }
   const int status =
       as == ShowAs::Preview ? WritePreview(data, *used, look, out) : WriteRaw(data, *used, out);
   if (status != dos::kOk) {
-    err << set->DataName << ": " << dos::ErrorText(status) << '\n';
+    ErrorLine(err) << Escaped(set->DataName) << ": " << dos::ErrorMessage(status) << '\n';
     return 1;
   }
-  out.flush();
-  return out ? 0 : 1;
+  return 0;
 }
 
 ShowAs ShowAsForStandardOutput() {

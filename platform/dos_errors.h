@@ -1,6 +1,7 @@
 // DOS error numbers as the programs report them, plus the two record I/O codes.
 #pragma once
 
+#include <string>
 #include <string_view>
 
 namespace dos {
@@ -22,6 +23,9 @@ inline constexpr int kChangedMeanwhile = 212;
 
 // A short English reason for a code, for messages shown to the user.
 std::string_view ErrorText(int code);
+// What the system said, then the code, for the command lines' messages:
+// "No such file or directory (DOS error 2)".
+std::string ErrorMessage(int code);
 
 // Maps an errno value to the DOS error a DOS program would have seen.
 int FromErrno(int err);
