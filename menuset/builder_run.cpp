@@ -3,10 +3,12 @@
 #include <algorithm>
 #include <csignal>
 
+#include "menuset/error_line.h"
 #include "menuset/menu_set_files.h"
 #include "menuset/shared_append.h"
 #include "platform/dos_errors.h"
 #include "platform/dos_file.h"
+#include "platform/escaped_text.h"
 
 namespace menuset {
 
@@ -30,22 +32,20 @@ constexpr const char* kBanner =
 
 // One line with its LF or CR LF taken off and nothing else changed; nothing when the
 // input ends before a single byte of it.
-std::optional<std::string> ReadNameLine(std::FILE* in) {
+std::optional<std::string> ReadNameLine(std::istream& in) {
   std::string line;
-  int c = 0;
-  while ((c = std::fgetc(in)) != EOF && c != '\n') line.push_back(static_cast<char>(c));
-  if (c == EOF && line.empty()) return std::nullopt;
-  if (c == '\n' && !line.empty() && line.back() == '\r') line.pop_back();
+  if (!std::getline(in, line)) return std::nullopt;
+  if (!in.eof() && !line.empty() && line.back() == '\r') line.pop_back();
   return line;
 }
 
 // True when the open said the file is not there: the caller then makes it.
 bool ReportIfMissing(const std::string& name, const char* extension, const char* messageExtension,
-                     const BuildSettings& settings) {
+                     const BuildSettings& settings, std::ostream& out) {
   dos::File file;
   if (file.OpenExisting(name + extension) != dos::kFileNotFound) return false;
   if (!settings.Quiet)
-    std::printf("Error.  %s%s not found.  Creating...\n", name.c_str(), messageExtension);
+    out << "Error.  " << name << messageExtension << " not found.  Creating...\n";
   return true;
 }
 
@@ -60,21 +60,22 @@ void PadShortIndex(const std::string& name) {
 
 // Each file is made only if still missing: another run on this name may have made it
 // meanwhile and written to it already. False when the index could not be made whole.
-bool MakeSureOfFiles(const std::string& name, const BuildSettings& settings) {
-  if (ReportIfMissing(name, kMenuSetDataExtension, ".dsp", settings)) {
+bool MakeSureOfFiles(const std::string& name, const BuildSettings& settings,
+                     const BuildOutput& output) {
+  if (ReportIfMissing(name, kMenuSetDataExtension, ".dsp", settings, output.Out)) {
     dos::File file;
     file.CreateNew(name + kMenuSetDataExtension);
   }
-  if (!ReportIfMissing(name, kMenuSetIndexExtension, ".dsi", settings)) {
+  if (!ReportIfMissing(name, kMenuSetIndexExtension, ".dsi", settings, output.Out)) {
     PadShortIndex(name);
     return true;
   }
   const std::string indexName = name + kMenuSetIndexExtension;
   int status = CreateMissingMenuSetIndex(indexName);
   if (status == dos::kOk || status == dos::kFileExists) return true;
-  std::fflush(stdout);
-  std::fprintf(stderr, "Index not created: %s: %.*s\n", indexName.c_str(),
-               static_cast<int>(dos::ErrorText(status).size()), dos::ErrorText(status).data());
+  output.Out.flush();
+  ErrorLine(output.Err) << "index not created: " << Escaped(indexName) << ": "
+                        << dos::ErrorMessage(status) << '\n';
   return false;
 }
 
@@ -86,16 +87,10 @@ void KeepGoingWhenOutputCloses() {
 
 }  // namespace
 
-bool OutputLost() {
-  const bool lost = std::fflush(stdout) != 0 || std::ferror(stdout) != 0;
-  if (lost) std::fputs("Some lines could not be written to standard output.\n", stderr);
-  return lost || std::fflush(stderr) != 0 || std::ferror(stderr) != 0;
-}
-
 int BuildResult::ExitCode() const {
   const bool allRecorded = std::all_of(Entries.begin(), Entries.end(),
                                        [](const EntryOutcome& entry) { return entry.Recorded; });
-  return allRecorded && IndexMade && !OutputLost ? 0 : 1;
+  return allRecorded && IndexMade ? 0 : 1;
 }
 
 std::optional<std::string> NameProblem(const std::string& name) {
@@ -104,35 +99,33 @@ std::optional<std::string> NameProblem(const std::string& name) {
   const MenuSetNameFault fault = CheckMenuSetName(name);
   if (fault == MenuSetNameFault::None) return std::nullopt;
   return MenuSetNameFaultText(name, fault) +
-         (fault == MenuSetNameFault::HoldsNul ? "; nothing was built." : ".");
+         (fault == MenuSetNameFault::HoldsNul ? "; nothing was built" : "");
 }
 
-BuildResult BuildMenuSet(const std::string& name, const BuildSettings& settings) {
+BuildResult BuildMenuSet(const std::string& name, const BuildSettings& settings,
+                         const BuildOutput& output) {
   KeepGoingWhenOutputCloses();
   BuildResult result;
-  result.IndexMade = MakeSureOfFiles(name, settings);
+  result.IndexMade = MakeSureOfFiles(name, settings, output);
   for (int16_t n = kFirstImportedEntry; n <= kLastEntryNumber; ++n)
-    result.Entries.push_back(ImportEntry(name, n, settings));
+    result.Entries.push_back(ImportEntry(name, n, settings, output));
   return result;
 }
 
-int RunBuilder(std::FILE* in) {
+int RunBuilder(std::istream& in, std::ostream& out, std::ostream& err) {
   KeepGoingWhenOutputCloses();
-  std::fputs(kBanner, stdout);
-  std::fputs("Name of menu file to create:", stdout);
-  std::fflush(stdout);
+  out << kBanner << "Name of menu file to create:" << std::flush;
   std::optional<std::string> name = ReadNameLine(in);
   if (!name) {
-    std::fputs("\nNo menu file name was given; nothing was built.\n", stderr);
+    // The line end finishes the question's line on a terminal.
+    ErrorLine(err << '\n') << "no menu file name was given; nothing was built\n";
     return 1;
   }
   if (auto problem = NameProblem(*name)) {
-    std::fprintf(stderr, "%s\n", problem->c_str());
+    ErrorLine(err) << *problem << '\n';
     return 1;
   }
-  BuildResult result = BuildMenuSet(*name, {});
-  result.OutputLost = OutputLost();
-  return result.ExitCode();
+  return BuildMenuSet(*name, {}, {out, err}).ExitCode();
 }
 
 }  // namespace menuset

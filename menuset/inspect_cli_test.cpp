@@ -3,10 +3,10 @@
 
 #include <filesystem>
 
-#include "menuset/tamzorin_run.h"
 #include "testing/lock_holder.h"
 #include "testing/menu_sets.h"
 #include "testing/pty_session.h"
+#include "testing/tamzorin_run.h"
 #include "testing/temp_folder.h"
 
 namespace menuset {
@@ -75,7 +75,7 @@ TEST_F(InspectCliTest, ListAndVerifyTellASoundSetFromADamagedOne) {
 
   verified = RunTamzorinWith({"--verify", "OTHER"});
   EXPECT_EQ(verified.ExitCode, 1);
-  EXPECT_EQ(verified.Err, "OTHER.DSP: file not found\n");
+  EXPECT_EQ(verified.Err, "tamzorin: OTHER.DSP: No such file or directory (DOS error 2)\n");
   EXPECT_FALSE(fs::exists("OTHER.DSP"));
 }
 
@@ -91,8 +91,8 @@ TEST_F(InspectCliTest, ExtractedSourcesRebuildTheSameBodies) {
   RunResult refused = RunTamzorinWith({"--extract", "NAME", "--into", "src"});
   EXPECT_EQ(refused.ExitCode, 1);
   EXPECT_EQ(refused.Err,
-            "src/5002 and 101 more of the files exist; nothing was written (--force writes over "
-            "them)\n");
+            "tamzorin: src/5002 and 101 more of the files exist; nothing was written (--force "
+            "writes over them)\n");
   EXPECT_EQ(ReadFileBytes("src/5002"), "edited");
   EXPECT_EQ(RunTamzorinWith({"--extract", "NAME", "--into", "src", "--force"}).ExitCode, 0);
   EXPECT_EQ(ReadFileBytes("src/5002"), "alpha\r\n");
@@ -118,7 +118,7 @@ TEST_F(InspectCliTest, ExtractWritesEveryFileWhenItsReaderHasGone) {
   RunResult extracted = TamzorinRun(setup).Wait();
   close(lines[1]);
   EXPECT_EQ(extracted.ExitCode, 1);
-  EXPECT_EQ(extracted.Err, "Some lines could not be written to standard output.\n");
+  EXPECT_EQ(extracted.Err, "tamzorin: standard output: Broken pipe\n");
   EXPECT_EQ(ReadFileBytes("src/5499"), kDefaultPromptText);
 }
 
@@ -129,7 +129,7 @@ TEST_F(InspectCliTest, ShowGivesAPipeTheRawBytes) {
   shown = RunTamzorinWith({"--show", "NAME", "7"});
   EXPECT_EQ(shown.ExitCode, 1);
   EXPECT_EQ(shown.Out, "");
-  EXPECT_EQ(shown.Err, "NAME.DSI: entry 7 (5007) is not in the menu set\n");
+  EXPECT_EQ(shown.Err, "tamzorin: NAME.DSI: entry 7 (5007) is not in the menu set\n");
 }
 
 TEST_F(InspectCliTest, ShowGivesATerminalAPreviewInItsColours) {
@@ -143,13 +143,41 @@ TEST_F(InspectCliTest, ShowGivesATerminalAPreviewInItsColours) {
   EXPECT_EQ(session.RowText(2), "end");
   PtyCell red = session.CellAt(1, 1);
   EXPECT_EQ(red.FgIndex, 9);
-  EXPECT_EQ(red.BgIndex, -1);
-  EXPECT_EQ(session.CellAt(4, 1).FgIndex, -1);
+  EXPECT_EQ(red.BgIndex, 0);  // the PC's black, never the terminal's own background
+  EXPECT_EQ(session.CellAt(4, 1).FgIndex, 7);
   EXPECT_EQ(session.CellAt(5, 1).BgIndex, 4);
-  EXPECT_EQ(session.CellAt(10, 1).BgIndex, -1);
+  EXPECT_EQ(session.CellAt(10, 1).BgIndex, 0);
+  EXPECT_EQ(session.CellAt(80, 1).BgIndex, 0);
   EXPECT_EQ(session.Output().find("\x1b]"), std::string::npos);
   EXPECT_EQ(session.Output().find("owned"), std::string::npos);
   EXPECT_EQ(session.Output().find("\x1b[1;31m"), std::string::npos);
+}
+
+// Sets made by other tools may hold entries of any size: a long run of text once made
+// libvterm's stack overflow, and every scrolled line kept took gigabytes.
+TEST_F(InspectCliTest, ShowOfAHugeEntryStaysWithinItsBounds) {
+  BuildMenuSet("HUGE", {{3, std::string(2'100'000, 'A')}, {5, std::string(1'000'000, '\n')}});
+  struct Case {
+    const char* Entry;
+    std::vector<std::string> Notices;
+  };
+  const Case kCases[] = {
+      {"3",
+       {"[3083 earlier lines scrolled away: the preview keeps the last 10000]",
+        "[the preview ends after 1048576 bytes: the other 1051424 bytes of the entry were left "
+        "out]"}},
+      {"5", {"[989976 earlier lines scrolled away: the preview keeps the last 10000]"}},
+  };
+  for (const Case& c : kCases) {
+    PtySession session({TAMZORIN_BINARY, "--show", "HUGE", c.Entry}, folder_.Path().string());
+    ASSERT_TRUE(session.Start());
+    int status = 0;
+    ASSERT_TRUE(session.WaitExit(status, std::chrono::seconds(60))) << c.Entry;
+    ASSERT_TRUE(WIFEXITED(status)) << c.Entry << " ended by signal " << WTERMSIG(status);
+    EXPECT_EQ(WEXITSTATUS(status), 0) << c.Entry;
+    for (const std::string& notice : c.Notices)
+      EXPECT_NE(session.Output().find(notice + "\r\n"), std::string::npos) << notice;
+  }
 }
 
 TEST_F(InspectCliTest, CompactLeavesOneBuildsWorthOfTheSameEntries) {
@@ -163,7 +191,8 @@ TEST_F(InspectCliTest, CompactLeavesOneBuildsWorthOfTheSameEntries) {
     ASSERT_TRUE(holder.Locked());
     RunResult busy = RunTamzorinWith({"--compact", "NAME"});
     EXPECT_EQ(busy.ExitCode, 1);
-    EXPECT_EQ(busy.Err, "NAME.DSP: in use by another program, or read-only\n");
+    EXPECT_EQ(busy.Err,
+              "tamzorin: NAME.DSP: in use by another program, or read-only (DOS error 5)\n");
     EXPECT_EQ(MenuSet("NAME").Data, secondBuild.Data);
     EXPECT_EQ(MenuSet("NAME").Index, secondBuild.Index);
   }
