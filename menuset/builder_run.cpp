@@ -39,13 +39,23 @@ std::optional<std::string> ReadNameLine(std::FILE* in) {
   return line;
 }
 
-// True when the open said the file is not there: the caller then makes it.
-bool ReportIfMissing(const std::string& name, const char* extension, const char* messageExtension,
-                     const BuildSettings& settings) {
+// The open's answer; the line that a missing file is made is printed here.
+int LookAt(const std::string& name, const char* extension, const char* messageExtension,
+           const BuildSettings& settings) {
   dos::File file;
-  if (file.OpenExisting(name + extension) != dos::kFileNotFound) return false;
-  if (!settings.Quiet)
+  int status = file.OpenExisting(name + extension, dos::kModeReadWrite);
+  if (status == dos::kFileNotFound && !settings.Quiet)
     std::printf("Error.  %s%s not found.  Creating...\n", name.c_str(), messageExtension);
+  return status;
+}
+
+// A name that leads to no regular file, or through another account's link, is refused
+// before anything is written: all that could come of it is entries without their slots.
+bool Refused(const std::string& file, int status) {
+  if (status != dos::kNotRegularFile && status != dos::kUntrustedLink) return false;
+  std::fflush(stdout);
+  std::fprintf(stderr, "%s: %.*s; nothing was built.\n", file.c_str(),
+               static_cast<int>(dos::ErrorText(status).size()), dos::ErrorText(status).data());
   return true;
 }
 
@@ -59,23 +69,28 @@ void PadShortIndex(const std::string& name) {
 }
 
 // Each file is made only if still missing: another run on this name may have made it
-// meanwhile and written to it already. False when the index could not be made whole.
-bool MakeSureOfFiles(const std::string& name, const BuildSettings& settings) {
-  if (ReportIfMissing(name, kMenuSetDataExtension, ".dsp", settings)) {
-    dos::File file;
-    file.CreateNew(name + kMenuSetDataExtension);
-  }
-  if (!ReportIfMissing(name, kMenuSetIndexExtension, ".dsi", settings)) {
-    PadShortIndex(name);
-    return true;
-  }
+// meanwhile and written to it already.
+FilesMade MakeSureOfFiles(const std::string& name, const BuildSettings& settings) {
+  const std::string dataName = name + kMenuSetDataExtension;
   const std::string indexName = name + kMenuSetIndexExtension;
-  int status = CreateMissingMenuSetIndex(indexName);
-  if (status == dos::kOk || status == dos::kFileExists) return true;
+  int status = LookAt(name, kMenuSetDataExtension, ".dsp", settings);
+  if (Refused(dataName, status)) return FilesMade::Refused;
+  if (status == dos::kFileNotFound) {
+    dos::File file;
+    file.CreateNew(dataName);
+  }
+  status = LookAt(name, kMenuSetIndexExtension, ".dsi", settings);
+  if (Refused(indexName, status)) return FilesMade::Refused;
+  if (status != dos::kFileNotFound) {
+    PadShortIndex(name);
+    return FilesMade::Both;
+  }
+  status = CreateMissingMenuSetIndex(indexName);
+  if (status == dos::kOk || status == dos::kFileExists) return FilesMade::Both;
   std::fflush(stdout);
   std::fprintf(stderr, "Index not created: %s: %.*s\n", indexName.c_str(),
                static_cast<int>(dos::ErrorText(status).size()), dos::ErrorText(status).data());
-  return false;
+  return FilesMade::NoIndex;
 }
 
 // A reader that went away (tamzorin | head -1) must not cut the build short: writes
@@ -95,7 +110,7 @@ bool OutputLost() {
 int BuildResult::ExitCode() const {
   const bool allRecorded = std::all_of(Entries.begin(), Entries.end(),
                                        [](const EntryOutcome& entry) { return entry.Recorded; });
-  return allRecorded && IndexMade && !OutputLost ? 0 : 1;
+  return allRecorded && Files == FilesMade::Both && !OutputLost ? 0 : 1;
 }
 
 std::optional<std::string> NameProblem(const std::string& name) {
@@ -110,7 +125,8 @@ std::optional<std::string> NameProblem(const std::string& name) {
 BuildResult BuildMenuSet(const std::string& name, const BuildSettings& settings) {
   KeepGoingWhenOutputCloses();
   BuildResult result;
-  result.IndexMade = MakeSureOfFiles(name, settings);
+  result.Files = MakeSureOfFiles(name, settings);
+  if (result.Files == FilesMade::Refused) return result;
   for (int16_t n = kFirstImportedEntry; n <= kLastEntryNumber; ++n)
     result.Entries.push_back(ImportEntry(name, n, settings));
   return result;
