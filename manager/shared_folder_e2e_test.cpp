@@ -17,8 +17,13 @@ namespace {
 namespace fs = std::filesystem;
 
 const std::vector<std::vector<std::string>> kEveryMode = {
-    {"--list"},   {"--export"},          {"--check"},          {"--delete", "0"},
-    {"--compact"}, {"--import", "doc.json"}, {"--sort", "language"},
+    {"--list"},
+    {"--export"},
+    {"--check"},
+    {"--delete", "0"},
+    {"--compact"},
+    {"--import", "doc.json"},
+    {"--sort", "language"},
 };
 
 ProgramRun LangFiler(const std::vector<std::string>& arguments) {
@@ -33,9 +38,7 @@ std::string Shown(const std::vector<std::string>& arguments) {
 
 class SharedFolderTest : public ::testing::Test {
  protected:
-  SharedFolderTest() {
-    WriteFileBytes("doc.json", R"({"records":[{"description":"imported"}]})");
-  }
+  SharedFolderTest() { WriteFileBytes("doc.json", R"({"records":[{"description":"imported"}]})"); }
   TempFolder folder_;
 };
 

@@ -21,7 +21,7 @@ enum class FilesMade {
 struct BuildResult {
   std::vector<EntryOutcome> Entries;  // entries 2 to 500, in order
   FilesMade Files = FilesMade::Both;
-  bool OutputLost = false;            // a line could not be written to stdout or stderr
+  bool OutputLost = false;  // a line could not be written to stdout or stderr
 
   // 0, or 1 when an entry with a body was not recorded or anything above went wrong.
   int ExitCode() const;

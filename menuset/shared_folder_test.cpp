@@ -64,8 +64,9 @@ TEST_F(SharedFolderTest, ABuildWritesNothingThroughLinksPlantedAtTheSetsNames) {
 TEST_F(SharedFolderTest, NoModeReadsOrRewritesThroughAnotherAccountsLink) {
   BuildSet();
   const std::vector<std::vector<std::string>> modes = {
-      {"--list", "MAIN"},          {"--verify", "MAIN"}, {"--show", "MAIN", "2"},
-      {"--extract", "MAIN", "--into", "out"}, {"--compact", "MAIN"}, {"--quiet", "MAIN"},
+      {"--list", "MAIN"},      {"--verify", "MAIN"},
+      {"--show", "MAIN", "2"}, {"--extract", "MAIN", "--into", "out"},
+      {"--compact", "MAIN"},   {"--quiet", "MAIN"},
   };
   for (const char* planted : {"MAIN.DSP", "MAIN.DSI"}) {
     fs::rename(planted, "kept");
@@ -117,8 +118,9 @@ TEST_F(SharedFolderTest, AnExtractNeverWritesThroughAPlantedLink) {
 TEST_F(SharedFolderTest, AFifoAtEitherNameIsRefusedAtOnceByEveryMode) {
   BuildSet();
   const std::vector<std::vector<std::string>> modes = {
-      {"--list", "MAIN"},          {"--verify", "MAIN"}, {"--show", "MAIN", "2"},
-      {"--extract", "MAIN", "--into", "out"}, {"--compact", "MAIN"}, {"--quiet", "MAIN"},
+      {"--list", "MAIN"},      {"--verify", "MAIN"},
+      {"--show", "MAIN", "2"}, {"--extract", "MAIN", "--into", "out"},
+      {"--compact", "MAIN"},   {"--quiet", "MAIN"},
   };
   for (const char* planted : {"MAIN.DSP", "MAIN.DSI"}) {
     fs::rename(planted, "kept");

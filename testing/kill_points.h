@@ -21,9 +21,10 @@ class KillPoints {
   // "renameat,renameat2"; one that never makes that call runs to its end.
   static ProgramRun RunKilledAt(const std::string& calls, int nth, const std::string& program,
                                 const std::vector<std::string>& arguments) {
-    std::vector<std::string> all{"-qq", "-f", "-o", "/dev/null", "-e",
-                                 "inject=" + calls + ":signal=KILL:when=" + std::to_string(nth),
-                                 program};
+    std::vector<std::string> all{
+        "-qq",       "-f", "-o",
+        "/dev/null", "-e", "inject=" + calls + ":signal=KILL:when=" + std::to_string(nth),
+        program};
     all.insert(all.end(), arguments.begin(), arguments.end());
     return StartedProgram("/usr/bin/strace", "strace", {all, ""}).Wait();
   }
