@@ -35,40 +35,46 @@ constexpr uint8_t kMark = 254;
 
 // The editor's panel again, so the pop-up covers it exactly.
 void DrawLabels(Kit& kit) {
-  kit.WriteCentered(7, 15, 1, "Language Object Attributes");
-  for (int line = 0; line < 5; ++line) kit.WriteAt(20, 10 + line, 15, 1, kLabelLines[line]);
+  kit.WriteCentered(7, pc::White, pc::Blue, "Language Object Attributes");
+  for (int line = 0; line < 5; ++line)
+    kit.WriteAt(20, 10 + line, pc::White, pc::Blue, kLabelLines[line]);
 }
 
 void DrawMarks(Kit& kit, const LanguageObject& object) {
   for (const FlagItem& item : kItems)
-    kit.FillArea(item.X, item.Y, item.X, item.Y, object.IsSet(item.Flag) ? 15 : 0, 1, kMark);
+    kit.FillArea(item.X, item.Y, item.X, item.Y, object.IsSet(item.Flag) ? pc::White : pc::Black,
+                 pc::Blue, kMark);
 }
 
 }  // namespace
 
-void EditFlag(Kit& kit, int x, int y, std::string_view prompt, int boxStyle, bool& flag) {
+uint8_t EditFlag(Kit& kit, int x, int y, std::string_view prompt, int boxStyle, bool& flag) {
   kit.CursorNormal();
-  kit.EditYesNoField(x, y, prompt.substr(0, kMaxTextLength), boxStyle, flag);
-  kit.PaintArea(x, y, x, y, 15, 1);
+  const uint8_t ending = kit.EditYesNoField(x, y, prompt.substr(0, kMaxTextLength), boxStyle, flag);
+  kit.PaintArea(x, y, x, y, pc::White, pc::Blue);
   kit.CursorHidden();
+  return ending;
 }
 
-void SelectAttributes(Kit& kit, LanguageObject& object) {
+uint8_t SelectAttributes(Kit& kit, LanguageObject& object) {
   int item = 1;
-  kit.OpenWindow(16, 6, 60, 16, 15, 1, 1);
+  uint8_t ending = 0;
+  kit.OpenWindow(16, 6, 60, 16, pc::White, pc::Blue, frame::SingleLine);
   DrawPanel(kit);
   DrawLabels(kit);
   do {
     DrawMarks(kit, object);
     if (item == kExitItem) {
-      kit.LastKey = key::Esc;
+      ending = key::Esc;
     } else {
       const FlagItem& focused = kItems[item - 1];
       bool on = object.IsSet(focused.Flag);
-      EditFlag(kit, focused.X, focused.Y, "", 0, on);
+      ending = EditFlag(kit, focused.X, focused.Y, "", 0, on);
       object.SetFlag(focused.Flag, on);
     }
-    MoveFocus(kit.LastKey, item, kExitItem);
-  } while (!IsClosingKey(kit.LastKey));
+    MoveFocus(ending, item, kExitItem);
+  } while (!IsClosingKey(ending));
   kit.CloseWindow();
+  kit.LastKey = ending;  // [EXIT] closes with Esc, as if typed
+  return ending;
 }

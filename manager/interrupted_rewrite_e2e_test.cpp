@@ -5,6 +5,7 @@
 
 #include <filesystem>
 
+#include "platform/dos_errors.h"
 #include "store/object_file.h"
 #include "testing/kill_points.h"
 #include "testing/object_records.h"
@@ -67,7 +68,8 @@ TEST_F(InterruptedRewriteTest, AFileSizeLimitFailsTheWriteAndKillsNothing) {
     ProgramRun run = RunProgram(
         {"/bin/bash", "-c", std::string("ulimit -f 8; exec '" LANGFILER_BINARY "' ") + mode});
     EXPECT_EQ(run.ExitCode, 1) << mode;
-    EXPECT_EQ(run.Err, "langfiler: langfile.dat: write error (disk full?)\n") << mode;
+    EXPECT_EQ(run.Err, "langfiler: langfile.dat: " + dos::ErrorMessage(dos::kDiskWriteError) + "\n")
+        << mode;
     EXPECT_EQ(ReadFileBytes(kObjectFileName), before) << mode;
     EXPECT_EQ(FolderEntries("."), (std::vector<std::string>{"doc.json", kObjectFileName}));
   }

@@ -12,29 +12,42 @@
 
 namespace {
 
-constexpr int16_t kQuitTopic = 6;
+// The topics in menu order, numbered as ShowBarMenu gives the choice.
+enum class Topic : int16_t {
+  EditObjects = 1,
+  ListObjects,
+  SortByLanguage,
+  SortByMenuName,
+  SortByType,
+  Quit,
+};
 
 void DrawFooter(Kit& kit) {
-  kit.FillArea(1, 22, 80, 25, 15, 1, kBackground);
-  kit.FillArea(3, 25, 78, 25, 15, 1, 32);
-  kit.WriteCentered(25, 15, 1, "\x18\x19 keys move bar.  <Enter> selects desired option.");
+  kit.FillArea(1, 22, 80, 25, pc::White, pc::Blue, kBackground);
+  kit.FillArea(3, 25, 78, 25, pc::White, pc::Blue, 32);
+  kit.WriteCentered(25, pc::White, pc::Blue,
+                    "\x18\x19 keys move bar.  <Enter> selects desired option.");
 }
 
 void Dispatch(Kit& kit, int16_t choice, const std::string& objectFileName) {
   ObjectFile file(objectFileName);
-  switch (choice) {
-    case 1:
+  switch (static_cast<Topic>(choice)) {
+    case Topic::EditObjects:
       EditObjects(kit, -1, file);
       break;
-    case 2:
+    case Topic::ListObjects:
       ListObjects(kit, file);
       break;
-    case 3:
-    case 4:
-    case 5:
-      SortObjects(kit, static_cast<uint8_t>(choice - 2), file);
+    case Topic::SortByLanguage:
+      SortObjects(kit, SortOrder::ByLanguage, file);
       break;
-    default:
+    case Topic::SortByMenuName:
+      SortObjects(kit, SortOrder::ByMenuName, file);
+      break;
+    case Topic::SortByType:
+      SortObjects(kit, SortOrder::ByType, file);
+      break;
+    case Topic::Quit:
       break;
   }
 }
@@ -56,19 +69,19 @@ void SetUpMainMenu(Kit& kit, BarMenu& menu) {
   menu.HotKeyStyle = 4;
   menu.Left = 0;
   menu.Top = 7;
-  menu.FrameStyle = 5;
+  menu.FrameStyle = frame::Shadow;
   menu.Margin = 5;
-  menu.BarFg = 15;
-  menu.BarBg = 7;
-  menu.TextFg = 7;
-  menu.TextBg = 1;
-  menu.BorderFg = 15;
+  menu.BarFg = pc::White;
+  menu.BarBg = pc::LightGrey;
+  menu.TextFg = pc::LightGrey;
+  menu.TextBg = pc::Blue;
+  menu.BorderFg = pc::White;
   menu.EscLeaves = 0;
 
   kit.Fields.PadChar = 32;
   kit.Fields.EscEndsEdit = true;
-  kit.Fields.FieldFg = 15;
-  kit.Fields.FieldBg = 0;
+  kit.Fields.FieldFg = pc::White;
+  kit.Fields.FieldBg = pc::Black;
   kit.Fields.FieldExitKeys = {key::Tab,         key::Enter,      key::MouseUp,  key::MouseDown,
                               key::RightButton, key::LeftButton, key::CtrlPgUp, key::F2,
                               key::F10,         key::Up,         key::PgUp,     key::Down,
@@ -77,7 +90,7 @@ void SetUpMainMenu(Kit& kit, BarMenu& menu) {
 
 void RunMainMenu(Kit& kit, const std::string& objectFileName) {
   CompleteJournalledExchange(objectFileName);  // an exchange a killed sort left half done
-  kit.FillArea(1, 1, 80, 25, 15, 1, kBackground);
+  kit.FillArea(1, 1, 80, 25, pc::White, pc::Blue, kBackground);
   int16_t menuChoice = 1;
   int16_t menuResult = 0;  // always 0 while Esc does not leave the menu
   BarMenu mainMenu;
@@ -86,7 +99,7 @@ void RunMainMenu(Kit& kit, const std::string& objectFileName) {
   while (!quitRequested) {
     DrawFooter(kit);
     kit.ShowBarMenu(mainMenu, true, menuChoice, menuResult);
-    quitRequested = menuChoice == kQuitTopic;
+    quitRequested = static_cast<Topic>(menuChoice) == Topic::Quit;
     Dispatch(kit, menuChoice, objectFileName);
   }
 }

@@ -14,7 +14,7 @@ constexpr int kMessageRow = 23;  // inside the footer strip, which the main menu
 constexpr std::size_t kCounterLength = 11;
 
 struct EditorState {
-  Position position = 0;
+  ShownRecord shown;  // the form's position and what the file held there
   LanguageObject buffer;
   int writeFailure = 0;  // the code of the last failed write, 0 when none
   bool done = false;
@@ -53,41 +53,43 @@ void Beep(Kit& kit) {
 }
 
 void MoveTo(ObjectFile& file, EditorState& state, Position position) {
-  state.position = position;
-  ClearObject(state.buffer);
   // Past the end the read fails and leaves the cleared buffer: a blank record.
-  ReadObject(file, position, state.buffer);
+  state.shown = ReadShownRecord(file, position);
+  state.buffer = state.shown.Read;
 }
 
-// On failure the editor stays where it is, with the buffer as typed.
+// On failure the editor stays where it is, with the buffer as typed; a new record
+// that another program's records have overtaken goes after them.
 bool Save(Kit& kit, ObjectFile& file, EditorState& state) {
-  state.writeFailure = WriteObjectLocked(file, state.position, state.buffer);
+  state.writeFailure = WriteObjectLocked(file, state.shown, state.buffer);
   if (state.writeFailure != 0) Beep(kit);
   return state.writeFailure == 0;
 }
 
+// Whether the form is on the append position is what it was when the record was
+// shown: another program's records since then are not the editor's to write over.
 void ActOnKey(Kit& kit, ObjectFile& file, EditorState& state) {
   switch (kit.LastKey) {
     case key::PgDn:
-      if (RecordCount(file) <= state.position) {
+      if (state.shown.IsNew) {
         Beep(kit);
         return;
       }
       [[fallthrough]];
     case key::F2:
-      if (Save(kit, file, state)) MoveTo(file, state, state.position + 1);
+      if (Save(kit, file, state)) MoveTo(file, state, state.shown.At + 1);
       return;
     case key::F10:
       state.done = Save(kit, file, state);
       return;
     case key::PgUp:
-      if (state.position == 0) {
+      if (state.shown.At == 0) {
         Beep(kit);
         return;
       }
       // What was typed on the append position is dropped.
-      if (RecordCount(file) != state.position && !Save(kit, file, state)) return;
-      MoveTo(file, state, state.position - 1);
+      if (!state.shown.IsNew && !Save(kit, file, state)) return;
+      MoveTo(file, state, state.shown.At - 1);
       return;
     default:  // Esc and the right button leave without writing
       state.done = true;
@@ -108,9 +110,13 @@ void EditObjects(Kit& kit, Position startPosition, ObjectFile& file) {
   DrawWindow(kit);
   EditorState state;
   ClearObject(state.buffer);
-  state.position = startPosition < 0 ? RecordCount(file) : startPosition;
+  // The buffer is not read before the first pass; only a given position is looked at.
+  if (startPosition < 0)
+    state.shown.At = RecordCount(file);
+  else
+    state.shown = ReadShownRecord(file, startPosition);
   while (!state.done) {
-    ShowCounter(kit, file, state.position);
+    ShowCounter(kit, file, state.shown.At);
     ShowWriteFailure(kit, state.writeFailure);
     EditForm(kit, state.buffer);
     state.writeFailure = 0;

@@ -5,6 +5,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -40,11 +41,28 @@ class FailingWrites : public ObjectFile {
   int first_, last_, writes_ = 0;
 };
 
+// Keys from a script; while the editor waits for the key numbered beforeKey (from 0),
+// another program changes the file.
+class KeysWithMeanwhile : public ScriptedTerminal {
+ public:
+  KeysWithMeanwhile(int beforeKey, std::function<void()> meanwhile)
+      : beforeKey_(beforeKey), meanwhile_(std::move(meanwhile)) {}
+  uint8_t ReadKey(const CellScreen& screen) override {
+    if (Reads() == beforeKey_) meanwhile_();
+    return ScriptedTerminal::ReadKey(screen);
+  }
+
+ private:
+  int beforeKey_;
+  std::function<void()> meanwhile_;
+};
+
 class RecordEditorTest : public ::testing::Test {
  protected:
   // A fresh terminal and kit with the main menu's field settings, holding keys.
-  ScriptedTerminal& Keys() {
-    terminal_ = std::make_unique<ScriptedTerminal>();
+  ScriptedTerminal& Keys(
+      std::unique_ptr<ScriptedTerminal> terminal = std::make_unique<ScriptedTerminal>()) {
+    terminal_ = std::move(terminal);
     kit_ = std::make_unique<Kit>(*terminal_);
     BarMenu menu;
     SetUpMainMenu(*kit_, menu);
@@ -247,6 +265,58 @@ TEST_F(RecordEditorTest, FailedWriteStaysPutForEveryKeyAndTheNextGoodWriteClears
   EXPECT_EQ(Counter(32, 47), "  Record # 2/3  ");
   EXPECT_EQ(FieldRow(10), "Third" + Blanks(25));
   EXPECT_EQ(RowText(Shown(), 23), Blanks(80));
+}
+
+TEST_F(RecordEditorTest, RecordChangedByAnotherProgramIsNotSavedAndStaysAsTyped) {
+  const std::vector<LanguageObject> records = {TextObject("Alpha"), TextObject("Bravo"),
+                                               TextObject("Charlie"), TextObject("Delta")};
+  struct Case {
+    const char* name;
+    std::vector<LanguageObject> meanwhile;
+  };
+  const Case cases[] = {
+      {"RecordBeforeDeleted", {records[1], records[2], records[3]}},
+      {"RecordItselfDeleted", {records[0], records[1], records[3]}},
+      {"Sorted", {records[3], records[2], records[1], records[0]}},
+      {"Replaced", {TextObject("Imported")}},
+      {"SecondEditor", {records[0], records[1], TextObject("Charlie II"), records[3]}},
+  };
+  for (const Case& c : cases) {
+    WriteFileBytes("langfile.dat", RecordBytes(records));
+    const std::string meanwhile = RecordBytes(c.meanwhile);
+    // PgUp twice shows Charlie; "x" is typed and the file changes before F10, twice.
+    Keys(std::make_unique<KeysWithMeanwhile>(3, [&] {
+      WriteFileBytes("langfile.dat", meanwhile);
+    })).Push({key::PgUp, key::PgUp, 'x', key::F10, key::F10});
+    EditUntilKeysRunOut();
+    EXPECT_TRUE(FileBytes() == meanwhile) << c.name;
+    EXPECT_EQ(terminal_->Tones(), std::vector<ToneEvent>(2, kEditorBeep)) << c.name;
+    EXPECT_EQ(FieldRow(10), "Charliex" + Blanks(22)) << c.name;
+    EXPECT_EQ(Counter(32, 47), "  Record # 2/" + std::to_string(c.meanwhile.size()) + "  ")
+        << c.name;
+    const std::string message = " Record not saved: file changed by another program ";
+    EXPECT_EQ(RowText(Shown(), 23, 15, 14 + message.size()), message) << c.name;
+  }
+}
+
+TEST_F(RecordEditorTest, NewRecordGoesAfterWhatAnotherProgramLeftAndTheCounterFollows) {
+  const std::vector<LanguageObject> records = {TextObject("Alpha"), TextObject("Bravo")};
+  for (const std::vector<LanguageObject>& meanwhile :
+       {std::vector{records[0], records[1], TextObject("Imported")}, std::vector{records[1]}}) {
+    WriteFileBytes("langfile.dat", RecordBytes(records));
+    Keys(std::make_unique<KeysWithMeanwhile>(
+        3, [&] { WriteFileBytes("langfile.dat", RecordBytes(meanwhile)); }));
+    terminal_->Type("New");
+    terminal_->Push(key::F2);
+    EditUntilKeysRunOut();
+    std::vector<LanguageObject> expected = meanwhile;
+    expected.push_back(TextObject("New"));
+    EXPECT_TRUE(FileBytes() == RecordBytes(expected)) << meanwhile.size();
+    const std::string counter = std::to_string(expected.size());
+    EXPECT_EQ(Counter(32, 47), "  Record # " + counter + "/" + counter + "  ");
+    EXPECT_TRUE(terminal_->Tones().empty());
+    EXPECT_EQ(RowText(Shown(), 23), Blanks(80));
+  }
 }
 
 TEST(MoveFocusTest, StepsAndWrapsByTheEndingKey) {

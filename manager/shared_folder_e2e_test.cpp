@@ -6,6 +6,7 @@
 
 #include <filesystem>
 
+#include "platform/dos_errors.h"
 #include "store/object_file.h"
 #include "testing/board_account.h"
 #include "testing/bounded_run.h"
@@ -50,9 +51,7 @@ TEST_F(SharedFolderTest, NoModeReadsOrRewritesThroughAnotherAccountsLink) {
   for (const auto& mode : kEveryMode) {
     ProgramRun run = LangFiler(mode);
     EXPECT_EQ(run.ExitCode, 1) << Shown(mode);
-    EXPECT_EQ(run.Err,
-              "langfiler: langfile.dat: a symbolic link owned by another user; refused, as it "
-              "could lead to any file\n")
+    EXPECT_EQ(run.Err, "langfiler: langfile.dat: " + dos::ErrorMessage(dos::kUntrustedLink) + "\n")
         << Shown(mode);
     EXPECT_FALSE(ProtectedFiles::Leaked(run.Out)) << Shown(mode);
     EXPECT_TRUE(protectedFiles.Unchanged()) << Shown(mode);
@@ -65,9 +64,7 @@ TEST_F(SharedFolderTest, AFifoAtTheFileIsRefusedAtOnceByEveryMode) {
   for (const auto& mode : kEveryMode) {
     ProgramRun run = LangFiler(mode);
     EXPECT_EQ(run.ExitCode, 1) << Shown(mode);  // not kTimedOut
-    EXPECT_EQ(run.Err,
-              "langfiler: langfile.dat: not a regular file (a FIFO, device or socket); refused "
-              "without waiting on it\n")
+    EXPECT_EQ(run.Err, "langfiler: langfile.dat: " + dos::ErrorMessage(dos::kNotRegularFile) + "\n")
         << Shown(mode);
   }
   EXPECT_TRUE(fs::is_fifo(kObjectFileName));
@@ -83,7 +80,8 @@ TEST_F(SharedFolderTest, AFifoAtTheJournalsNameHoldsNoModeUp) {
     ProgramRun run = LangFiler(mode);
     if (run.ExitCode != 0) {
       EXPECT_EQ(run.ExitCode, 1) << Shown(mode);
-      EXPECT_NE(run.Err.find(": not a regular file"), std::string::npos) << Shown(mode) << run.Err;
+      EXPECT_NE(run.Err.find(dos::ErrorMessage(dos::kNotRegularFile)), std::string::npos)
+          << Shown(mode) << run.Err;
     }
     if (mode[0] == "--delete") WriteFileBytes(kObjectFileName, records);
   }

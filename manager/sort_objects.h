@@ -4,9 +4,10 @@
 #include <cstdint>
 
 #include "screenkit/kit.h"
+#include "store/sort_key.h"
 #include "store/sort_object_file.h"
 
-// 1 by Language, 2 by MenuPath, 3 by type. A missing or read-only file is left alone;
+// In a SortOrder. A missing or read-only file is left alone;
 // a file in use by another sort shows so on row 20; a failing step after the count
 // ends the program through the run-time error report.
 void SortObjects(Kit& kit, uint8_t sortOrder);

@@ -1,21 +1,25 @@
 #include "menuset/build_by_name.h"
 
-#include <cstdio>
+#include <sstream>
 
 #include "menuset/build_summary.h"
 #include "menuset/builder_run.h"
+#include "menuset/error_line.h"
 
 namespace menuset {
 
-int BuildByName(const ModeArguments& args) {
+int BuildByName(const ModeArguments& args, std::ostream& out, std::ostream& err) {
   if (auto problem = NameProblem(args.Name)) {
-    std::fprintf(stderr, "%s\n", problem->c_str());
+    ErrorLine(err) << *problem << '\n';
     return 1;
   }
-  BuildResult result = BuildMenuSet(args.Name, {args.Quiet, args.Wait});
-  std::fflush(stdout);
-  std::fputs(BuildSummary(args.Name, result, NearMissNames(".")).c_str(), stderr);
-  result.OutputLost = OutputLost();
+  BuildResult result = BuildMenuSet(args.Name, {args.Quiet, args.Wait}, {out, err});
+  const std::vector<std::string> nearMisses = NearMissNames(".");
+  if (!args.Quiet || NeedsAttention(result, nearMisses)) {
+    out.flush();
+    std::istringstream summary(BuildSummary(args.Name, result, nearMisses));
+    for (std::string line; std::getline(summary, line);) ErrorLine(err) << line << '\n';
+  }
   return result.ExitCode();
 }
 

@@ -8,6 +8,7 @@
 #include <set>
 
 #include "menuset/menu_set_files.h"
+#include "platform/escaped_text.h"
 
 namespace menuset {
 
@@ -22,9 +23,10 @@ bool LooksLikeSource(const std::string& name) {
   return number >= 5000 && number <= 5000 + kLastEntryNumber;
 }
 
+// Names from the folder, so escaped: a planted name could otherwise reach the terminal.
 std::string Joined(const std::set<std::string>& names) {
   std::string text;
-  for (const std::string& name : names) text += (text.empty() ? "" : ", ") + name;
+  for (const std::string& name : names) text += (text.empty() ? "" : ", ") + Escaped(name);
   return text;
 }
 
@@ -41,6 +43,13 @@ std::vector<std::string> NearMissNames(const std::string& folder) {
   }
   std::sort(names.begin(), names.end());
   return names;
+}
+
+bool NeedsAttention(const BuildResult& result, const std::vector<std::string>& nearMisses) {
+  return result.Files != FilesMade::Both || !nearMisses.empty() ||
+         std::any_of(result.Entries.begin(), result.Entries.end(), [](const EntryOutcome& entry) {
+           return !entry.Recorded || !entry.CutFile.empty() || !entry.Unused.empty();
+         });
 }
 
 std::string BuildSummary(const std::string& name, const BuildResult& result,
@@ -62,7 +71,7 @@ std::string BuildSummary(const std::string& name, const BuildResult& result,
     for (const UnusedFile& file : entry.Unused) skipped.insert(file.Name + " (" + file.Why + ")");
     ++n;
   }
-  std::string summary = "Menu set " + name + ": " +
+  std::string summary = "Menu set " + Escaped(name) + ": " +
                         std::to_string(fromSources + fromFallbacks + defaultPrompts) +
                         " entries stored: " + std::to_string(fromSources) + " from sources, " +
                         std::to_string(fromFallbacks) + " from prompt.ans / prompt.asc, " +

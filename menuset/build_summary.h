@@ -13,6 +13,10 @@ namespace menuset {
 // and are not read by a build: 5000, 5001, 5005.ANS, 5007.bak, prompt.txt. Sorted.
 std::vector<std::string> NearMissNames(const std::string& folder);
 
+// Something a quiet build must still tell: a cut, empty or unreadable file, a
+// near-miss name, an entry not recorded, an index not made.
+bool NeedsAttention(const BuildResult& result, const std::vector<std::string>& nearMisses);
+
 // A few lines, each ended by a line end.
 std::string BuildSummary(const std::string& name, const BuildResult& result,
                          const std::vector<std::string>& nearMisses);

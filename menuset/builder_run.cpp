@@ -3,10 +3,12 @@
 #include <algorithm>
 #include <csignal>
 
+#include "menuset/error_line.h"
 #include "menuset/menu_set_files.h"
 #include "menuset/shared_append.h"
 #include "platform/dos_errors.h"
 #include "platform/dos_file.h"
+#include "platform/escaped_text.h"
 
 namespace menuset {
 
@@ -30,32 +32,30 @@ constexpr const char* kBanner =
 
 // One line with its LF or CR LF taken off and nothing else changed; nothing when the
 // input ends before a single byte of it.
-std::optional<std::string> ReadNameLine(std::FILE* in) {
+std::optional<std::string> ReadNameLine(std::istream& in) {
   std::string line;
-  int c = 0;
-  while ((c = std::fgetc(in)) != EOF && c != '\n') line.push_back(static_cast<char>(c));
-  if (c == EOF && line.empty()) return std::nullopt;
-  if (c == '\n' && !line.empty() && line.back() == '\r') line.pop_back();
+  if (!std::getline(in, line)) return std::nullopt;
+  if (!in.eof() && !line.empty() && line.back() == '\r') line.pop_back();
   return line;
 }
 
 // The open's answer; the line that a missing file is made is printed here.
 int LookAt(const std::string& name, const char* extension, const char* messageExtension,
-           const BuildSettings& settings) {
+           const BuildSettings& settings, std::ostream& out) {
   dos::File file;
   int status = file.OpenExisting(name + extension, dos::kModeReadWrite);
   if (status == dos::kFileNotFound && !settings.Quiet)
-    std::printf("Error.  %s%s not found.  Creating...\n", name.c_str(), messageExtension);
+    out << "Error.  " << name << messageExtension << " not found.  Creating...\n";
   return status;
 }
 
 // A name that leads to no regular file, or through another account's link, is refused
 // before anything is written: all that could come of it is entries without their slots.
-bool Refused(const std::string& file, int status) {
+bool Refused(const std::string& file, int status, const BuildOutput& output) {
   if (status != dos::kNotRegularFile && status != dos::kUntrustedLink) return false;
-  std::fflush(stdout);
-  std::fprintf(stderr, "%s: %.*s; nothing was built.\n", file.c_str(),
-               static_cast<int>(dos::ErrorText(status).size()), dos::ErrorText(status).data());
+  output.Out.flush();
+  ErrorLine(output.Err) << Escaped(file) << ": " << dos::ErrorMessage(status)
+                        << "; nothing was built\n";
   return true;
 }
 
@@ -70,26 +70,27 @@ void PadShortIndex(const std::string& name) {
 
 // Each file is made only if still missing: another run on this name may have made it
 // meanwhile and written to it already.
-FilesMade MakeSureOfFiles(const std::string& name, const BuildSettings& settings) {
+FilesMade MakeSureOfFiles(const std::string& name, const BuildSettings& settings,
+                          const BuildOutput& output) {
   const std::string dataName = name + kMenuSetDataExtension;
   const std::string indexName = name + kMenuSetIndexExtension;
-  int status = LookAt(name, kMenuSetDataExtension, ".dsp", settings);
-  if (Refused(dataName, status)) return FilesMade::Refused;
+  int status = LookAt(name, kMenuSetDataExtension, ".dsp", settings, output.Out);
+  if (Refused(dataName, status, output)) return FilesMade::Refused;
   if (status == dos::kFileNotFound) {
     dos::File file;
     file.CreateNew(dataName);
   }
-  status = LookAt(name, kMenuSetIndexExtension, ".dsi", settings);
-  if (Refused(indexName, status)) return FilesMade::Refused;
+  status = LookAt(name, kMenuSetIndexExtension, ".dsi", settings, output.Out);
+  if (Refused(indexName, status, output)) return FilesMade::Refused;
   if (status != dos::kFileNotFound) {
     PadShortIndex(name);
     return FilesMade::Both;
   }
   status = CreateMissingMenuSetIndex(indexName);
   if (status == dos::kOk || status == dos::kFileExists) return FilesMade::Both;
-  std::fflush(stdout);
-  std::fprintf(stderr, "Index not created: %s: %.*s\n", indexName.c_str(),
-               static_cast<int>(dos::ErrorText(status).size()), dos::ErrorText(status).data());
+  output.Out.flush();
+  ErrorLine(output.Err) << "index not created: " << Escaped(indexName) << ": "
+                        << dos::ErrorMessage(status) << '\n';
   return FilesMade::NoIndex;
 }
 
@@ -101,16 +102,10 @@ void KeepGoingWhenOutputCloses() {
 
 }  // namespace
 
-bool OutputLost() {
-  const bool lost = std::fflush(stdout) != 0 || std::ferror(stdout) != 0;
-  if (lost) std::fputs("Some lines could not be written to standard output.\n", stderr);
-  return lost || std::fflush(stderr) != 0 || std::ferror(stderr) != 0;
-}
-
 int BuildResult::ExitCode() const {
   const bool allRecorded = std::all_of(Entries.begin(), Entries.end(),
                                        [](const EntryOutcome& entry) { return entry.Recorded; });
-  return allRecorded && Files == FilesMade::Both && !OutputLost ? 0 : 1;
+  return allRecorded && Files == FilesMade::Both ? 0 : 1;
 }
 
 std::optional<std::string> NameProblem(const std::string& name) {
@@ -119,36 +114,34 @@ std::optional<std::string> NameProblem(const std::string& name) {
   const MenuSetNameFault fault = CheckMenuSetName(name);
   if (fault == MenuSetNameFault::None) return std::nullopt;
   return MenuSetNameFaultText(name, fault) +
-         (fault == MenuSetNameFault::HoldsNul ? "; nothing was built." : ".");
+         (fault == MenuSetNameFault::HoldsNul ? "; nothing was built" : "");
 }
 
-BuildResult BuildMenuSet(const std::string& name, const BuildSettings& settings) {
+BuildResult BuildMenuSet(const std::string& name, const BuildSettings& settings,
+                         const BuildOutput& output) {
   KeepGoingWhenOutputCloses();
   BuildResult result;
-  result.Files = MakeSureOfFiles(name, settings);
+  result.Files = MakeSureOfFiles(name, settings, output);
   if (result.Files == FilesMade::Refused) return result;
   for (int16_t n = kFirstImportedEntry; n <= kLastEntryNumber; ++n)
-    result.Entries.push_back(ImportEntry(name, n, settings));
+    result.Entries.push_back(ImportEntry(name, n, settings, output));
   return result;
 }
 
-int RunBuilder(std::FILE* in) {
+int RunBuilder(std::istream& in, std::ostream& out, std::ostream& err) {
   KeepGoingWhenOutputCloses();
-  std::fputs(kBanner, stdout);
-  std::fputs("Name of menu file to create:", stdout);
-  std::fflush(stdout);
+  out << kBanner << "Name of menu file to create:" << std::flush;
   std::optional<std::string> name = ReadNameLine(in);
   if (!name) {
-    std::fputs("\nNo menu file name was given; nothing was built.\n", stderr);
+    // The line end finishes the question's line on a terminal.
+    ErrorLine(err << '\n') << "no menu file name was given; nothing was built\n";
     return 1;
   }
   if (auto problem = NameProblem(*name)) {
-    std::fprintf(stderr, "%s\n", problem->c_str());
+    ErrorLine(err) << *problem << '\n';
     return 1;
   }
-  BuildResult result = BuildMenuSet(*name, {});
-  result.OutputLost = OutputLost();
-  return result.ExitCode();
+  return BuildMenuSet(*name, {}, {out, err}).ExitCode();
 }
 
 }  // namespace menuset

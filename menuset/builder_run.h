@@ -2,8 +2,9 @@
 // files made sure of, then entries 2 to 500 imported in turn.
 #pragma once
 
-#include <cstdio>
+#include <istream>
 #include <optional>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -21,7 +22,6 @@ enum class FilesMade {
 struct BuildResult {
   std::vector<EntryOutcome> Entries;  // entries 2 to 500, in order
   FilesMade Files = FilesMade::Both;
-  bool OutputLost = false;  // a line could not be written to stdout or stderr
 
   // 0, or 1 when an entry with a body was not recorded or anything above went wrong.
   int ExitCode() const;
@@ -30,17 +30,13 @@ struct BuildResult {
 // Why the menu set name cannot be used, as the line to print; nothing when it can.
 std::optional<std::string> NameProblem(const std::string& name);
 
-// The files made sure of, then every entry imported, for a usable name. A closed
-// stdout does not end it; OutputLost() tells afterwards.
-BuildResult BuildMenuSet(const std::string& name, const BuildSettings& settings);
+// The files made sure of, then every entry imported, for a usable name. An output
+// that closes does not end it: the shell tells of it at the end.
+BuildResult BuildMenuSet(const std::string& name, const BuildSettings& settings,
+                         const BuildOutput& output);
 
-// Flushes stdout and stderr; true when a line could not be written to either. Says
-// so on stderr when stdout was the one.
-bool OutputLost();
-
-// Reads the menu set name from in; stdout gets the build's lines, stderr the
-// failures. The exit code: 0, or 1 when the name is unusable or the build's
-// ExitCode() is.
-int RunBuilder(std::FILE* in);
+// Reads the menu set name from in; out gets the build's lines, err the failures.
+// The exit code: 0, or 1 when the name is unusable or the build's ExitCode() is.
+int RunBuilder(std::istream& in, std::ostream& out, std::ostream& err);
 
 }  // namespace menuset

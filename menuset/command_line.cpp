@@ -1,126 +1,151 @@
 #include "menuset/command_line.h"
 
-#include <CLI/CLI.hpp>
+#include <charconv>
 #include <cmath>
-#include <cstdio>
 #include <cstdlib>
-#include <memory>
-#include <optional>
-#include <string>
 
+#include "cli/shell.h"
+#include "menuset/build_by_name.h"
+#include "menuset/builder_run.h"
+#include "menuset/compact_mode.h"
+#include "menuset/extract_mode.h"
+#include "menuset/list_mode.h"
 #include "menuset/menu_set_files.h"
+#include "menuset/show_mode.h"
+#include "menuset/verify_mode.h"
+#include "platform/escaped_text.h"
 
 namespace menuset {
 
 namespace {
 
-std::string Synopsis(std::span<const Mode> modes) {
-  std::string lines = "Modes:\n  tamzorin  (asks for NAME, then builds it)\n";
-  for (const Mode& mode : modes) {
-    std::string usage =
-        std::string("tamzorin ") + mode.Flag + (*mode.Flag ? " " : "") + mode.Operands;
-    lines += "  " + usage + std::string(usage.size() < 48 ? 48 - usage.size() : 1, ' ') +
-             mode.Description + "\n";
-  }
-  return lines + "  tamzorin --help | --version\n";
-}
+// The options and operands beside the modes, as the modes' Takes and Needs name them.
+enum : unsigned {
+  kName = 1u << 0,
+  kEntry = 1u << 1,
+  kQuiet = 1u << 2,
+  kWait = 1u << 3,
+  kInto = 1u << 4,
+  kForce = 1u << 5,
+};
 
-// "--extract" or "a build by NAME": the modes that take an option.
-std::string ModesTaking(std::span<const Mode> modes, unsigned bit) {
-  std::string names;
-  for (const Mode& mode : modes) {
-    if ((mode.Takes & bit) == 0) continue;
-    if (!names.empty()) names += " or ";
-    names += *mode.Flag ? mode.Flag : "a build by NAME";
-  }
-  return names;
-}
+using TamzorinMode = cli::Mode<ModeArguments>;
+
+// --help lists the modes in this order.
+const TamzorinMode kModes[] = {
+    {{.Flag = "",
+      .Usage = "[--quiet] [--wait SECONDS] NAME",
+      .Description = "build NAME without banner or question",
+      .Takes = kName | kQuiet | kWait,
+      .Needs = kName},
+     BuildByName},
+    {{.Flag = "--list",
+      .Usage = "NAME",
+      .Description = "the used slots of a built set, tab-separated",
+      .Takes = kName,
+      .Needs = kName},
+     [](const ModeArguments& a, std::ostream& out, std::ostream& err) {
+       return ListMenuSet(a.Name, out, err);
+     }},
+    {{.Flag = "--verify",
+      .Usage = "NAME",
+      .Description = "check a built set; silent when sound",
+      .Takes = kName,
+      .Needs = kName},
+     [](const ModeArguments& a, std::ostream& out, std::ostream& err) {
+       return VerifyMenuSet(a.Name, out, err);
+     }},
+    {{.Flag = "--extract",
+      .Usage = "NAME [--into DIR] [--force]",
+      .Description = "write the entries back as source files",
+      .Takes = kName | kInto | kForce,
+      .Needs = kName},
+     [](const ModeArguments& a, std::ostream& out, std::ostream& err) {
+       return ExtractMenuSet(a.Name, a.Into, a.Force, out, err);
+     }},
+    {{.Flag = "--show",
+      .Usage = "NAME ENTRY",
+      .Description = "one entry's body: raw into a pipe, a preview on a terminal",
+      .Takes = kName | kEntry,
+      .Needs = kName | kEntry},
+     [](const ModeArguments& a, std::ostream& out, std::ostream& err) {
+       return ShowEntry(a.Name, a.Entry, ShowAsForStandardOutput(), out, err);
+     }},
+    {{.Flag = "--compact",
+      .Usage = "NAME",
+      .Description = "rewrite the set with one copy of each entry",
+      .Takes = kName,
+      .Needs = kName},
+     [](const ModeArguments& a, std::ostream& out, std::ostream& err) {
+       return CompactMenuSet(a.Name, out, err);
+     }},
+};
 
 // Up to a day, in seconds, fractions allowed.
-const CLI::Validator kSeconds(
-    [](std::string& text) {
-      char* end = nullptr;
-      const double seconds = std::strtod(text.c_str(), &end);
-      const bool good = !text.empty() && *end == '\0' && seconds >= 0 && seconds <= 86400;
-      return good ? std::string() : "SECONDS must be a number from 0 to 86400, not " + text;
-    },
-    "SECONDS");
-
-int UsageError(const std::string& message) {
-  std::fprintf(stderr, "tamzorin: %s\nTry 'tamzorin --help' for more information.\n",
-               message.c_str());
-  return 2;
+bool ParseSeconds(const std::string& text, double& seconds) {
+  char* end = nullptr;
+  seconds = std::strtod(text.c_str(), &end);
+  return !text.empty() && *end == '\0' && seconds >= 0 && seconds <= 86400;
 }
 
-// Why the options and operands given do not fit the mode; nothing when they do.
-std::optional<std::string> Misuse(std::span<const Mode> modes, const Mode& mode,
-                                  CLI::Option* const (&optionsBesideName)[kExtraCount],
-                                  const CLI::Option& name, const ModeArguments& args) {
-  for (unsigned extra = kQuiet; extra <= kEntry; ++extra) {
-    const unsigned takes = Bit(static_cast<Extra>(extra));
-    const CLI::Option* option = optionsBesideName[extra];
-    if (option->count() > 0 && (mode.Takes & takes) == 0)
-      return option->get_name() + " goes only with " + ModesTaking(modes, takes);
-  }
-  if (name.count() == 0) return "a menu set NAME is needed";
-  if (args.Name.empty()) return "the menu set NAME is empty";
-  if ((mode.Takes & Bit(kEntry)) && optionsBesideName[kEntry]->count() == 0)
-    return std::string(mode.Flag) + " needs an ENTRY number";
-  return std::nullopt;
+std::string CheckSeconds(const std::string& text) {
+  double seconds = 0;
+  return ParseSeconds(text, seconds)
+             ? ""
+             : "--wait needs SECONDS from 0 to 86400, not '" + Escaped(text) + "'";
+}
+
+bool ParseEntry(const std::string& text, int& entry) {
+  const char* end = text.data() + text.size();
+  auto [stop, failed] = std::from_chars(text.data(), end, entry);
+  return failed == std::errc() && stop == end && entry >= 0 && entry <= kLastEntryNumber;
+}
+
+std::string CheckEntry(const std::string& text) {
+  int entry = 0;
+  return ParseEntry(text, entry)
+             ? ""
+             : "ENTRY must be a number from 0 to 500, not '" + Escaped(text) + "'";
+}
+
+std::string CheckName(const std::string& name) {
+  return name.empty() ? "the menu set NAME is empty" : "";
 }
 
 }  // namespace
 
-const Mode* ParseCommandLine(int argc, char** argv, std::span<const Mode> modes,
-                             ModeArguments& args, int& exitCode) {
-  CLI::App app{
-      "Builds a Brivanta menu set, NAME.DSP and NAME.DSI, from the menu source files\n"
-      "5002 to 5500 of the current folder, and looks into a built set."};
-  app.name("tamzorin");
-  app.footer(Synopsis(modes));
-  app.set_version_flag("-V,--version", "tamzorin " TAMZORIN_VERSION);
-
-  std::unique_ptr<bool[]> chosen(new bool[modes.size()]());
-  for (std::size_t i = 0; i < modes.size(); ++i)
-    if (*modes[i].Flag != '\0') app.add_flag(modes[i].Flag, chosen[i], modes[i].Description);
-  double waitSeconds = 0;
-  CLI::Option* name =
-      app.add_option("NAME", args.Name, "the menu set: the files NAME.DSP and NAME.DSI")
-          ->option_text(" ");
-  CLI::Option* optionsBesideName[kExtraCount] = {
-      app.add_flag("--quiet", args.Quiet, "build: nothing on standard output but failure lines"),
-      app.add_option("--wait", waitSeconds, "build: wait up to SECONDS for a busy data file")
-          ->option_text("SECONDS")
-          ->check(kSeconds),
-      app.add_option("--into", args.Into, "--extract: the folder to write to (default: .)")
-          ->option_text("DIR"),
-      app.add_flag("--force", args.Force, "--extract: write over files that exist"),
-      app.add_option("ENTRY", args.Entry, "--show: the entry number")
-          ->check(CLI::Range(0, menuset::kLastEntryNumber))
-          ->option_text("0-500"),
-  };
-
-  try {
-    app.parse(argc, argv);
-  } catch (const CLI::ParseError& e) {
-    exitCode = e.get_exit_code() == 0 ? app.exit(e) : UsageError(e.what());
-    return nullptr;
-  }
-  const Mode* mode = &modes[0];
-  std::optional<std::string> misuse;
-  for (std::size_t i = 0; i < modes.size() && !misuse; ++i) {
-    if (!chosen[i]) continue;
-    if (mode != &modes[0])
-      misuse = std::string(mode->Flag) + " and " + modes[i].Flag + " cannot be used together";
-    mode = &modes[i];
-  }
-  if (!misuse) misuse = Misuse(modes, *mode, optionsBesideName, *name, args);
-  if (misuse) {
-    exitCode = UsageError(*misuse);
-    return nullptr;
-  }
-  args.Wait = std::chrono::milliseconds(std::llround(waitSeconds * 1000));
-  return mode;
+int RunTamzorin(std::span<const std::string> arguments, std::istream& in, std::ostream& out,
+                std::ostream& err) {
+  if (arguments.empty()) return RunBuilder(in, out, err);
+  cli::Shell shell({.Name = "tamzorin",
+                    .Title = "Tamzorin builds a Brivanta menu set, NAME.DSP and NAME.DSI, from the "
+                             "menu source files 5002 to 5500 of the current folder, and looks "
+                             "into a built set. Without arguments it asks for NAME.",
+                    .Usage = "[MODE] [OPTION]... NAME [ENTRY]",
+                    .PlainRun = "a build by NAME",
+                    .Version = TAMZORIN_VERSION},
+                   out, err);
+  ModeArguments args;
+  std::string wait, entry;
+  std::vector<std::string> noValues;
+  shell.AddFlag("-q,--quiet", args.Quiet,
+                "build: no progress lines; the summary only when something needs attention",
+                kQuiet);
+  shell.AddValue("--wait", wait, "SECONDS", "build: wait up to SECONDS for a busy data file",
+                 CheckSeconds, kWait);
+  shell.AddValue("--into", args.Into, "DIR", "--extract: the folder to write to (default: .)",
+                 nullptr, kInto);
+  shell.AddFlag("--force", args.Force, "--extract: write over files that exist", kForce);
+  shell.AddOperand("NAME", args.Name, CheckName, kName);
+  shell.AddOperand("ENTRY", entry, CheckEntry, kEntry);
+  shell.AddModes(std::span<const TamzorinMode>(kModes), noValues);
+  const cli::Shell::Choice choice = shell.Parse(arguments);
+  if (choice.ExitCode) return *choice.ExitCode;
+  double seconds = 0;
+  if (!wait.empty()) ParseSeconds(wait, seconds);
+  args.Wait = std::chrono::milliseconds(std::llround(seconds * 1000));
+  if (!entry.empty()) ParseEntry(entry, args.Entry);
+  return kModes[choice.Mode].Run(args, out, err);
 }
 
 }  // namespace menuset

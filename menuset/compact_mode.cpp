@@ -7,10 +7,12 @@
 #include <optional>
 #include <vector>
 
+#include "menuset/error_line.h"
 #include "menuset/menu_set_reader.h"
 #include "menuset/shared_append.h"
 #include "menuset/verify_mode.h"
 #include "platform/dos_errors.h"
+#include "platform/escaped_text.h"
 #include "platform/replacement_file.h"
 #include "platform/signal_hold.h"
 
@@ -105,7 +107,7 @@ bool IndexWritable(const MenuSetContents& set, std::ostream& err) {
   dos::File index;
   int status = index.OpenExisting(set.IndexName);
   if (status == dos::kOk) return true;
-  err << set.IndexName << ": " << dos::ErrorText(status) << '\n';
+  ErrorLine(err) << Escaped(set.IndexName) << ": " << dos::ErrorMessage(status) << '\n';
   return false;
 }
 
@@ -119,14 +121,15 @@ int CompactMenuSet(const std::string& name, std::ostream& out, std::ostream& err
   if (!set || !SoundOrRefused(*set, "compacted", err) || !IndexWritable(*set, err)) return 1;
   int64_t newSize = 0;
   if (std::optional<Failure> failure = Rewrite(*set, data, newSize)) {
-    err << failure->File << ": " << dos::ErrorText(failure->Status)
+    ErrorLine(err)
+        << Escaped(failure->File) << ": " << dos::ErrorMessage(failure->Status)
         << (failure->DataReplaced
                 ? "; the data file is compacted but its index is not: build the set again\n"
                 : "; the menu set is unchanged\n");
     return 1;
   }
-  out << set->DataName << ": " << set->DataSize - newSize << " bytes reclaimed, " << newSize
-      << " bytes left\n";
+  out << Escaped(set->DataName) << ": " << set->DataSize - newSize << " bytes reclaimed, "
+      << newSize << " bytes left\n";
   return 0;
 }
 

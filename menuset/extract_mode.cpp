@@ -4,9 +4,11 @@
 #include <filesystem>
 #include <vector>
 
+#include "menuset/error_line.h"
 #include "menuset/menu_set_reader.h"
 #include "menuset/verify_mode.h"
 #include "platform/dos_errors.h"
+#include "platform/escaped_text.h"
 #include "platform/replacement_file.h"
 
 namespace menuset {
@@ -24,7 +26,7 @@ bool NoneExists(const MenuSetContents& set, const std::string& into, std::ostrea
     if (std::string path = SourcePath(into, used.Entry); dos::EntryExists(path))
       existing.push_back(path);
   if (existing.empty()) return true;
-  err << existing.front();
+  ErrorLine(err) << Escaped(existing.front());
   if (existing.size() > 1) err << " and " << existing.size() - 1 << " more of the files";
   err << (existing.size() > 1 ? " exist" : " exists")
       << "; nothing was written (--force writes over them)\n";
@@ -56,19 +58,17 @@ int ExtractMenuSet(const std::string& name, const std::string& into, bool force,
   std::vector<uint8_t> body;
   for (const UsedSlot& used : set->Used) {
     if (int status = ReadEntryBody(data, used, body); status != dos::kOk) {
-      err << set->DataName << ": " << dos::ErrorText(status) << '\n';
+      ErrorLine(err) << Escaped(set->DataName) << ": " << dos::ErrorMessage(status) << '\n';
       return 1;
     }
     const std::string path = SourcePath(into, used.Entry);
     if (int status = WriteSourceFile(path, body, force); status != dos::kOk) {
-      err << path << ": " << dos::ErrorText(status) << '\n';
+      ErrorLine(err) << Escaped(path) << ": " << dos::ErrorMessage(status) << '\n';
       return 1;
     }
-    out << path << ": " << body.size() << " bytes\n";
+    out << Escaped(path) << ": " << body.size() << " bytes\n";
   }
-  if (out.flush()) return 0;
-  err << "Some lines could not be written to standard output.\n";
-  return 1;
+  return 0;
 }
 
 }  // namespace menuset

@@ -1,14 +1,15 @@
 #include "menuset/import_entry.h"
 
 #include <algorithm>
-#include <cstdio>
 #include <optional>
 #include <string_view>
 
+#include "menuset/error_line.h"
 #include "menuset/menu_set_files.h"
 #include "menuset/shared_append.h"
 #include "platform/dos_errors.h"
 #include "platform/dos_file.h"
+#include "platform/escaped_text.h"
 
 namespace menuset {
 
@@ -45,7 +46,7 @@ std::optional<Body> ReadEntryFile(const std::string& name, EntryOutcome& outcome
 }
 
 // The entry's body; empty when the entry is to be skipped.
-Body EntryBody(int16_t n, const BuildSettings& settings, EntryOutcome& outcome) {
+Body EntryBody(int16_t n, const BuildSettings& settings, std::ostream& out, EntryOutcome& outcome) {
   if (auto body = ReadEntryFile(SourceFileName(n), outcome)) {
     if (!body->empty()) outcome.From = BodyFrom::Source;
     return *body;
@@ -56,32 +57,35 @@ Body EntryBody(int16_t n, const BuildSettings& settings, EntryOutcome& outcome) 
     if (!body->empty()) outcome.From = BodyFrom::Fallback;
     return *body;
   }
-  if (!settings.Quiet) std::printf("Importing entry #%d - Prompt\n", n);
+  if (!settings.Quiet) out << "Importing entry #" << n << " - Prompt\n";
   outcome.From = BodyFrom::DefaultPrompt;
   return Body(kDefaultPrompt.begin(), kDefaultPrompt.end());
 }
 
-// On stderr, so that stdout keeps the build's own lines only; stdout goes out first so
-// that a log of both shows the line after its entry's own.
-void ReportFailure(int16_t n, const std::string& what, std::string_view reason) {
-  std::fflush(stdout);
-  std::fprintf(stderr, "Entry #%d not recorded: %s: %.*s\n", n, what.c_str(),
-               static_cast<int>(reason.size()), reason.data());
+// On err, so that out keeps the build's own lines only; out goes first so that a log
+// of both shows the line after its entry's own.
+void ReportFailure(const BuildOutput& output, int16_t n, const std::string& what,
+                   std::string_view reason) {
+  output.Out.flush();
+  ErrorLine(output.Err) << "entry #" << n << " not recorded: " << Escaped(what) << ": " << reason
+                        << '\n';
 }
 
-std::string_view AppendFailureReason(int status) {
+std::string AppendFailureReason(int status) {
   // Exclusive opens say 5 for a file that another program holds.
-  if (status == dos::kAccessDenied) return "in use by another program, or read-only";
+  if (status == dos::kAccessDenied) return "in use by another program, or read-only (DOS error 5)";
   if (status == kBeyondSlotReach) return "the file would grow past 2 GiB, beyond a slot's reach";
-  return dos::ErrorText(status);
+  return dos::ErrorMessage(status);
 }
 
 }  // namespace
 
-EntryOutcome ImportEntry(const std::string& menuSetName, int16_t n, const BuildSettings& settings) {
-  if (!settings.Quiet) std::printf("Importing entry #%d - from file %d\n", n, 5000 + n);
+EntryOutcome ImportEntry(const std::string& menuSetName, int16_t n, const BuildSettings& settings,
+                         const BuildOutput& output) {
+  if (!settings.Quiet)
+    output.Out << "Importing entry #" << n << " - from file " << 5000 + n << '\n';
   EntryOutcome outcome;
-  Body body = EntryBody(n, settings, outcome);
+  Body body = EntryBody(n, settings, output.Out, outcome);
   if (body.empty()) return outcome;
 
   const std::string dataName = menuSetName + kMenuSetDataExtension;
@@ -95,13 +99,14 @@ EntryOutcome ImportEntry(const std::string& menuSetName, int16_t n, const BuildS
     slotStatus = WriteIndexSlot(indexName, n, info.BodySize, info.HeaderPosition);
   };
   if (int status = AppendToSharedFile(info, kEntryValue, body.data(), dataName, settings.BusyWait,
-                                      writeSlot);
+                                      writeSlot, output.Out);
       status != dos::kOk) {
-    ReportFailure(n, "could not append to " + dataName.substr(0, kFileNameLimit),
+    ReportFailure(output, n, "could not append to " + dataName.substr(0, kFileNameLimit),
                   AppendFailureReason(status));
     outcome.Recorded = false;
   } else if (slotStatus != dos::kOk) {
-    ReportFailure(n, "could not write its slot in " + indexName, dos::ErrorText(slotStatus));
+    ReportFailure(output, n, "could not write its slot in " + indexName,
+                  dos::ErrorMessage(slotStatus));
     outcome.Recorded = false;
   }
   return outcome;

@@ -6,6 +6,7 @@
 #include <array>
 #include <chrono>
 #include <cstdint>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -22,8 +23,14 @@ inline constexpr std::array<uint8_t, 42> kDefaultPrompt = {
     0x45, 0x46, 0x54, 0x40, 0x20, 0x7C, 0x57, 0xCD, 0x7C, 0x77, 0xCD, 0x7C, 0x64, 0xC4};
 
 struct BuildSettings {
-  bool Quiet = false;                     // no progress lines on stdout
+  bool Quiet = false;                     // no progress lines on out
   std::chrono::milliseconds BusyWait{0};  // for a busy data file, past the immediate retries
+};
+
+// Where a build prints: its own lines on Out, failures on Err.
+struct BuildOutput {
+  std::ostream& Out;
+  std::ostream& Err;
 };
 
 enum class BodyFrom { Nothing, Source, Fallback, DefaultPrompt };
@@ -43,7 +50,8 @@ struct EntryOutcome {
 };
 
 // Imports entry n of the menu set called menuSetName. A body that could not be
-// appended or recorded is told on stderr.
-EntryOutcome ImportEntry(const std::string& menuSetName, int16_t n, const BuildSettings& settings);
+// appended or recorded is told on output.Err.
+EntryOutcome ImportEntry(const std::string& menuSetName, int16_t n, const BuildSettings& settings,
+                         const BuildOutput& output);
 
 }  // namespace menuset

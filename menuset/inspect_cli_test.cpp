@@ -3,10 +3,10 @@
 
 #include <filesystem>
 
-#include "menuset/tamzorin_run.h"
 #include "testing/lock_holder.h"
 #include "testing/menu_sets.h"
 #include "testing/pty_session.h"
+#include "testing/tamzorin_run.h"
 #include "testing/temp_folder.h"
 
 namespace menuset {
@@ -75,7 +75,7 @@ TEST_F(InspectCliTest, ListAndVerifyTellASoundSetFromADamagedOne) {
 
   verified = RunTamzorinWith({"--verify", "OTHER"});
   EXPECT_EQ(verified.ExitCode, 1);
-  EXPECT_EQ(verified.Err, "OTHER.DSP: file not found\n");
+  EXPECT_EQ(verified.Err, "tamzorin: OTHER.DSP: No such file or directory (DOS error 2)\n");
   EXPECT_FALSE(fs::exists("OTHER.DSP"));
 }
 
@@ -91,8 +91,8 @@ TEST_F(InspectCliTest, ExtractedSourcesRebuildTheSameBodies) {
   RunResult refused = RunTamzorinWith({"--extract", "NAME", "--into", "src"});
   EXPECT_EQ(refused.ExitCode, 1);
   EXPECT_EQ(refused.Err,
-            "src/5002 and 101 more of the files exist; nothing was written (--force writes over "
-            "them)\n");
+            "tamzorin: src/5002 and 101 more of the files exist; nothing was written (--force "
+            "writes over them)\n");
   EXPECT_EQ(ReadFileBytes("src/5002"), "edited");
   EXPECT_EQ(RunTamzorinWith({"--extract", "NAME", "--into", "src", "--force"}).ExitCode, 0);
   EXPECT_EQ(ReadFileBytes("src/5002"), "alpha\r\n");
@@ -118,7 +118,7 @@ TEST_F(InspectCliTest, ExtractWritesEveryFileWhenItsReaderHasGone) {
   RunResult extracted = TamzorinRun(setup).Wait();
   close(lines[1]);
   EXPECT_EQ(extracted.ExitCode, 1);
-  EXPECT_EQ(extracted.Err, "Some lines could not be written to standard output.\n");
+  EXPECT_EQ(extracted.Err, "tamzorin: standard output: Broken pipe\n");
   EXPECT_EQ(ReadFileBytes("src/5499"), kDefaultPromptText);
 }
 
@@ -129,7 +129,7 @@ TEST_F(InspectCliTest, ShowGivesAPipeTheRawBytes) {
   shown = RunTamzorinWith({"--show", "NAME", "7"});
   EXPECT_EQ(shown.ExitCode, 1);
   EXPECT_EQ(shown.Out, "");
-  EXPECT_EQ(shown.Err, "NAME.DSI: entry 7 (5007) is not in the menu set\n");
+  EXPECT_EQ(shown.Err, "tamzorin: NAME.DSI: entry 7 (5007) is not in the menu set\n");
 }
 
 TEST_F(InspectCliTest, ShowGivesATerminalAPreviewInItsColours) {
@@ -163,7 +163,8 @@ TEST_F(InspectCliTest, CompactLeavesOneBuildsWorthOfTheSameEntries) {
     ASSERT_TRUE(holder.Locked());
     RunResult busy = RunTamzorinWith({"--compact", "NAME"});
     EXPECT_EQ(busy.ExitCode, 1);
-    EXPECT_EQ(busy.Err, "NAME.DSP: in use by another program, or read-only\n");
+    EXPECT_EQ(busy.Err,
+              "tamzorin: NAME.DSP: in use by another program, or read-only (DOS error 5)\n");
     EXPECT_EQ(MenuSet("NAME").Data, secondBuild.Data);
     EXPECT_EQ(MenuSet("NAME").Index, secondBuild.Index);
   }

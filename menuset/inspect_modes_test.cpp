@@ -100,7 +100,7 @@ TEST_F(InspectModesTest, VerifyTellsOnlyWhatIsWrong) {
   fs::remove("NAME.DSI");
   verified = Verify();
   EXPECT_EQ(verified.Code, 1);
-  EXPECT_EQ(verified.Err, "NAME.DSI: file not found\n");
+  EXPECT_EQ(verified.Err, "tamzorin: NAME.DSI: No such file or directory (DOS error 2)\n");
 }
 
 TEST_F(InspectModesTest, ExtractWritesEveryBodyAsItsSourceFile) {
@@ -117,11 +117,13 @@ TEST_F(InspectModesTest, ExtractRefusesBeforeWritingAnything) {
   WriteFileBytes("src/5004", "mine");
   Output refused = Extract("src");
   EXPECT_EQ(refused.Code, 1);
-  EXPECT_EQ(refused.Err, "src/5004 exists; nothing was written (--force writes over them)\n");
+  EXPECT_EQ(refused.Err,
+            "tamzorin: src/5004 exists; nothing was written (--force writes over them)\n");
   EXPECT_EQ(FolderEntries("src"), (std::vector<std::string>{"5004"}));
   WriteFileBytes("src/5002", "mine");
   EXPECT_EQ(Extract("src").Err,
-            "src/5002 and 1 more of the files exist; nothing was written (--force writes over "
+            "tamzorin: src/5002 and 1 more of the files exist; nothing was written (--force "
+            "writes over "
             "them)\n");
 
   Output forced = Extract("src", true);
@@ -134,8 +136,8 @@ TEST_F(InspectModesTest, ExtractRefusesBeforeWritingAnything) {
   refused = Extract("src");
   EXPECT_EQ(refused.Code, 1);
   EXPECT_EQ(refused.Err,
-            "NAME.DSI: entry 2 (5002): flag not 0: 1\n"
-            "NAME.DSP: not extracted: the menu set does not verify\n");
+            "tamzorin: NAME.DSI: entry 2 (5002): flag not 0: 1\n"
+            "tamzorin: NAME.DSP: not extracted: the menu set does not verify\n");
   EXPECT_TRUE(FolderEntries("src").empty());
   EXPECT_EQ(Extract("gone").Code, 1);
 }
@@ -151,11 +153,11 @@ TEST_F(InspectModesTest, ShowGivesTheBodyExactlyOrSaysWhyNot) {
   shown = Show(3);
   EXPECT_EQ(shown.Code, 1);
   EXPECT_EQ(shown.Out, "");
-  EXPECT_EQ(shown.Err, "NAME.DSI: entry 3 (5003) is not in the menu set\n");
+  EXPECT_EQ(shown.Err, "tamzorin: NAME.DSI: entry 3 (5003) is not in the menu set\n");
   fs::resize_file("NAME.DSP", 44);
   shown = Show(9);
   EXPECT_EQ(shown.Code, 1);
-  EXPECT_EQ(shown.Err, "NAME.DSI: entry 9 (5009): outside the data file\n");
+  EXPECT_EQ(shown.Err, "tamzorin: NAME.DSI: entry 9 (5009): outside the data file\n");
   EXPECT_EQ(Show(4).Out, "prompt-body");  // other entries still show
 }
 
@@ -195,11 +197,12 @@ TEST_F(InspectModesTest, CompactChangesNothingWhenItCannot) {
     ASSERT_TRUE(holder.Locked());
     Output busy = Compact();
     EXPECT_EQ(busy.Code, 1);
-    EXPECT_EQ(busy.Err, "NAME.DSP: in use by another program, or read-only\n");
+    EXPECT_EQ(busy.Err,
+              "tamzorin: NAME.DSP: in use by another program, or read-only (DOS error 5)\n");
     unchanged();
   }
   fs::permissions("NAME.DSI", fs::perms::owner_read);
-  EXPECT_EQ(Compact().Err, "NAME.DSI: access denied\n");
+  EXPECT_EQ(Compact().Err, "tamzorin: NAME.DSI: Permission denied (DOS error 5)\n");
   unchanged();
   fs::permissions("NAME.DSI", fs::perms(0644));
 
@@ -208,8 +211,8 @@ TEST_F(InspectModesTest, CompactChangesNothingWhenItCannot) {
   Output refused = Compact();
   EXPECT_EQ(refused.Code, 1);
   EXPECT_EQ(refused.Err,
-            "NAME.DSI: entry 4 (5004): flag not 0: 1\n"
-            "NAME.DSP: not compacted: the menu set does not verify\n");
+            "tamzorin: NAME.DSI: entry 4 (5004): flag not 0: 1\n"
+            "tamzorin: NAME.DSP: not compacted: the menu set does not verify\n");
 }
 
 }  // namespace

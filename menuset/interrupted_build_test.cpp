@@ -4,8 +4,9 @@
 
 #include <filesystem>
 
-#include "menuset/tamzorin_run.h"
+#include "platform/dos_errors.h"
 #include "testing/kill_points.h"
+#include "testing/tamzorin_run.h"
 #include "testing/temp_folder.h"
 
 namespace menuset {
@@ -58,8 +59,9 @@ TEST_F(InterruptedBuildTest, AFileSizeLimitFailsEntriesAndKillsNothing) {
                      {{"-c", "ulimit -f 64; exec '" TAMZORIN_BINARY "' --quiet MAIN"}, ""})
           .Wait();
   EXPECT_EQ(run.ExitCode, 1);
-  EXPECT_NE(run.Err.find("could not append to MAIN.DSP: write error (disk full?)"),
-            std::string::npos)
+  EXPECT_NE(
+      run.Err.find("could not append to MAIN.DSP: " + dos::ErrorMessage(dos::kDiskWriteError)),
+      std::string::npos)
       << run.Err;
   EXPECT_NE(run.Err.find("Entries failed: "), std::string::npos) << run.Err;
   MenuSet set("MAIN");

@@ -8,8 +8,9 @@
 #include "menuset/shared_append.h"
 #include "platform/dos_errors.h"
 #include "platform/dos_file.h"
-#include "platform/replacement_file.h"
+#include "platform/escaped_text.h"
 #include "platform/little_endian.h"
+#include "platform/replacement_file.h"
 
 namespace menuset {
 
@@ -31,9 +32,9 @@ MenuSetNameFault CheckMenuSetName(const std::string& name) {
 std::string MenuSetNameFaultText(const std::string& name, MenuSetNameFault fault) {
   switch (fault) {
     case MenuSetNameFault::HoldsNul:
-      return "The menu file name holds a NUL byte";
+      return "the menu file name holds a NUL byte";
     case MenuSetNameFault::TooLong:
-      return "The menu file name is too long: " + name + kMenuSetDataExtension +
+      return "the menu file name is too long: " + Escaped(name + kMenuSetDataExtension) +
              " must be at most " + std::to_string(kFileNameLimit) + " characters";
     case MenuSetNameFault::None:
       break;

@@ -3,8 +3,10 @@
 #include <algorithm>
 #include <utility>
 
+#include "menuset/error_line.h"
 #include "menuset/shared_append.h"
 #include "platform/dos_errors.h"
+#include "platform/escaped_text.h"
 
 namespace menuset {
 
@@ -15,14 +17,14 @@ constexpr int64_t kWholeIndexSize = int64_t{kSlotCount} * kIndexSlotSize;
 // The name is taken as the question would take it.
 bool NameUsable(const std::string& name, std::ostream& err) {
   const MenuSetNameFault fault = CheckMenuSetName(name);
-  if (fault != MenuSetNameFault::None) err << MenuSetNameFaultText(name, fault) << ".\n";
+  if (fault != MenuSetNameFault::None) ErrorLine(err) << MenuSetNameFaultText(name, fault) << '\n';
   return fault == MenuSetNameFault::None;
 }
 
-std::string_view OpenFailureReason(int status, uint8_t mode) {
+std::string OpenFailureReason(int status, uint8_t mode) {
   return status == dos::kAccessDenied && mode == dos::kModeExclusive
-             ? "in use by another program, or read-only"
-             : dos::ErrorText(status);
+             ? "in use by another program, or read-only (DOS error 5)"
+             : dos::ErrorMessage(status);
 }
 
 int ReadIndex(const std::string& indexName, MenuSetContents& set) {
@@ -94,20 +96,20 @@ std::string SlotState(const UsedSlot& used) {
 }
 
 std::string SlotProblemLine(const MenuSetContents& set, const UsedSlot& used) {
-  return set.IndexName + ": entry " + std::to_string(used.Entry) + " (" +
+  return Escaped(set.IndexName) + ": entry " + std::to_string(used.Entry) + " (" +
          SourceFileName(used.Entry) + "): " + SlotState(used);
 }
 
 std::string IndexProblemLine(const MenuSetContents& set) {
   if (set.IndexWhole()) return "";
-  return set.IndexName + ": " + std::to_string(set.IndexSize) + " bytes, not the " +
+  return Escaped(set.IndexName) + ": " + std::to_string(set.IndexSize) + " bytes, not the " +
          std::to_string(kWholeIndexSize) + " of " + std::to_string(kSlotCount) + " slots";
 }
 
-void WriteProblems(const MenuSetContents& set, std::ostream& out) {
-  if (!set.IndexWhole()) out << IndexProblemLine(set) << '\n';
+void WriteProblems(const MenuSetContents& set, std::ostream& out, const char* prefix) {
+  if (!set.IndexWhole()) out << prefix << IndexProblemLine(set) << '\n';
   for (const UsedSlot& used : set.Used)
-    if (!used.Sound()) out << SlotProblemLine(set, used) << '\n';
+    if (!used.Sound()) out << prefix << SlotProblemLine(set, used) << '\n';
 }
 
 std::optional<MenuSetContents> ReadMenuSet(const std::string& name, uint8_t dataMode,
@@ -119,11 +121,11 @@ std::optional<MenuSetContents> ReadMenuSet(const std::string& name, uint8_t data
   int status = OpenShared(data, set.DataName, dataMode);
   if (status == dos::kOk) status = data.Length(set.DataSize);
   if (status != dos::kOk) {
-    err << set.DataName << ": " << OpenFailureReason(status, dataMode) << '\n';
+    ErrorLine(err) << Escaped(set.DataName) << ": " << OpenFailureReason(status, dataMode) << '\n';
     return std::nullopt;
   }
   if (status = ReadIndex(set.IndexName, set); status != dos::kOk) {
-    err << set.IndexName << ": " << dos::ErrorText(status) << '\n';
+    ErrorLine(err) << Escaped(set.IndexName) << ": " << dos::ErrorMessage(status) << '\n';
     return std::nullopt;
   }
   for (std::size_t k = 0; (k + 1) * kIndexSlotSize <= set.IndexBytes.size(); ++k) {

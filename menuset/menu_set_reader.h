@@ -51,8 +51,9 @@ std::string SlotState(const UsedSlot& used);
 std::string SlotProblemLine(const MenuSetContents& set, const UsedSlot& used);
 // "NAME.DSI: 4000 bytes, not the 4008 of 501 slots", or empty for a whole index.
 std::string IndexProblemLine(const MenuSetContents& set);
-// One line for each thing wrong with the set; nothing for a sound one.
-void WriteProblems(const MenuSetContents& set, std::ostream& out);
+// One line for each thing wrong with the set, each after prefix; nothing for a sound
+// one.
+void WriteProblems(const MenuSetContents& set, std::ostream& out, const char* prefix = "");
 
 // Opens NAME.DSP into data under dataMode (kModeRead to look, so that a read-only copy
 // can be read; kModeExclusive to hold it as the append does, with the append's

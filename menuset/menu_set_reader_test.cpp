@@ -150,13 +150,17 @@ TEST_F(MenuSetReaderTest, UnreadableSetsAreErrorsNamingTheFile) {
     std::string Error;
   };
   const Case kCases[] = {
-      {"no data file", [] { fs::remove("NAME.DSP"); }, "NAME", "NAME.DSP: file not found\n"},
-      {"no index", [] { fs::remove("NAME.DSI"); }, "NAME", "NAME.DSI: file not found\n"},
-      {"no folder", [] {}, "gone/NAME", "gone/NAME.DSP: path not found\n"},
+      {"no data file", [] { fs::remove("NAME.DSP"); }, "NAME",
+       "tamzorin: NAME.DSP: No such file or directory (DOS error 2)\n"},
+      {"no index", [] { fs::remove("NAME.DSI"); }, "NAME",
+       "tamzorin: NAME.DSI: No such file or directory (DOS error 2)\n"},
+      {"no folder", [] {}, "gone/NAME",
+       "tamzorin: gone/NAME.DSP: No such file or directory (DOS error 3)\n"},
       {"name too long", [] {}, std::string(76, 'n'),
-       "The menu file name is too long: " + std::string(76, 'n') +
-           ".DSP must be at most 79 characters.\n"},
-      {"name with NUL", [] {}, std::string("NA\0ME", 5), "The menu file name holds a NUL byte.\n"},
+       "tamzorin: the menu file name is too long: " + std::string(76, 'n') +
+           ".DSP must be at most 79 characters\n"},
+      {"name with NUL", [] {}, std::string("NA\0ME", 5),
+       "tamzorin: the menu file name holds a NUL byte\n"},
   };
   for (const Case& c : kCases) {
     SCOPED_TRACE(c.What);

@@ -77,11 +77,11 @@ uint8_t OpenShared(dos::File& file, const std::string& name, uint8_t mode) {
 
 int AppendToSharedFile(AppendInfo& info, uint32_t value, const uint8_t* body,
                        const std::string& name, std::chrono::milliseconds busyWait,
-                       const std::function<void()>& whileHeld) {
+                       const std::function<void()>& whileHeld, std::ostream& out) {
   const std::string cutName = name.substr(0, kFileNameLimit);
   dos::File file;
   int status = OpenForAppend(file, cutName, busyWait);
-  if (status == dos::kAccessDenied) std::printf("File Busy: %s\n", cutName.c_str());
+  if (status == dos::kAccessDenied) out << "File Busy: " << cutName << '\n';
   if (status != dos::kOk) return status;
   if (status = WriteEntry(file, info, value, body); status == dos::kOk && whileHeld) whileHeld();
   return status;

@@ -6,6 +6,7 @@
 #include <chrono>
 #include <cstdint>
 #include <functional>
+#include <iostream>
 #include <string>
 
 #include "platform/dos_file.h"
@@ -35,7 +36,7 @@ uint8_t OpenShared(dos::File& file, const std::string& name, uint8_t mode);
 // Appends the EntryHeader (value, info.BodySize, Flag 0) and the body at the end of
 // the file, creating it when missing, and sets info.HeaderPosition. A file still busy
 // after the immediate retries is tried every kBusyPause for busyWait more. Prints
-// "File Busy: " + name on stdout when the file stayed busy. 0 when the entry was
+// "File Busy: " + name on out when the file stayed busy. 0 when the entry was
 // written, else why not: 5 busy, kBeyondSlotReach, 101 a short write (the file is
 // then cut back to its old length), or the DOS error of the open (another failed
 // first open writes nothing and creates nothing). whileHeld runs once the entry is
@@ -44,6 +45,6 @@ uint8_t OpenShared(dos::File& file, const std::string& name, uint8_t mode);
 int AppendToSharedFile(AppendInfo& info, uint32_t value, const uint8_t* body,
                        const std::string& name,
                        std::chrono::milliseconds busyWait = std::chrono::milliseconds{0},
-                       const std::function<void()>& whileHeld = {});
+                       const std::function<void()>& whileHeld = {}, std::ostream& out = std::cout);
 
 }  // namespace menuset

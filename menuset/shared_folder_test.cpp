@@ -6,9 +6,10 @@
 
 #include <filesystem>
 
-#include "menuset/tamzorin_run.h"
+#include "platform/dos_errors.h"
 #include "testing/board_account.h"
 #include "testing/bounded_run.h"
+#include "testing/tamzorin_run.h"
 #include "testing/temp_folder.h"
 
 namespace menuset {
@@ -16,8 +17,8 @@ namespace {
 
 namespace fs = std::filesystem;
 
-constexpr const char* kRefusedLink = "a symbolic link owned by another user";
-constexpr const char* kRefusedKind = "not a regular file";
+const std::string kRefusedLink = dos::ErrorMessage(dos::kUntrustedLink);
+const std::string kRefusedKind = dos::ErrorMessage(dos::kNotRegularFile);
 
 ProgramRun Tamzorin(const std::vector<std::string>& arguments, const std::string& input = "") {
   return RunBounded(TAMZORIN_BINARY, arguments, input);

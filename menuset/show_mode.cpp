@@ -8,8 +8,10 @@
 #include <vector>
 
 #include "menuset/ansi_preview.h"
+#include "menuset/error_line.h"
 #include "menuset/menu_set_reader.h"
 #include "platform/dos_errors.h"
+#include "platform/escaped_text.h"
 
 namespace menuset {
 
@@ -28,17 +30,17 @@ int ShowEntry(const std::string& name, int entry, ShowAs as, std::ostream& out, 
   if (!set) return 1;
   const UsedSlot* used = set->Find(entry);
   if (used == nullptr) {
-    err << set->IndexName << ": entry " << entry << " (" << SourceFileName(entry)
-        << ") is not in the menu set\n";
+    ErrorLine(err) << Escaped(set->IndexName) << ": entry " << entry << " ("
+                   << SourceFileName(entry) << ") is not in the menu set\n";
     return 1;
   }
   if (!used->Sound()) {
-    err << SlotProblemLine(*set, *used) << '\n';
+    ErrorLine(err) << SlotProblemLine(*set, *used) << '\n';
     return 1;
   }
   std::vector<uint8_t> body;
   if (int status = ReadEntryBody(data, *used, body); status != dos::kOk) {
-    err << set->DataName << ": " << dos::ErrorText(status) << '\n';
+    ErrorLine(err) << Escaped(set->DataName) << ": " << dos::ErrorMessage(status) << '\n';
     return 1;
   }
   if (as == ShowAs::Preview)
@@ -46,8 +48,7 @@ int ShowEntry(const std::string& name, int entry, ShowAs as, std::ostream& out, 
   else
     out.write(reinterpret_cast<const char*>(body.data()),
               static_cast<std::streamsize>(body.size()));
-  out.flush();
-  return out ? 0 : 1;
+  return 0;
 }
 
 ShowAs ShowAsForStandardOutput() {

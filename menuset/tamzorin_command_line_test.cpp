@@ -8,8 +8,8 @@
 #include <filesystem>
 #include <thread>
 
-#include "menuset/tamzorin_run.h"
 #include "testing/lock_holder.h"
+#include "testing/tamzorin_run.h"
 #include "testing/temp_folder.h"
 
 namespace menuset {
@@ -39,7 +39,9 @@ class TamzorinCommandLineTest : public ::testing::Test {
 };
 
 TEST_F(TamzorinCommandLineTest, HelpAndVersionReadNothingAndMakeNothing) {
-  const std::string version = std::string("tamzorin ") + TAMZORIN_VERSION + "\n";
+  const std::string version = std::string("tamzorin ") + TAMZORIN_VERSION +
+                              "\nBrivanta language development kit (brivanta-langkit)\n"
+                              "License: MIT\n";
   struct Case {
     std::vector<std::string> arguments;
     bool help;
@@ -107,12 +109,12 @@ void WriteSources(const fs::path& folder) {
 }
 
 const char* const kSummary =
-    "Menu set NAME: 101 entries stored: 2 from sources, 49 from prompt.ans / prompt.asc, 50 "
-    "default prompts.\n"
-    "Cut to 8192 bytes: 5002.\n"
-    "Skipped, empty or unreadable: 5006 (unreadable), 5014 (empty).\n"
-    "Not used, though named like sources: 5001, 5005.ANS, 5007.bak.\n"
-    "Entries failed: 0.\n";
+    "tamzorin: Menu set NAME: 101 entries stored: 2 from sources, 49 from prompt.ans / "
+    "prompt.asc, 50 default prompts.\n"
+    "tamzorin: Cut to 8192 bytes: 5002.\n"
+    "tamzorin: Skipped, empty or unreadable: 5006 (unreadable), 5014 (empty).\n"
+    "tamzorin: Not used, though named like sources: 5001, 5005.ANS, 5007.bak.\n"
+    "tamzorin: Entries failed: 0.\n";
 
 TEST_F(TamzorinCommandLineTest, ABuildByNameMakesTheFilesTheQuestionMakes) {
   WriteSources(".");
@@ -148,7 +150,8 @@ TEST_F(TamzorinCommandLineTest, QuietStillPrintsTheFailureLines) {
   std::string busy;
   for (int n = 0; n < 100; ++n) busy += "File Busy: NAME.DSP\n";
   EXPECT_EQ(run.Out, busy);
-  EXPECT_NE(run.Err.find("\nEntries failed: 100 (#4, #9, #14, "), std::string::npos) << run.Err;
+  EXPECT_NE(run.Err.find("\ntamzorin: Entries failed: 100 (#4, #9, #14, "), std::string::npos)
+      << run.Err;
 }
 
 TEST_F(TamzorinCommandLineTest, WaitOutlastsAHolderThatLetsGo) {

@@ -8,8 +8,8 @@
 #include <algorithm>
 #include <filesystem>
 
-#include "menuset/tamzorin_run.h"
 #include "testing/small_tmpfs.h"
+#include "testing/tamzorin_run.h"
 #include "testing/temp_folder.h"
 
 namespace menuset {
@@ -42,7 +42,7 @@ TEST_F(TamzorinFaultsTest, AFullDiskLeavesOnlyWholeEntriesAndFailsTheRun) {
 
   RunResult run = RunTamzorin(name + "\n");
   EXPECT_EQ(run.ExitCode, 1);
-  EXPECT_GT(CountOf(run.Err, ".DSP: write error (disk full?)\n"), 0u) << run.Err;
+  EXPECT_GT(CountOf(run.Err, ".DSP: No space left on device (DOS error 101)\n"), 0u) << run.Err;
 
   MenuSet set(name);
   EXPECT_EQ(set.Index.size(), 4008u);
@@ -68,8 +68,9 @@ TEST_F(TamzorinFaultsTest, AnIndexThatCannotBeMadeWholeIsToldAndRemoved) {
   RunResult run = RunTamzorin(name + "\n");
   EXPECT_EQ(run.ExitCode, 1);
   EXPECT_EQ(run.Out, Opening() + NotFoundLines(name) + EntryLines(PromptLine));
-  EXPECT_EQ(run.Err.substr(0, run.Err.find('\n') + 1),
-            "Index not created: " + name + ".DSI: write error (disk full?)\n");
+  EXPECT_EQ(
+      run.Err.substr(0, run.Err.find('\n') + 1),
+      "tamzorin: index not created: " + name + ".DSI: No space left on device (DOS error 101)\n");
   EXPECT_FALSE(fs::exists(name + ".DSI")) << "a part of an index was left";
   EXPECT_EQ(fs::file_size(name + ".DSP"), 0u);
 }
@@ -105,9 +106,7 @@ TEST_F(TamzorinFaultsTest, AReaderThatGoesAwayDoesNotCutTheBuildShort) {
     RunResult run = TamzorinRun(RunSetup{c.arguments, "NAME\n", -1, out[1]}).Wait();
     close(out[1]);
     EXPECT_EQ(run.ExitCode, 1) << c.what << ": ended by a signal, or said all went well";
-    EXPECT_NE(run.Err.find("Some lines could not be written to standard output.\n"),
-              std::string::npos)
-        << c.what;
+    EXPECT_TRUE(run.Err.ends_with("tamzorin: standard output: Broken pipe\n")) << c.what;
     MenuSet set("NAME");
     EXPECT_EQ(set.Data.size(), 5100u) << c.what;
     EXPECT_EQ(set.Entry(499), kDefaultPromptText) << c.what;
@@ -118,7 +117,7 @@ TEST_F(TamzorinFaultsTest, ANameWithANulByteIsRefusedBeforeAnythingIsCreated) {
   RunResult run = RunTamzorin(std::string("NA\0ME\n", 6));
   EXPECT_EQ(run.ExitCode, 1);
   EXPECT_EQ(run.Out, Opening());
-  EXPECT_EQ(run.Err, "The menu file name holds a NUL byte; nothing was built.\n");
+  EXPECT_EQ(run.Err, "tamzorin: the menu file name holds a NUL byte; nothing was built\n");
   EXPECT_TRUE(fs::is_empty("."));
 }
 

@@ -16,10 +16,10 @@
 
 #include "menuset/import_entry.h"
 #include "menuset/menu_set_files.h"
-#include "menuset/tamzorin_run.h"
 #include "platform/dos_file.h"
 #include "testing/lock_holder.h"
 #include "testing/open_gate.h"
+#include "testing/tamzorin_run.h"
 #include "testing/temp_folder.h"
 
 namespace menuset {
@@ -184,8 +184,8 @@ TEST_F(TamzorinTest, ADataFileHeldThroughoutKeepsEveryEntryOut) {
     EXPECT_TRUE(ReadFileBytes("NAME.DSI") == std::string(4008, '\0')) << "a slot changed";
     EXPECT_EQ(CountLines(run.Err), 100u);
     EXPECT_EQ(run.Err.substr(0, run.Err.find('\n') + 1),
-              "Entry #4 not recorded: could not append to NAME.DSP: in use by another program, or "
-              "read-only\n");
+              "tamzorin: entry #4 not recorded: could not append to NAME.DSP: in use by another "
+              "program, or read-only (DOS error 5)\n");
   }
 }
 
@@ -198,7 +198,8 @@ TEST_F(TamzorinTest, AnIndexThatCannotBeWrittenFailsEachEntryAndTheRun) {
                          EntryLines(PromptLine));  // the read-only index: no line
   EXPECT_EQ(CountLines(run.Err), 100u);
   EXPECT_EQ(run.Err.substr(0, run.Err.find('\n') + 1),
-            "Entry #4 not recorded: could not write its slot in NAME.DSI: access denied\n");
+            "tamzorin: entry #4 not recorded: could not write its slot in NAME.DSI: Permission "
+            "denied (DOS error 5)\n");
   EXPECT_TRUE(ReadFileBytes("NAME.DSI") == std::string(4008, '\0'));
 }
 
@@ -212,8 +213,9 @@ TEST_F(TamzorinTest, AFailureLineFollowsItsEntryInALogOfBoth) {
       ReadCapture(log),
       Opening() + "Error.  NAME.dsp not found.  Creating...\n" + EntryLines([](int n) {
         return IsPromptEntry(n)
-                   ? PromptLine(n) + "Entry #" + std::to_string(n) +
-                         " not recorded: could not write its slot in NAME.DSI: access denied\n"
+                   ? PromptLine(n) + "tamzorin: entry #" + std::to_string(n) +
+                         " not recorded: could not write its slot in NAME.DSI: Permission denied "
+                         "(DOS error 5)\n"
                    : "";
       }));
 }

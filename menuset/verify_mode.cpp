@@ -1,5 +1,8 @@
 #include "menuset/verify_mode.h"
 
+#include "menuset/error_line.h"
+#include "platform/escaped_text.h"
+
 namespace menuset {
 
 int VerifyMenuSet(const std::string& name, std::ostream& out, std::ostream& err) {
@@ -12,8 +15,8 @@ int VerifyMenuSet(const std::string& name, std::ostream& out, std::ostream& err)
 
 bool SoundOrRefused(const MenuSetContents& set, std::string_view done, std::ostream& err) {
   if (set.Sound()) return true;
-  WriteProblems(set, err);
-  err << set.DataName << ": not " << done << ": the menu set does not verify\n";
+  WriteProblems(set, err, "tamzorin: ");
+  ErrorLine(err) << Escaped(set.DataName) << ": not " << done << ": the menu set does not verify\n";
   return false;
 }
 

@@ -1,6 +1,7 @@
 #include "platform/dos_errors.h"
 
 #include <cerrno>
+#include <cstring>
 
 namespace dos {
 
@@ -28,9 +29,46 @@ std::string_view ErrorText(int code) {
       return "not a regular file (a FIFO, device or socket); refused without waiting on it";
     case kUntrustedLink:
       return "a symbolic link owned by another user; refused, as it could lead to any file";
+    case kChangedMeanwhile:
+      return "file changed by another program";
     default:
       return "file error";
   }
+}
+
+namespace {
+
+// The system's words for the failure a code stands for.
+std::string SystemWords(int code) {
+  switch (code) {
+    case kFileNotFound:
+    case kPathNotFound:
+      return std::strerror(ENOENT);
+    case kTooManyOpenFiles:
+      return std::strerror(EMFILE);
+    case kAccessDenied:
+      return std::strerror(EACCES);
+    case kSharingViolation:
+      return "In use by another program";
+    case kFileExists:
+      return std::strerror(EEXIST);
+    case kDiskReadError:
+      return "Short read";
+    case kDiskWriteError:
+      return std::strerror(ENOSPC);
+    case kNotRegularFile:
+      return "Not a regular file (a FIFO, device or socket), refused without waiting on it";
+    case kUntrustedLink:
+      return "Symbolic link owned by another user, not followed";
+    default:
+      return std::strerror(EIO);
+  }
+}
+
+}  // namespace
+
+std::string ErrorMessage(int code) {
+  return SystemWords(code) + " (DOS error " + std::to_string(code) + ")";
 }
 
 int FromErrno(int err) {

@@ -5,11 +5,13 @@
 #include <array>
 #include <optional>
 
+#include "platform/cp437.h"
+#include "screenkit/field_input.h"
+
 namespace {
 
-constexpr int kShadowFrame = 5;
-constexpr uint8_t kShadowChar = 219;
-constexpr uint8_t kShadowAttr = Attribute(8, 0);
+constexpr uint8_t kShadowChar = cp437::kFullBlock;
+constexpr uint8_t kShadowAttr = Attribute(pc::DarkGrey, pc::Black);
 
 // Calls visit(x, y) for every cell of the rectangle that lies on the screen.
 template <typename Visit>
@@ -95,7 +97,7 @@ void Kit::DrawWindow(int x1, int y1, int x2, int y2, int fg, int bg, int frame) 
     FillArea(x1, y2, x1, y2, fg, bg, lines->BottomLeft);
     FillArea(x2, y2, x2, y2, fg, bg, lines->BottomRight);
   }
-  if (frame == kShadowFrame)
+  if (frame == frame::Shadow)
     ForEachShadowCell(x1, y1, x2, y2, [&](int x, int y) {
       screen_.At(x, y) = Cell{kShadowChar, kShadowAttr};
     });
@@ -106,7 +108,7 @@ void Kit::OpenWindow(int x1, int y1, int x2, int y2, int fg, int bg, int frame) 
     ++ignored_opens_;
     return;
   }
-  SavedWindow saved{x1, y1, x2, y2, frame == kShadowFrame, {}, screen_.Cursor};
+  SavedWindow saved{x1, y1, x2, y2, frame == frame::Shadow, {}, screen_.Cursor};
   ForEachCoveredCell(x1, y1, x2, y2, saved.Shadow,
                      [&](int x, int y) { saved.Cells.push_back(screen_.At(x, y)); });
   windows_.push_back(std::move(saved));
@@ -143,6 +145,39 @@ void Kit::GotoXY(int x, int y) {
   if (!CellScreen::Contains(x, y)) return;
   screen_.Cursor.X = x;
   screen_.Cursor.Y = y;
+}
+
+void Kit::ShowBarMenu(BarMenu& menu, bool inWindow, int16_t& choice, int16_t& result) {
+  const MenuLayout layout = LayOutBarMenu(menu);
+  if (layout.Topics == 0) {  // nothing to choose from
+    result = 1;
+    return;
+  }
+  const CursorState cursor = screen_.Cursor;
+  if (inWindow)
+    OpenWindow(layout.X1, layout.Y1, layout.X2, layout.Y2, menu.BorderFg, menu.TextBg,
+               menu.FrameStyle);
+  else
+    DrawWindow(layout.X1, layout.Y1, layout.X2, layout.Y2, menu.BorderFg, menu.TextBg,
+               menu.FrameStyle);
+  CursorHidden();
+  const MenuPick pick = PickTopic(*this, menu, layout, choice);
+  if (inWindow) CloseWindow();
+  screen_.Cursor = cursor;
+  choice = pick.Choice;
+  result = pick.Result;
+}
+
+uint8_t Kit::EditTextField(int x, int y, int width, std::string_view prompt,
+                           [[maybe_unused]] int boxStyle, std::string& text) {
+  LastKey = EditText(*this, x, y, width, prompt, text);
+  return LastKey;
+}
+
+uint8_t Kit::EditYesNoField(int x, int y, std::string_view prompt, [[maybe_unused]] int boxStyle,
+                            bool& flag) {
+  LastKey = EditYesNo(*this, x, y, prompt, flag);
+  return LastKey;
 }
 
 uint8_t Kit::GetKeyCode() {

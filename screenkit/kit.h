@@ -8,8 +8,10 @@
 #include <vector>
 
 #include "platform/number_text.h"
+#include "platform/pc_colours.h"
 #include "screenkit/bar_menu.h"
 #include "screenkit/cell_screen.h"
+#include "screenkit/frame.h"
 #include "screenkit/key_codes.h"
 #include "screenkit/terminal.h"
 
@@ -19,8 +21,8 @@ inline constexpr std::size_t kMaxTextLength = 80;
 struct FieldSettings {
   uint8_t PadChar = 32;
   bool EscEndsEdit = true;
-  uint8_t FieldFg = 15;
-  uint8_t FieldBg = 0;
+  uint8_t FieldFg = pc::White;
+  uint8_t FieldBg = pc::Black;
   std::vector<uint8_t> FieldExitKeys;  // Enter always ends a field as well
 };
 
@@ -35,8 +37,8 @@ class Kit {
   void WriteAt(int x, int y, int fg, int bg, std::string_view text);
   void WriteCentered(int y, int fg, int bg, std::string_view text);
 
-  // Frame 0 blank, 1 single line, 5 blank with a shadow, above 9 that border
-  // character. An 11th window is ignored, and so is its CloseWindow.
+  // Frame is one of frame::Kind, or frame::Of(a character) above 9. An 11th window
+  // is ignored, and so is its CloseWindow.
   void OpenWindow(int x1, int y1, int x2, int y2, int fg, int bg, int frame);
   void CloseWindow();
   int WindowCount() const;
@@ -50,9 +52,11 @@ class Kit {
   void Tone(int hertz, int milliseconds);
 
   void ShowBarMenu(BarMenu& menu, bool inWindow, int16_t& choice, int16_t& result);
-  void EditTextField(int x, int y, int width, std::string_view prompt, int boxStyle,
-                     std::string& text);
-  void EditYesNoField(int x, int y, std::string_view prompt, int boxStyle, bool& flag);
+  // Each returns the key that ended the edit, and leaves it in LastKey. Box styles are
+  // not drawn: every field is edited as with box style 0.
+  uint8_t EditTextField(int x, int y, int width, std::string_view prompt, int boxStyle,
+                        std::string& text);
+  uint8_t EditYesNoField(int x, int y, std::string_view prompt, int boxStyle, bool& flag);
 
   const CellScreen& Screen() const { return screen_; }
 

@@ -27,7 +27,8 @@ class WriteObjectLockedTest : public ::testing::Test {
 TEST_F(WriteObjectLockedTest, WritesNothingWhileAnotherProcessHoldsTheFile) {
   LockHolder sort(kObjectFileName, LockKind::Flock);
   ASSERT_TRUE(sort.Locked());
-  EXPECT_EQ(WriteObjectLocked(file, 3, NumberedObject(9)), dos::kSharingViolation);
+  ShownRecord appended{3, true, {}};
+  EXPECT_EQ(WriteObjectLocked(file, appended, NumberedObject(9)), dos::kSharingViolation);
   EXPECT_EQ(dos::ErrorText(dos::kSharingViolation), "file in use");
   EXPECT_TRUE(ReadFileBytes(kObjectFileName) == RecordBytes(records));
 }
@@ -36,10 +37,61 @@ TEST_F(WriteObjectLockedTest, FinishesAKilledSortsExchangeBeforeItsOwnWrite) {
   ExchangeJournal(kObjectFileName).Write(0, records[0], 2, records[2]);
   // Killed between the writes: the former record 2 is in both places.
   WriteFileBytes(kObjectFileName, RecordBytes({records[2], records[1], records[2]}));
-  ASSERT_EQ(WriteObjectLocked(file, 1, NumberedObject(7)), dos::kOk);
+  ShownRecord second{1, false, records[1]};
+  ASSERT_EQ(WriteObjectLocked(file, second, NumberedObject(7)), dos::kOk);
   EXPECT_TRUE(ReadFileBytes(kObjectFileName) ==
               RecordBytes({records[2], NumberedObject(7), records[0]}));
   EXPECT_FALSE(std::filesystem::exists(JournalName(kObjectFileName)));
+}
+
+// Another program's change between the editor's read and its write, and whether the
+// editor's record may still go in place of the one it showed at position 1.
+TEST_F(WriteObjectLockedTest, WritesOverOnlyTheRecordItShowed) {
+  struct Case {
+    const char* name;
+    std::vector<LanguageObject> meanwhile;
+    bool written;
+  };
+  const LanguageObject& a = records[0];
+  const LanguageObject& b = records[1];
+  const LanguageObject& c = records[2];
+  const Case cases[] = {
+      {"NothingChanged", {a, b, c}, true},
+      {"SameRecordWrittenBack", {c, b, a}, true},
+      {"RecordBeforeDeleted", {b, c}, false},
+      {"RecordItselfDeleted", {a, c}, false},
+      {"RecordChanged", {a, NumberedObject(8), c}, false},
+      {"CutBeforeIt", {a}, false},
+  };
+  for (const Case& t : cases) {
+    WriteFileBytes(kObjectFileName, RecordBytes(records));
+    ShownRecord shown = ReadShownRecord(file, 1);
+    ASSERT_FALSE(shown.IsNew);
+    WriteFileBytes(kObjectFileName, RecordBytes(t.meanwhile));
+    std::vector<LanguageObject> expected = t.meanwhile;
+    if (t.written) expected[1] = NumberedObject(7);
+    EXPECT_EQ(WriteObjectLocked(file, shown, NumberedObject(7)),
+              t.written ? dos::kOk : dos::kChangedMeanwhile)
+        << t.name;
+    EXPECT_TRUE(ReadFileBytes(kObjectFileName) == RecordBytes(expected)) << t.name;
+    EXPECT_EQ(shown.At, 1) << t.name;
+  }
+  EXPECT_EQ(dos::ErrorText(dos::kChangedMeanwhile), "file changed by another program");
+}
+
+TEST_F(WriteObjectLockedTest, NewRecordGoesAtTheFilesCurrentEnd) {
+  for (int meanwhile : {0, 1, 2, 4}) {
+    std::vector<LanguageObject> now;
+    for (int p = 0; p < meanwhile; ++p) now.push_back(NumberedObject(10 + p));
+    WriteFileBytes(kObjectFileName, RecordBytes(records));
+    ShownRecord shown = ReadShownRecord(file, 3);
+    ASSERT_TRUE(shown.IsNew);
+    WriteFileBytes(kObjectFileName, RecordBytes(now) + "piece");
+    ASSERT_EQ(WriteObjectLocked(file, shown, NumberedObject(7)), dos::kOk) << meanwhile;
+    now.push_back(NumberedObject(7));
+    EXPECT_TRUE(ReadFileBytes(kObjectFileName) == RecordBytes(now)) << meanwhile;
+    EXPECT_EQ(shown.At, meanwhile);
+  }
 }
 
 }  // namespace

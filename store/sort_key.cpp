@@ -14,9 +14,9 @@ int TypeNumber(const LanguageObject& object) {
 
 std::string SortKey(const LanguageObject& object, uint8_t sortOrder) {
   switch (sortOrder) {
-    case 1:
+    case SortOrder::ByLanguage:
       return object.Text(TextField::Language);
-    case 2:
+    case SortOrder::ByMenuName:
       return object.Text(TextField::MenuPath);
     default:
       return NumberToText(TypeNumber(object));

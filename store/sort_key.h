@@ -7,10 +7,17 @@
 
 #include "store/language_object.h"
 
+// The orders the sorts take, numbered as the main menu's sort topics after the first two.
+enum SortOrder : uint8_t {
+  ByLanguage = 1,  // the Language text
+  ByMenuName = 2,  // the MenuPath text
+  ByType = 3,      // the type digit
+};
+
 // 0 to 3: 1 for a MenuPath, 2 for a Language.
 int TypeNumber(const LanguageObject& object);
 
-// SortOrder 1: the Language text, 2: the MenuPath text, 3: the type digit.
+// Any order other than ByLanguage and ByMenuName sorts by type.
 std::string SortKey(const LanguageObject& object, uint8_t sortOrder);
 
 // Byte order on unsigned codes; a prefix comes before the longer text.

@@ -7,7 +7,6 @@
 #include <sys/ioctl.h>
 #include <sys/wait.h>
 #include <unistd.h>
-#include <vterm.h>
 
 #include <cstdio>
 #include <cstdlib>
@@ -20,46 +19,6 @@
 using Clock = std::chrono::steady_clock;
 
 namespace {
-
-// The VGA's colours in the terminal's order (red before blue), as 0xRRGGBB.
-constexpr uint32_t kVgaInTerminalOrder[16] = {
-    0x000000, 0xaa0000, 0x00aa00, 0xaa5500, 0x0000aa, 0xaa00aa, 0x00aaaa, 0xaaaaaa,
-    0x555555, 0xff5555, 0x55ff55, 0xffff55, 0x5555ff, 0xff55ff, 0x55ffff, 0xffffff};
-
-int NearestVga(uint32_t rgb) {
-  auto distance = [](uint32_t a, uint32_t b) {
-    int sum = 0;
-    for (int shift : {0, 8, 16}) {
-      int d = int((a >> shift) & 255) - int((b >> shift) & 255);
-      sum += d * d;
-    }
-    return sum;
-  };
-  int best = 0;
-  for (int index = 1; index < 16; ++index)
-    if (distance(kVgaInTerminalOrder[index], rgb) < distance(kVgaInTerminalOrder[best], rgb))
-      best = index;
-  return best;
-}
-
-PtyColour ColourOf(const VTermColor& colour, bool foreground) {
-  PtyColour result;
-  result.Default =
-      foreground ? VTERM_COLOR_IS_DEFAULT_FG(&colour) : VTERM_COLOR_IS_DEFAULT_BG(&colour);
-  if (VTERM_COLOR_IS_INDEXED(&colour)) {
-    result.Entry = colour.indexed.idx;
-    if (result.Entry >= 16) result.Rgb = PaletteRgb(result.Entry);
-  } else {
-    result.Rgb = uint32_t(colour.rgb.red) << 16 | uint32_t(colour.rgb.green) << 8 | colour.rgb.blue;
-  }
-  return result;
-}
-
-int SixteenIndex(const PtyColour& colour) {
-  if (colour.Default) return -1;
-  if (colour.Entry >= 0 && colour.Entry < 16) return colour.Entry;
-  return NearestVga(colour.Rgb);
-}
 
 // Keys by terminfo name, and the xterm bytes where the entry has none.
 struct NamedKey {
@@ -113,10 +72,7 @@ struct PtySession::Impl {
   int Master = -1;
   bool Reaped = false;
   int Status = 0;
-  VTerm* Vt = nullptr;
-  VTermScreen* Screen = nullptr;
-  VTermScreenCallbacks Callbacks{};
-  bool CursorVisible = true;
+  std::unique_ptr<VtermScreen> Screen;
   bool Frozen = false;
   std::string Output;
 
@@ -138,7 +94,7 @@ bool PtySession::Impl::Pump(std::chrono::milliseconds timeout) {
     return false;  // EIO: the child has closed its side
   }
   Output.append(bytes, static_cast<std::size_t>(count));
-  vterm_input_write(Vt, bytes, static_cast<std::size_t>(count));
+  Screen->Feed(std::string_view(bytes, static_cast<std::size_t>(count)));
   return true;
 }
 
@@ -174,23 +130,10 @@ PtySession::PtySession(std::vector<std::string> argv, std::string workdir,
   impl_->Columns = columns;
   impl_->Rows = rows;
   if (auto term = impl_->Env.find("TERM"); term != impl_->Env.end()) impl_->Term = term->second;
-  impl_->Vt = vterm_new(rows, columns);
-  vterm_set_utf8(impl_->Vt, 1);
   // The program's queries (device attributes, cursor position) are answered.
-  vterm_output_set_callback(
-      impl_->Vt,
-      [](const char* bytes, std::size_t size, void* user) {
-        static_cast<Impl*>(user)->Write(std::string_view(bytes, size));
-      },
-      impl_.get());
-  impl_->Screen = vterm_obtain_screen(impl_->Vt);
-  impl_->Callbacks.settermprop = [](VTermProp prop, VTermValue* value, void* user) {
-    if (prop == VTERM_PROP_CURSORVISIBLE) static_cast<Impl*>(user)->CursorVisible = value->boolean;
-    return 1;
-  };
-  vterm_screen_set_callbacks(impl_->Screen, &impl_->Callbacks, impl_.get());
-  vterm_screen_enable_altscreen(impl_->Screen, 1);
-  vterm_screen_reset(impl_->Screen, 1);
+  Impl* impl = impl_.get();
+  impl_->Screen = std::make_unique<VtermScreen>(
+      columns, rows, true, [impl](std::string_view bytes) { impl->Write(bytes); });
 }
 
 PtySession::~PtySession() {
@@ -199,7 +142,6 @@ PtySession::~PtySession() {
     waitpid(impl_->Child, nullptr, 0);
   }
   if (impl_->Master >= 0) close(impl_->Master);
-  vterm_free(impl_->Vt);
 }
 
 bool PtySession::Start() {
@@ -274,17 +216,7 @@ void PtySession::Settle(std::chrono::milliseconds quiet) {
 }
 
 std::string PtySession::RowText(int row) const {
-  std::string text;
-  for (int column = 0; column < impl_->Columns; ++column) {
-    VTermScreenCell cell;
-    vterm_screen_get_cell(impl_->Screen, VTermPos{row - 1, column}, &cell);
-    if (cell.chars[0] == 0) text.push_back(' ');
-    for (int i = 0; i < VTERM_MAX_CHARS_PER_CELL && cell.chars[i] != 0; ++i)
-      utf8::Append(text, cell.chars[i]);
-    if (cell.width > 1) column += cell.width - 1;
-  }
-  text.erase(text.find_last_not_of(' ') + 1);
-  return text;
+  return impl_->Screen->RowText(row);
 }
 
 std::string PtySession::ScreenText() const {
@@ -297,39 +229,25 @@ std::string PtySession::ScreenText() const {
 }
 
 PtyCell PtySession::CellAt(int column, int row) const {
-  VTermScreenCell cell;
-  vterm_screen_get_cell(impl_->Screen, VTermPos{row - 1, column - 1}, &cell);
-  PtyCell result;
-  result.Codepoint = cell.chars[0];
-  result.Fg = ColourOf(cell.fg, true);
-  result.Bg = ColourOf(cell.bg, false);
-  result.FgIndex = SixteenIndex(result.Fg);
-  result.BgIndex = SixteenIndex(result.Bg);
-  result.Bold = cell.attrs.bold;
-  result.Reverse = cell.attrs.reverse;
-  return result;
+  return impl_->Screen->CellAt(column, row);
 }
 
 int PtySession::CursorColumn() const {
-  VTermPos pos;
-  vterm_state_get_cursorpos(vterm_obtain_state(impl_->Vt), &pos);
-  return pos.col + 1;
+  return impl_->Screen->CursorColumn();
 }
 
 int PtySession::CursorRow() const {
-  VTermPos pos;
-  vterm_state_get_cursorpos(vterm_obtain_state(impl_->Vt), &pos);
-  return pos.row + 1;
+  return impl_->Screen->CursorRow();
 }
 
 bool PtySession::CursorVisible() const {
-  return impl_->CursorVisible;
+  return impl_->Screen->CursorVisible();
 }
 
 void PtySession::Resize(int columns, int rows) {
   impl_->Columns = columns;
   impl_->Rows = rows;
-  vterm_set_size(impl_->Vt, rows, columns);
+  impl_->Screen->Resize(columns, rows);
   ReportSize(columns, rows);
 }
 

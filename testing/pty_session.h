@@ -10,25 +10,7 @@
 #include <string_view>
 #include <vector>
 
-// A colour as the program sent it.
-struct PtyColour {
-  bool Default = true;  // the terminal's default colour
-  int Entry = -1;       // the palette entry 0-255 sent, -1 for a 24-bit colour
-  uint32_t Rgb = 0;     // 0xRRGGBB: the 24-bit colour, or that of an entry 16-255
-};
-
-struct PtyCell {
-  uint32_t Codepoint = 0;  // 0 for an empty cell
-  // The colour as one of the terminal's 16 (0-15, the terminal's order): an entry
-  // 0-15 itself, an entry 16-255 or a 24-bit colour as the VGA colour nearest to it;
-  // -1 for the default.
-  int FgIndex = -1;
-  int BgIndex = -1;
-  PtyColour Fg;
-  PtyColour Bg;
-  bool Bold = false;
-  bool Reverse = false;
-};
+#include "testing/vterm_screen.h"
 
 class PtySession {
  public:

@@ -1,20 +1,13 @@
 #include "manager/batch/batch_report.h"
 
-#include <iostream>
-
 #include "platform/dos_errors.h"
+#include "platform/escaped_text.h"
 
-int ReportFailure(const std::string& name, std::string_view reason) {
-  std::cerr << "langfiler: " << name << ": " << reason << '\n';
+int ReportFailure(std::ostream& err, const std::string& name, std::string_view reason) {
+  err << "langfiler: " << Escaped(name) << ": " << Escaped(reason) << '\n';
   return kBatchFailed;
 }
 
-int ReportDosFailure(const std::string& name, int code) {
-  return ReportFailure(name, dos::ErrorText(code));
-}
-
-int FinishOutput(int exitCode) {
-  std::cout.flush();
-  if (!std::cout) return ReportFailure("standard output", "write error");
-  return exitCode;
+int ReportDosFailure(std::ostream& err, const std::string& name, int code) {
+  return ReportFailure(err, name, dos::ErrorMessage(code));
 }

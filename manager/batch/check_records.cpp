@@ -1,4 +1,4 @@
-#include <iostream>
+#include <ostream>
 #include <string>
 
 #include "manager/batch/batch_modes.h"
@@ -8,19 +8,19 @@
 namespace {
 
 // One line a finding: the position, then what is wrong.
-int CheckRecord(std::size_t position, const LanguageObject& object) {
+int CheckRecord(std::ostream& out, std::size_t position, const LanguageObject& object) {
   int findings = 0;
   for (TextField field : kTextFields) {
     const std::size_t length = object.StoredLength(field);
     if (length <= kTextCapacity) continue;
-    std::cout << position << '\t' << NameOf(field) << ": length " << length
-              << (length > RoomAfter(field) ? " runs past the record" : " passes 80") << '\n';
+    out << position << '\t' << NameOf(field) << ": length " << length
+        << (length > RoomAfter(field) ? " runs past the record" : " passes 80") << '\n';
     ++findings;
   }
   for (FlagField flag : kFlagFields) {
     if (!object.IsOddFlagByte(flag)) continue;
-    std::cout << position << '\t' << NameOf(flag) << ": flag byte "
-              << int(object.Bytes[OffsetOf(flag)]) << ", neither 0 nor 1\n";
+    out << position << '\t' << NameOf(flag) << ": flag byte " << int(object.Bytes[OffsetOf(flag)])
+        << ", neither 0 nor 1\n";
     ++findings;
   }
   return findings;
@@ -28,17 +28,17 @@ int CheckRecord(std::size_t position, const LanguageObject& object) {
 
 }  // namespace
 
-int CheckRecords(const Invocation& invocation) {
+int CheckRecords(const Invocation& invocation, std::ostream& out, std::ostream& err) {
   FileContents contents;
   if (int code = LoadCurrentContents(invocation.ObjectFileName, contents))
-    return ReportDosFailure(invocation.ObjectFileName, code);
+    return ReportDosFailure(err, invocation.ObjectFileName, code);
   int findings = 0;
   for (std::size_t position = 0; position < contents.Records.size(); ++position)
-    findings += CheckRecord(position, contents.Records[position]);
+    findings += CheckRecord(out, position, contents.Records[position]);
   if (!contents.TrailingPiece.empty()) {
-    std::cout << contents.Records.size() << "\ttrailing piece of " << contents.TrailingPiece.size()
-              << " bytes\n";
+    out << contents.Records.size() << "\ttrailing piece of " << contents.TrailingPiece.size()
+        << " bytes\n";
     ++findings;
   }
-  return FinishOutput(findings == 0 ? 0 : kBatchFailed);
+  return findings == 0 ? 0 : kBatchFailed;
 }

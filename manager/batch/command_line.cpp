@@ -1,89 +1,98 @@
 #include "manager/batch/command_line.h"
 
-#include <CLI/CLI.hpp>
-#include <iostream>
-#include <string_view>
-
+#include "cli/shell.h"
+#include "manager/batch/batch_modes.h"
 #include "platform/dos_file.h"
 
 namespace {
 
-constexpr int kUsageError = 2;
+// The options beside the modes, as the modes' Takes name them.
+enum : unsigned {
+  kScreen = 1u << 0,
+  kReplace = 1u << 1,
+  kQuiet = 1u << 2,
+};
 
-// The full screen's options; each a line of its own.
-void AddScreenOptions(CLI::Option_group& group, TerminalOptions& options) {
-  group.add_flag_callback(
-      "--no-mouse", [&options] { options.Mouse = false; },
-      "never switch the terminal's mouse reporting on");
-  group.add_flag("--mono", options.Mono, "the monochrome look on any terminal");
-  group.add_flag("--terminal-palette", options.TerminalPalette,
-                 "the terminal's own 16 colours, not the PC's, where it has 256 or 24-bit colour");
-}
-
-CLI::Option* AddMode(CLI::Option_group& group, const Mode& mode, Invocation& invocation) {
-  if (mode.ValueName == nullptr) return group.add_flag(mode.Option, mode.Description);
-  CLI::Option* option = group.add_option(mode.Option, invocation.Values, mode.Description);
-  option->type_name(mode.ValueName);
-  option->expected(1, mode.ManyValues ? CLI::detail::expected_max_vector_size : 1);
-  option->allow_extra_args(mode.ManyValues);
-  if (!mode.ManyValues) option->multi_option_policy(CLI::MultiOptionPolicy::Throw);
-  if (mode.Check != nullptr) option->check(CLI::Validator(mode.Check, "", mode.ValueName));
-  return option;
-}
+// --help lists the modes in this order; the full screen runs through main()'s function.
+const BatchMode kModes[] = {
+    {{.Flag = "",
+      .Usage = "[--no-mouse] [--mono] [--terminal-palette]",
+      .Description = "the full screen: edit, list and sort the records",
+      .Takes = kScreen},
+     nullptr},
+    {{.Flag = "--list",
+      .Usage = "",
+      .Description = "one line a record: position, texts and flags, tab-separated"},
+     ListRecords},
+    {{.Flag = "--export", .Usage = "", .Description = "the records as JSON on standard output"},
+     ExportRecords},
+    {{.Flag = "--import",
+      .Usage = "FILE [--replace]",
+      .Description = "append the records of a JSON document (- reads standard input); with "
+                     "--replace the file becomes them",
+      .Takes = kReplace | kQuiet,
+      .Value = "FILE"},
+     ImportRecords},
+    {{.Flag = "--sort",
+      .Usage = "language|menu|type",
+      .Description = "sort the file as the main menu's sorts do",
+      .Takes = kQuiet,
+      .Value = "language|menu|type",
+      .Check = CheckSortKey},
+     SortRecords},
+    {{.Flag = "--delete",
+      .Usage = "POSITION...",
+      .Description = "remove the records at these positions (0-based)",
+      .Takes = kQuiet,
+      .Value = "POSITION",
+      .ManyValues = true,
+      .Check = CheckPosition},
+     DeleteRecords},
+    {{.Flag = "--compact",
+      .Usage = "",
+      .Description = "remove every record whose Description is empty",
+      .Takes = kQuiet},
+     CompactRecords},
+    {{.Flag = "--check",
+      .Usage = "",
+      .Description = "report damaged records and a trailing piece; silent when sound"},
+     CheckRecords},
+};
 
 std::string CheckFileName(const std::string& value) {
-  return value.empty() ? "the name is empty" : "";
-}
-
-int UsageError(const std::string& message) {
-  std::cerr << "langfiler: " << message << "\nTry 'langfiler --help' for more information.\n";
-  return kUsageError;
+  return value.empty() ? "--file needs a PATH, not an empty name" : "";
 }
 
 }  // namespace
 
-int ParseCommandLine(int argc, char** argv, std::span<const Mode> modes, const Mode*& chosen,
-                     Invocation& invocation) {
-  CLI::App app(
-      "LangFiler, the Brivanta Language File Manager. Without a mode it runs full "
-      "screen.",
-      "langfiler");
-  app.set_version_flag("-V,--version", "langfiler " LANGFILER_VERSION);
+int RunLangFiler(std::span<const std::string> arguments, std::istream& in, std::ostream& out,
+                 std::ostream& err, FullScreenRun fullScreen) {
+  Invocation invocation;
+  invocation.Input = &in;
+  cli::Shell shell({.Name = "langfiler",
+                    .Title = "LangFiler, the Brivanta Language File Manager: keeps the language "
+                             "records of langfile.dat.",
+                    .Usage = "[--file PATH] [MODE] [OPTION]...",
+                    .PlainRun = "the full screen",
+                    .Version = LANGFILER_VERSION},
+                   out, err);
   std::string fileName;
-  app.add_option("--file", fileName, "the object file to use instead of langfile.dat")
-      ->type_name("PATH")
-      ->check(CLI::Validator(CheckFileName, "", "PATH"));
-  CLI::Option_group& screenGroup = *app.add_option_group("Full screen");
-  AddScreenOptions(screenGroup, invocation.Terminal);
-  CLI::Option_group& modeGroup = *app.add_option_group("Modes (one at a time)");
-  std::vector<CLI::Option*> given;
-  CLI::Option* importOption = nullptr;
-  for (const Mode& mode : modes) {
-    given.push_back(AddMode(modeGroup, mode, invocation));
-    if (std::string_view(mode.Option) == "--import") importOption = given.back();
-  }
-  CLI::Option* replace = modeGroup.add_flag("--replace", invocation.Replace,
-                                            "with --import: the file becomes the imported records");
-  if (importOption != nullptr) replace->needs(importOption);
-  try {
-    app.parse(argc, argv);
-  } catch (const CLI::CallForHelp& e) {
-    return app.exit(e);
-  } catch (const CLI::CallForVersion& e) {
-    return app.exit(e);
-  } catch (const CLI::ParseError& e) {
-    return UsageError(e.what());
-  }
-  chosen = nullptr;
-  for (std::size_t m = 0; m < modes.size(); ++m) {
-    if (given[m]->count() == 0) continue;
-    if (chosen != nullptr)
-      return UsageError(std::string(chosen->Option) + " and " + modes[m].Option +
-                        ": one mode at a time");
-    chosen = &modes[m];
-  }
-  if (chosen != nullptr && screenGroup.count_all() > 0)
-    return UsageError(std::string(chosen->Option) + ": the screen options are for the full screen");
+  shell.AddValue("--file", fileName, "PATH", "the object file to use instead of langfile.dat",
+                 CheckFileName);
+  bool noMouse = false;
+  shell.AddFlag("--no-mouse", noMouse, "full screen: never switch mouse reporting on", kScreen);
+  shell.AddFlag("--mono", invocation.Terminal.Mono, "full screen: the monochrome look", kScreen);
+  shell.AddFlag("--terminal-palette", invocation.Terminal.TerminalPalette,
+                "full screen: the terminal's own 16 colours, not the PC's", kScreen);
+  shell.AddFlag("--replace", invocation.Replace, "--import: the file becomes the imported records",
+                kReplace);
+  shell.AddFlag("-q,--quiet", invocation.Quiet,
+                "--import, --sort, --delete, --compact: no line of what was done", kQuiet);
+  shell.AddModes(std::span<const BatchMode>(kModes), invocation.Values);
+  const cli::Shell::Choice choice = shell.Parse(arguments);
+  if (choice.ExitCode) return *choice.ExitCode;
+  invocation.Terminal.Mouse = !noMouse;
   if (!fileName.empty()) invocation.ObjectFileName = dos::ResolveName(fileName);
-  return -1;
+  const BatchMode& mode = kModes[choice.Mode];
+  return (mode.Run != nullptr ? mode.Run : fullScreen)(invocation, out, err);
 }

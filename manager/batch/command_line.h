@@ -1,12 +1,17 @@
-// The command line: the options of every mode, --help and --version.
+// LangFiler's command line: the table of modes, their options, --help and --version.
 #pragma once
 
+#include <istream>
+#include <ostream>
 #include <span>
+#include <string>
 
 #include "manager/batch/invocation.h"
 
-// Fills invocation and chosen (nullptr for the full screen) and gives -1; or gives
-// the exit code when there is nothing more to do: 0 after --help or --version, 2
-// after a usage error, told on standard error.
-int ParseCommandLine(int argc, char** argv, std::span<const Mode> modes, const Mode*& chosen,
-                     Invocation& invocation);
+// The run that no mode flag chooses; main() gives the full screen.
+using FullScreenRun = int (*)(const Invocation& invocation, std::ostream& out, std::ostream& err);
+
+// The exit code of the whole run: the chosen mode's, 0 after --help or --version, 2
+// after a usage error told on err.
+int RunLangFiler(std::span<const std::string> arguments, std::istream& in, std::ostream& out,
+                 std::ostream& err, FullScreenRun fullScreen);

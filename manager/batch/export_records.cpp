@@ -1,13 +1,13 @@
-#include <iostream>
+#include <ostream>
 
 #include "manager/batch/batch_modes.h"
 #include "manager/batch/batch_report.h"
 #include "manager/batch/object_document.h"
 
-int ExportRecords(const Invocation& invocation) {
+int ExportRecords(const Invocation& invocation, std::ostream& out, std::ostream& err) {
   FileContents contents;
   if (int code = LoadCurrentContents(invocation.ObjectFileName, contents))
-    return ReportDosFailure(invocation.ObjectFileName, code);
-  std::cout << ContentsToDocument(contents).dump(2) << '\n';
-  return FinishOutput(0);
+    return ReportDosFailure(err, invocation.ObjectFileName, code);
+  out << ContentsToDocument(contents).dump(2) << '\n';
+  return 0;
 }

@@ -1,10 +1,12 @@
-// What the command line asked for, and the table of modes it chooses from.
+// What LangFiler's command line asked for: the values every mode reads.
 #pragma once
 
+#include <iostream>
 #include <string>
 #include <vector>
 
-#include "screenkit/curses/curses_terminal.h"
+#include "cli/mode.h"
+#include "screenkit/terminal_options.h"
 #include "store/object_file.h"
 
 struct Invocation {
@@ -12,16 +14,8 @@ struct Invocation {
   TerminalOptions Terminal;
   std::vector<std::string> Values;  // the chosen mode's values, already checked
   bool Replace = false;
+  bool Quiet = false;               // no line of what a changing mode did
+  std::istream* Input = &std::cin;  // what "--import -" reads
 };
 
-// A check of one value: empty when it is good, else what is wrong with it.
-using ValueCheck = std::string (*)(const std::string& value);
-
-struct Mode {
-  const char* Option;       // "--list"
-  const char* ValueName;    // nullptr for a mode without values
-  bool ManyValues;          // one value or more, else exactly one
-  const char* Description;  // one line for --help
-  ValueCheck Check;         // nullptr: any value
-  int (*Run)(const Invocation& invocation);
-};
+using BatchMode = cli::Mode<Invocation>;

@@ -75,7 +75,9 @@ TEST_F(LangFilerCli, HelpAndVersionReadNothingAndCreateNothing) {
     EXPECT_EQ(run.ExitCode, 0) << option;
     EXPECT_EQ(run.Err, "") << option;
     if (option[1] == 'V' || option[2] == 'v') {
-      EXPECT_EQ(run.Out, "langfiler 1.0.0\n");
+      EXPECT_EQ(
+          run.Out,
+          "langfiler 1.0.0\nBrivanta language development kit (brivanta-langkit)\nLicense: MIT\n");
       continue;
     }
     for (const char* listed :
@@ -165,7 +167,8 @@ TEST_F(LangFilerCli, AMissingFileIsAnErrorAndIsNotCreated) {
                                                                 {"--compact"}}) {
     ProgramRun run = Run(args);
     EXPECT_EQ(run.ExitCode, 1) << args[0];
-    EXPECT_EQ(run.Err, "langfiler: langfile.dat: file not found\n") << args[0];
+    EXPECT_EQ(run.Err, "langfiler: langfile.dat: No such file or directory (DOS error 2)\n")
+        << args[0];
     EXPECT_EQ(run.Out, "") << args[0];
   }
   EXPECT_TRUE(Entries().empty());
@@ -353,7 +356,7 @@ TEST_F(LangFilerCli, AReadOnlyFileIsNeverChanged) {
                                                                 {"--compact"}}) {
     ProgramRun run = Run(args, R"({"records": []})");
     EXPECT_EQ(run.ExitCode, 1) << args[0];
-    EXPECT_EQ(run.Err, "langfiler: langfile.dat: access denied\n") << args[0];
+    EXPECT_EQ(run.Err, "langfiler: langfile.dat: Permission denied (DOS error 5)\n") << args[0];
   }
   EXPECT_EQ(Stored(), before);
   EXPECT_EQ(Entries(), std::vector<std::string>{kFile});
@@ -367,7 +370,8 @@ TEST_F(LangFilerCli, AWritingModeWaitsForTheLockThenGivesUp) {
   for (const auto& args : std::vector<std::vector<std::string>>{{"--import", "-"}, {"--compact"}}) {
     ProgramRun run = Run(args, R"({"records": [{}]})");
     EXPECT_EQ(run.ExitCode, 1) << args[0];
-    EXPECT_EQ(run.Err, "langfiler: langfile.dat: file in use\n") << args[0];
+    EXPECT_EQ(run.Err, "langfiler: langfile.dat: In use by another program (DOS error 32)\n")
+        << args[0];
   }
   EXPECT_EQ(Stored(), before);
   holder.Release();
@@ -385,7 +389,7 @@ TEST_F(LangFilerCli, ARewriteOnAFullDiskLeavesTheOldFileAndNoTemporary) {
 
   ProgramRun run = Run({"--file", file.string(), "--import", "-"}, document);
   EXPECT_EQ(run.ExitCode, 1);
-  EXPECT_EQ(run.Err, "langfiler: " + file.string() + ": write error (disk full?)\n");
+  EXPECT_EQ(run.Err, "langfiler: " + file.string() + ": No space left on device (DOS error 101)\n");
   EXPECT_TRUE(Stored(file) == RecordBytes(records));
   EXPECT_EQ(std::distance(fs::directory_iterator(disk.Path()), fs::directory_iterator()), 1);
 }

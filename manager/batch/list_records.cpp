@@ -1,4 +1,4 @@
-#include <iostream>
+#include <ostream>
 #include <string>
 
 #include "manager/batch/batch_modes.h"
@@ -22,15 +22,15 @@ std::string SetFlagNames(const LanguageObject& object) {
 
 // The texts come through the glyph table, so neither a tab nor a line end of a
 // record can break the columns.
-int ListRecords(const Invocation& invocation) {
+int ListRecords(const Invocation& invocation, std::ostream& out, std::ostream& err) {
   FileContents contents;
   if (int code = LoadCurrentContents(invocation.ObjectFileName, contents))
-    return ReportDosFailure(invocation.ObjectFileName, code);
+    return ReportDosFailure(err, invocation.ObjectFileName, code);
   for (std::size_t position = 0; position < contents.Records.size(); ++position) {
     const LanguageObject& object = contents.Records[position];
-    std::cout << position;
-    for (TextField field : kTextFields) std::cout << '\t' << Cp437ToUtf8(object.StoredText(field));
-    std::cout << '\t' << SetFlagNames(object) << '\n';
+    out << position;
+    for (TextField field : kTextFields) out << '\t' << Cp437ToUtf8(object.StoredText(field));
+    out << '\t' << SetFlagNames(object) << '\n';
   }
-  return FinishOutput(0);
+  return 0;
 }

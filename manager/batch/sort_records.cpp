@@ -1,9 +1,10 @@
-#include <iostream>
 #include <iterator>
+#include <ostream>
 
 #include "manager/batch/batch_modes.h"
 #include "manager/batch/batch_report.h"
 #include "platform/dos_errors.h"
+#include "platform/escaped_text.h"
 #include "store/sort_object_file.h"
 
 namespace {
@@ -20,26 +21,27 @@ uint8_t SortOrderOf(const std::string& key) {
 }  // namespace
 
 std::string CheckSortKey(const std::string& value) {
-  return SortOrderOf(value) != 0 ? "" : "not a sort key: " + value + " (language, menu or type)";
+  return SortOrderOf(value) != 0
+             ? ""
+             : "--sort needs one of language, menu, type, not '" + Escaped(value) + "'";
 }
 
 // Unlike the menu's sorts, a file that cannot be opened is an error here.
-int SortRecords(const Invocation& invocation) {
+int SortRecords(const Invocation& invocation, std::ostream& out, std::ostream& err) {
   const std::string& name = invocation.ObjectFileName;
   ObjectFile file(name);
   const SortResult result =
       SortObjectFile(file, SortOrderOf(invocation.Values.at(0)), [](int32_t) {});
   switch (result.outcome) {
     case SortResult::Outcome::Sorted:
-      std::cout << result.count << " records sorted\n";
-      return FinishOutput(0);
+      if (!invocation.Quiet) out << result.count << " records sorted\n";
+      return 0;
     case SortResult::Outcome::InUse:
-      return ReportDosFailure(name, dos::kSharingViolation);
+      return ReportDosFailure(err, name, dos::kSharingViolation);
     case SortResult::Outcome::NotOpened:
-      return ReportDosFailure(name, result.code);
+      return ReportDosFailure(err, name, result.code);
     case SortResult::Outcome::Failed:
       break;
   }
-  return ReportFailure(name,
-                       std::string(result.step) + ": " + std::string(dos::ErrorText(result.code)));
+  return ReportFailure(err, name, std::string(result.step) + ": " + dos::ErrorMessage(result.code));
 }

@@ -6,15 +6,7 @@
 #include <memory>
 
 #include "screenkit/terminal.h"
-
-// What the user may choose about the terminal; the defaults are the program as it
-// always was.
-struct TerminalOptions {
-  bool Mouse = true;  // false: mouse reporting is never switched on
-  bool Mono = false;  // the monochrome look on any terminal
-  // The terminal's own 16 colours, even where it has the VGA's (the user's theme).
-  bool TerminalPalette = false;
-};
+#include "screenkit/terminal_options.h"
 
 class CursesTerminal : public Terminal {
  public:

@@ -320,8 +320,9 @@ TEST_F(CursesTerminalTest, CtrlZGivesBackAndRepaintsOnResume) {
 
 TEST_F(CursesTerminalTest, SmallTerminalShowsAMessageUntilItGrows) {
   PtySession& pty = Run({"--fill", "177,31"}, {}, 70, 20);
-  ASSERT_TRUE(pty.WaitForText("at least 80 x 25"));
+  ASSERT_TRUE(pty.WaitForText("at least 80 x 24"));
   EXPECT_TRUE(pty.WaitForText("70 x 20"));
+  EXPECT_TRUE(pty.WaitForText("Press Q or Esc to leave, or make the window larger."));
   pty.Resize(80, 25);
   ASSERT_TRUE(Ready());
   EXPECT_EQ(pty.CellAt(80, 24).Codepoint, U'▒');
@@ -385,8 +386,13 @@ TEST_F(CursesTerminalTest, AnyReportedSizeIsSurvived) {
   };
   const Case kCases[] = {
       {0, 0, nullptr},  // not known: the size it had
-      {65535, 65535, nullptr}, {32768, 25, nullptr},           {80, 32768, nullptr},
-      {40000, 0, nullptr},     {0, 24, "This one is 80 x 24"}, {1001, 24, "This one is 1001 x 24"},
+      {65535, 65535, nullptr},
+      {32768, 25, nullptr},
+      {80, 32768, nullptr},
+      {40000, 0, nullptr},
+      {0, 24, nullptr},
+      {0, 23, "This one is 80 x 23"},
+      {1001, 23, "This one is 1001 x 23"},
   };
   PtySession& pty = Run({"--fill", "177,31"});
   ASSERT_TRUE(Ready());
@@ -414,7 +420,9 @@ TEST_F(CursesTerminalTest, StartsAtAnAbsurdReportedSize) {
   std::string probe = TERMINAL_PROBE;
   PtySession& pty =
       Launch({"/bin/sh", "-c", "stty cols 65535 rows 65535 && exec " + probe + " --fill 177,31"});
-  ASSERT_TRUE(Ready());
+  // Centred on that size, the screen lies outside the emulated one.
+  ASSERT_TRUE(pty.WaitFor(
+      [](const PtySession& s) { return s.Output().find(kEnterAltScreen) != std::string::npos; }));
   pty.Resize(80, 25);
   pty.Send("a");
   ASSERT_TRUE(Shows(1, 'a'));

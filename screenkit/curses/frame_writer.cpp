@@ -1,16 +1,9 @@
 #include "screenkit/curses/frame_writer.h"
 
-#include <curses.h>
-
 #include <algorithm>
 #include <utility>
 
 namespace {
-
-std::string Expand(const std::string& cap, int a, int b = 0) {
-  const char* bytes = cap.empty() ? nullptr : tiparm(cap.c_str(), a, b);
-  return bytes ? bytes : "";
-}
 
 bool Changed(const CellScreen* shown, const CellScreen& screen, int x, int y) {
   return shown == nullptr || shown->At(x, y) != screen.At(x, y);
@@ -18,34 +11,55 @@ bool Changed(const CellScreen* shown, const CellScreen& screen, int x, int y) {
 
 }  // namespace
 
-FrameWriter::FrameWriter(ColourDepth depth, FrameCaps caps,
-                         const std::array<WrittenGlyph, 256>& glyphs)
-    : depth_(depth), caps_(std::move(caps)), glyphs_(glyphs) {}
+FrameWriter::FrameWriter(ColourDepth depth, TerminalCaps caps, const GlyphTable& glyphs,
+                         bool repeat)
+    : depth_(depth),
+      caps_(std::move(caps)),
+      glyphs_(glyphs),
+      repeat_(repeat && !caps_.Rep.empty()) {}
+
+void FrameWriter::Place(WindowSize terminal, ScreenPlace place) {
+  terminal_ = terminal;
+  place_ = place;
+  held_ = Held{};
+}
 
 // A whole screen row by row, so that it fills from the top as a screen does. Changes
 // row by row too, or one colour after the other where that is shorter: a window's
 // shadow beside its frame would otherwise change the colours twice a row.
 std::string FrameWriter::Frame(const CellScreen* shown, const CellScreen& screen) {
-  if (shown == nullptr) held_ = Held{};
-  const Held start = held_;
   out_.clear();
+  if (shown == nullptr) {
+    // From any state: attributes and line drawing off, the whole terminal blank in its
+    // own colours (also around a centred screen), the cursor's place unknown.
+    out_ = caps_.Sgr0 + caps_.Rmacs + caps_.Clear;
+    held_ = Held{};
+    held_.Reset = true;
+    held_.LineDrawing = false;
+  }
+  const Held start = held_;
+  const std::string before = out_;
   WriteCells(shown, screen, nullptr);
   if (shown != nullptr) {
     std::string byRows = std::move(out_);
     const Held afterRows = held_;
     held_ = start;
-    out_.clear();
+    out_ = before;
     for (const CellLook& look : ChangedLooks(*shown, screen)) WriteCells(shown, screen, &look);
     if (out_.size() >= byRows.size()) {
       out_ = std::move(byRows);
       held_ = afterRows;
     }
   }
-  if (held_.X != screen.Cursor.X || held_.Y != screen.Cursor.Y) {
-    out_ += Expand(caps_.Cup, screen.Cursor.Y - 1, screen.Cursor.X - 1);
+  int cursorY = std::max(screen.Cursor.Y, place_.FirstRow);
+  if (held_.X != screen.Cursor.X || held_.Y != cursorY) {
+    out_ += Cup(screen.Cursor.X, cursorY);
     held_.X = screen.Cursor.X;
-    held_.Y = screen.Cursor.Y;
+    held_.Y = cursorY;
   }
+  // What is typed next goes under the cursor, mostly in the colours already there.
+  if (screen.Cursor.Shape == CursorShape::Normal)
+    SetLook(LookOf(screen.At(screen.Cursor.X, cursorY).Attr, depth_));
   return std::move(out_);
 }
 
@@ -55,7 +69,7 @@ void FrameWriter::WriteCells(const CellScreen* shown, const CellScreen& screen,
     return Changed(shown, screen, x, y) &&
            (only == nullptr || LookOf(screen.At(x, y).Attr, depth_) == *only);
   };
-  for (int y = 1; y <= kScreenRows; ++y) {
+  for (int y = place_.FirstRow; y <= kScreenRows; ++y) {
     for (int x = 1; x <= kScreenColumns;) {
       if (!wanted(x, y)) {
         ++x;
@@ -65,8 +79,12 @@ void FrameWriter::WriteCells(const CellScreen* shown, const CellScreen& screen,
       int count = 1;
       while (x + count <= kScreenColumns && wanted(x + count, y) && screen.At(x + count, y) == cell)
         ++count;
-      MoveTo(x, y, screen);
-      Write(cell, count);
+      bool last = IsLastCell(x + count - 1, y);
+      if (count > 1 || !last) {
+        MoveTo(x, y, screen);
+        Write(cell, last ? count - 1 : count);
+      }
+      if (last) WriteLastCell(cell);
       x += count;
     }
   }
@@ -76,16 +94,20 @@ void FrameWriter::WriteCells(const CellScreen* shown, const CellScreen& screen,
 std::vector<CellLook> FrameWriter::ChangedLooks(const CellScreen& shown,
                                                 const CellScreen& screen) const {
   std::vector<CellLook> looks;
-  for (int y = 1; y <= kScreenRows; ++y) {
+  for (int y = place_.FirstRow; y <= kScreenRows; ++y) {
     for (int x = 1; x <= kScreenColumns; ++x) {
       if (!Changed(&shown, screen, x, y)) continue;
       CellLook look = LookOf(screen.At(x, y).Attr, depth_);
       if (std::find(looks.begin(), looks.end(), look) == looks.end()) looks.push_back(look);
     }
   }
-  auto now = std::find(looks.begin(), looks.end(), held_.Look);
-  if (held_.LookKnown && now != looks.end()) std::rotate(looks.begin(), now, now + 1);
+  auto now = held_.Look ? std::find(looks.begin(), looks.end(), *held_.Look) : looks.end();
+  if (now != looks.end()) std::rotate(looks.begin(), now, now + 1);
   return looks;
+}
+
+std::string FrameWriter::Cup(int x, int y) const {
+  return Expand(caps_.Cup, place_.Top + y - place_.FirstRow, place_.Left + x - 1);
 }
 
 // Along a row, a few unchanged cells already in the colours set are written again
@@ -93,14 +115,14 @@ std::vector<CellLook> FrameWriter::ChangedLooks(const CellScreen& shown,
 void FrameWriter::MoveTo(int x, int y, const CellScreen& screen) {
   if (held_.X == x && held_.Y == y) return;
   bool along = held_.X > 0 && held_.Y == y && x > held_.X;
-  std::string move = along && !caps_.Cuf.empty() ? Expand(caps_.Cuf, x - held_.X)
-                                                 : Expand(caps_.Cup, y - 1, x - 1);
-  if (along && held_.LookKnown) {
+  std::string move = along && !caps_.Cuf.empty() ? Expand(caps_.Cuf, x - held_.X) : Cup(x, y);
+  if (along && held_.Look && held_.LineDrawing.has_value()) {
     std::string cells;
     for (int at = held_.X; at < x && cells.size() <= move.size(); ++at) {
       const Cell& cell = screen.At(at, y);
       const WrittenGlyph& glyph = glyphs_[cell.Ch];
-      if (LookOf(cell.Attr, depth_) != held_.Look || glyph.LineDrawing != held_.LineDrawing) break;
+      if (LookOf(cell.Attr, depth_) != *held_.Look || glyph.LineDrawing != *held_.LineDrawing)
+        break;
       cells += glyph.Bytes;
       if (at + 1 == x && cells.size() <= move.size()) move = cells;
     }
@@ -110,51 +132,105 @@ void FrameWriter::MoveTo(int x, int y, const CellScreen& screen) {
   held_.Y = y;
 }
 
+// count copies of cell from the cursor, which is then right of them; at the screen's
+// column 80 its place is taken as unknown, as terminals differ at the margin.
 void FrameWriter::Write(const Cell& cell, int count) {
   const WrittenGlyph& glyph = glyphs_[cell.Ch];
-  SetLook(LookOf(cell.Attr, depth_));
-  if (glyph.LineDrawing != held_.LineDrawing) {
-    out_ += glyph.LineDrawing ? caps_.Smacs : caps_.Rmacs;
-    held_.LineDrawing = glyph.LineDrawing;
+  CellLook look = LookOf(cell.Attr, depth_);
+  SetLook(look);
+  SetLineDrawing(glyph.LineDrawing);
+  bool endsRow = held_.X + count > kScreenColumns;
+  std::string bytes = Copies(glyph, count);
+  if (Erasable(look, glyph)) {
+    // The cursor stays where the erase starts; at the row's end it need not move.
+    std::string erase = Expand(caps_.Ech, count) + (endsRow ? "" : Expand(caps_.Cuf, count));
+    if ((endsRow || !caps_.Cuf.empty()) && erase.size() < bytes.size()) bytes = erase;
   }
-  if (Erase(glyph, count)) return;
-  out_ += glyph.Bytes;
-  // Only single bytes are repeated: tmux, for one, repeats no UTF-8 character. A
-  // repeat that leaves the cursor in the last column makes libvterm (the terminal of
-  // vim and neovim) wrap the next character, so the last copy is written out there.
-  int repeated = held_.X + count - 1 == kScreenColumns - 1 ? count - 2 : count - 1;
-  std::string repeat = "\x1b[" + std::to_string(repeated) + "b";
-  if (caps_.Repeat && glyph.Bytes.size() == 1 && repeat.size() < std::size_t(repeated)) {
-    out_ += repeat;
-    for (int i = 1 + repeated; i < count; ++i) out_ += glyph.Bytes;
-  } else {
-    for (int i = 1; i < count; ++i) out_ += glyph.Bytes;
-  }
-  held_.X += count;
-  if (held_.X > kScreenColumns) held_.X = 0;  // at the margin the terminals differ
+  out_ += bytes;
+  held_.X = endsRow ? 0 : held_.X + count;
 }
 
-// A run of blanks without a repeat: erased, and the cursor moved over it unless the
-// run ends the row.
-bool FrameWriter::Erase(const WrittenGlyph& glyph, int count) {
-  if (caps_.Repeat || caps_.Ech.empty() || glyph.Bytes != " " || glyph.LineDrawing) return false;
-  bool endsRow = held_.X + count > kScreenColumns;
-  std::string erase = Expand(caps_.Ech, count) + (endsRow ? "" : Expand(caps_.Cuf, count));
-  if (caps_.Cuf.empty() || erase.size() >= std::size_t(count)) return false;
-  out_ += erase;
-  held_.X = endsRow ? 0 : held_.X + count;
-  return true;
+// A repeat needs a single-byte glyph and never writes column 80 itself: a terminal
+// that repeats into the margin may wrap what follows.
+std::string FrameWriter::Copies(const WrittenGlyph& glyph, int count) const {
+  std::string copies;
+  for (int i = 0; i < count; ++i) copies += glyph.Bytes;
+  if (!repeat_ || glyph.LineDrawing || glyph.Bytes.size() != 1) return copies;
+  const bool endsRow = held_.X + count > kScreenColumns;
+  const int repeated = endsRow ? count - 1 : count;
+  if (repeated < 2) return copies;
+  std::string repeat = Expand(caps_.Rep, static_cast<unsigned char>(glyph.Bytes[0]), repeated) +
+                       (endsRow ? glyph.Bytes : "");
+  return !repeat.empty() && repeat.size() < copies.size() ? repeat : copies;
+}
+
+// Erased cells take the background set only where the terminal has bce; elsewhere
+// they take its default, which is right only where nothing but the default is set.
+// Neither an underline nor reverse video reaches an erased cell.
+bool FrameWriter::Erasable(const CellLook& look, const WrittenGlyph& glyph) const {
+  if (caps_.Ech.empty() || glyph.Bytes != " " || glyph.LineDrawing) return false;
+  if (look.Underline || look.Reverse) return false;
+  return caps_.Bce || depth_ == ColourDepth::Mono;
+}
+
+// The screen's last cell is the terminal's, which scrolls when written without xenl:
+// written with the margins off where the terminal can, else left as it is.
+bool FrameWriter::IsLastCell(int x, int y) const {
+  return x == kScreenColumns && y == kScreenRows && caps_.Am && !caps_.Xenl &&
+         place_.Left + kScreenColumns == terminal_.Columns &&
+         place_.Top + kScreenRows - place_.FirstRow + 1 == terminal_.Rows;
+}
+
+void FrameWriter::WriteLastCell(const Cell& cell) {
+  if (caps_.Rmam.empty() || caps_.Smam.empty()) return;
+  out_ += Cup(kScreenColumns, kScreenRows) + caps_.Rmam;
+  held_.X = kScreenColumns;
+  held_.Y = kScreenRows;
+  Write(cell, 1);
+  out_ += caps_.Smam;
+}
+
+void FrameWriter::SetLineDrawing(bool on) {
+  if (held_.LineDrawing == on) return;
+  out_ += on ? caps_.Smacs : caps_.Rmacs;
+  held_.LineDrawing = on;
 }
 
 void FrameWriter::SetLook(const CellLook& look) {
-  if (held_.LookKnown && look == held_.Look) return;
-  std::string params;
-  if (!held_.LookKnown || look.Fg != held_.Look.Fg) params = Colour(38, look.Fg);
-  if (!held_.LookKnown || look.Bg != held_.Look.Bg)
-    params += (params.empty() ? "" : ";") + Colour(48, look.Bg);
-  out_ += "\x1b[" + params + "m";
+  if (held_.Look == look) return;
+  const bool vga = depth_ == ColourDepth::Palette256 || depth_ == ColourDepth::Direct;
+  // Terminfo has no way to turn one attribute off: all off, then those wanted on.
+  const bool keep = held_.Look && (vga || ((look.Bold || !held_.Look->Bold) &&
+                                           (look.Reverse || !held_.Look->Reverse) &&
+                                           (look.Underline || !held_.Look->Underline)));
+  if (!keep && !held_.Reset) {
+    out_ += caps_.Sgr0;
+    held_.LineDrawing.reset();  // some terminals' sgr0 leaves line drawing too
+  }
+  const CellLook was = keep ? *held_.Look : CellLook{};
+  const bool fg = !keep || look.Fg != was.Fg;
+  const bool bg = !keep || look.Bg != was.Bg;
+  if (vga) {
+    std::string params = fg ? Colour(38, look.Fg) : "";
+    if (bg) params += (params.empty() ? "" : ";") + Colour(48, look.Bg);
+    out_ += "\x1b[" + params + "m";
+  } else {
+    if (look.Bold && !was.Bold) out_ += caps_.Bold;
+    if (look.Reverse && !was.Reverse) out_ += caps_.Rev;
+    if (look.Underline && !was.Underline) out_ += caps_.Smul;
+    if (depth_ != ColourDepth::Mono) out_ += TerminalColours(look, fg, bg);
+  }
   held_.Look = look;
-  held_.LookKnown = true;
+  held_.Reset = false;
+}
+
+std::string FrameWriter::TerminalColours(const CellLook& look, bool fg, bool bg) const {
+  std::string bytes;
+  bool ansi = !caps_.Setaf.empty();
+  // setf and setb count in the PC's order, which is the same swap the other way.
+  if (fg) bytes += ansi ? Expand(caps_.Setaf, look.Fg) : Expand(caps_.Setf, CursesColour(look.Fg));
+  if (bg) bytes += ansi ? Expand(caps_.Setab, look.Bg) : Expand(caps_.Setb, CursesColour(look.Bg));
+  return bytes;
 }
 
 std::string FrameWriter::Colour(int selector, int colour) const {

@@ -1,65 +1,65 @@
-// Writes the frames of the cell screen itself, in the VGA's colours (256-colour
-// entries or 24-bit values). Curses has no call for 24-bit colour, and it sends both
-// colours at every change and resets them after every frame: with these long
-// sequences that is too many bytes for a window opened over a slow link.
+// The one renderer: writes the frames of the cell screen on every kind of terminal,
+// sending only what changed, through the capabilities of one TerminalCaps. It never
+// writes past the screen's column 80, never sends a repeat where the output is UTF-8,
+// erases only where the terminal fills with the colours set or they are its default,
+// and keeps out of a last cell that would scroll the terminal.
 #pragma once
 
-#include <array>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "platform/colour_map.h"
 #include "screenkit/cell_screen.h"
-
-// The terminal's own sequences the writer needs (terminfo strings, unexpanded).
-struct FrameCaps {
-  std::string Cup;    // move to a row and column
-  std::string Cuf;    // move right a number of columns; may be empty
-  std::string Smacs;  // line-drawing characters on and off
-  std::string Rmacs;
-  bool Repeat = false;  // CSI n b repeats the (single-byte) character before it n times
-  std::string Ech;      // blank a number of cells in the colours set; empty without bce
-};
-
-// How a code page 437 character goes out: its bytes in the locale, or the terminal's
-// line-drawing letter.
-struct WrittenGlyph {
-  std::string Bytes = " ";
-  bool LineDrawing = false;
-};
+#include "screenkit/curses/glyph_table.h"
+#include "screenkit/curses/screen_place.h"
+#include "screenkit/curses/terminal_caps.h"
 
 class FrameWriter {
  public:
   FrameWriter() = default;
-  FrameWriter(ColourDepth depth, FrameCaps caps, const std::array<WrittenGlyph, 256>& glyphs);
+  // repeat: the repeat of terminfo's rep may be sent (never in a UTF-8 locale).
+  FrameWriter(ColourDepth depth, TerminalCaps caps, const GlyphTable& glyphs, bool repeat);
+
+  // The terminal's size and where the screen stands on it; the next frame is whole.
+  void Place(WindowSize terminal, ScreenPlace place);
 
   // The bytes that take the terminal from shown to screen and leave the cursor at
-  // screen's cursor. Without shown every cell is written, and the terminal is taken
-  // to have normal attributes and the cursor anywhere.
+  // screen's cursor. Without shown the terminal is cleared to its default colours
+  // and every cell written, whatever state the terminal was in.
   std::string Frame(const CellScreen* shown, const CellScreen& screen);
 
  private:
-  // What the terminal has now.
+  // What the terminal has now; nullopt where it is not known.
   struct Held {
-    int X = 0;  // 0 when the cursor's place is not known
+    int X = 0;  // screen column, 0 when the cursor's place is not known
     int Y = 0;
-    bool LookKnown = false;
-    CellLook Look;
-    bool LineDrawing = false;
+    std::optional<CellLook> Look;
+    std::optional<bool> LineDrawing;
+    bool Reset = false;  // attributes off and the terminal's own colours, as after sgr0
   };
 
   // The changed cells row by row, all of them or those of one look only.
   void WriteCells(const CellScreen* shown, const CellScreen& screen, const CellLook* only);
   std::vector<CellLook> ChangedLooks(const CellScreen& shown, const CellScreen& screen) const;
   void MoveTo(int x, int y, const CellScreen& screen);
+  std::string Cup(int x, int y) const;
   void Write(const Cell& cell, int count);
-  bool Erase(const WrittenGlyph& glyph, int count);
+  void WriteLastCell(const Cell& cell);
+  std::string Copies(const WrittenGlyph& glyph, int count) const;
+  bool Erasable(const CellLook& look, const WrittenGlyph& glyph) const;
   void SetLook(const CellLook& look);
+  void SetLineDrawing(bool on);
   std::string Colour(int selector, int colour) const;
+  std::string TerminalColours(const CellLook& look, bool fg, bool bg) const;
+  bool IsLastCell(int x, int y) const;
 
   ColourDepth depth_ = ColourDepth::Palette256;
-  FrameCaps caps_;
-  std::array<WrittenGlyph, 256> glyphs_;
+  TerminalCaps caps_;
+  GlyphTable glyphs_;
+  bool repeat_ = false;
+  WindowSize terminal_{kScreenColumns, kScreenRows};
+  ScreenPlace place_;
   std::string out_;
   Held held_;
 };

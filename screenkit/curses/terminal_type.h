@@ -1,9 +1,13 @@
 // Whether the terminal type in TERM can show the screen: known to terminfo, and able to
-// place the cursor anywhere (a dumb terminal cannot). Asked before curses starts, so
-// that a refused terminal is sent nothing.
+// place the cursor anywhere (a dumb terminal cannot). Asked before anything is sent,
+// so that a refused terminal is sent nothing.
 #pragma once
 
+#include <optional>
 #include <string>
 
-// Empty when the terminal on fd can show the screen, else the line that says why not.
-std::string TerminalTypeRefusal(int fd);
+#include "screenkit/curses/terminal_caps.h"
+
+// Empty when the terminal of type term, whose entry is caps (nullopt for none), can
+// show the screen; else the line that says why not.
+std::string TerminalTypeRefusal(const std::string& term, const std::optional<TerminalCaps>& caps);

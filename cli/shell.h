@@ -1,0 +1,89 @@
+// The command-line shell that both programs share: the parser set up the same way,
+// --help and --version in one layout, our own short messages for every misuse, and
+// exit code 2 for a usage error.
+#pragma once
+
+#include <CLI/CLI.hpp>
+#include <cstddef>
+#include <optional>
+#include <ostream>
+#include <span>
+#include <string>
+#include <vector>
+
+#include "cli/mode.h"
+
+namespace cli {
+
+inline constexpr int kUsageError = 2;
+
+struct Program {
+  const char* Name;      // "langfiler", also the prefix of every message
+  const char* Title;     // the first line of --help
+  const char* Usage;     // what follows the name on the usage line
+  const char* PlainRun;  // the run that no flag chooses, in messages: "the full screen"
+  const char* Version;   // "1.0.0"
+};
+
+class Shell {
+ public:
+  Shell(const Program& program, std::ostream& out, std::ostream& err);
+
+  // Each option given a bit for the modes' Takes and Needs; an option of no mode's
+  // (bit 0) goes with every mode.
+  void AddFlag(const char* names, bool& given, const char* description, unsigned bit = 0);
+  void AddValue(const char* names, std::string& value, const char* valueName,
+                const char* description, ValueCheck check = nullptr, unsigned bit = 0);
+  // An operand: a word of its own on the command line, not an option's value.
+  void AddOperand(const char* name, std::string& value, ValueCheck check, unsigned bit);
+
+  // The modes, in the order --help lists them; the first whose Flag is "" is the run
+  // that no flag chooses.
+  template <typename Arguments>
+  void AddModes(std::span<const Mode<Arguments>> modes, std::vector<std::string>& values) {
+    for (const Mode<Arguments>& mode : modes) AddMode(mode, values);
+  }
+
+  // The index of the mode asked for, or the exit code when the run ends here: 0 after
+  // --help or --version, kUsageError after a misuse, told on err.
+  struct Choice {
+    std::size_t Mode = 0;
+    std::optional<int> ExitCode;
+  };
+  Choice Parse(std::span<const std::string> arguments);
+
+  // "PROG: message" and the pointer to --help on err; gives kUsageError.
+  int UsageError(const std::string& message) const;
+
+ private:
+  struct Entry {
+    CLI::Option* Option;
+    const char* ValueName;  // nullptr for a flag
+    const char* Description;
+    ValueCheck Check;
+    unsigned Bit;
+    const std::string* Value = nullptr;                // to check: an option's or operand's
+    const std::vector<std::string>* Values = nullptr;  // to check: a mode flag's
+    bool IsOperand = false;
+    bool IsMode = false;
+  };
+
+  void AddMode(const ModeSpec& mode, std::vector<std::string>& values);
+  std::optional<std::string> Misused(std::span<const std::string> arguments) const;
+  std::optional<std::string> Unfit(const ModeSpec& mode) const;
+  std::string ParserMessage(const CLI::ParseError& error) const;
+  std::string NeedsText(const Entry& entry) const;
+  std::string HelpText() const;
+  std::string VersionText() const;
+  const Entry* Find(const std::string& name) const;
+
+  Program program_;
+  std::ostream& out_;
+  std::ostream& err_;
+  CLI::App app_;
+  std::vector<Entry> options_;
+  std::vector<const ModeSpec*> modes_;
+  std::vector<CLI::Option*> modeOptions_;  // nullptr for the run without a flag
+};
+
+}  // namespace cli

@@ -1,0 +1,14 @@
+// Every line that Tamzorin writes to standard error, apart from the reports whose
+// wording is fixed, starts with its name, so that a log of many programs says whose
+// line it is.
+#pragma once
+
+#include <ostream>
+
+namespace menuset {
+
+inline std::ostream& ErrorLine(std::ostream& err) {
+  return err << "tamzorin: ";
+}
+
+}  // namespace menuset
