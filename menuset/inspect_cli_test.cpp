@@ -143,13 +143,41 @@ TEST_F(InspectCliTest, ShowGivesATerminalAPreviewInItsColours) {
   EXPECT_EQ(session.RowText(2), "end");
   PtyCell red = session.CellAt(1, 1);
   EXPECT_EQ(red.FgIndex, 9);
-  EXPECT_EQ(red.BgIndex, -1);
-  EXPECT_EQ(session.CellAt(4, 1).FgIndex, -1);
+  EXPECT_EQ(red.BgIndex, 0);  // the PC's black, never the terminal's own background
+  EXPECT_EQ(session.CellAt(4, 1).FgIndex, 7);
   EXPECT_EQ(session.CellAt(5, 1).BgIndex, 4);
-  EXPECT_EQ(session.CellAt(10, 1).BgIndex, -1);
+  EXPECT_EQ(session.CellAt(10, 1).BgIndex, 0);
+  EXPECT_EQ(session.CellAt(80, 1).BgIndex, 0);
   EXPECT_EQ(session.Output().find("\x1b]"), std::string::npos);
   EXPECT_EQ(session.Output().find("owned"), std::string::npos);
   EXPECT_EQ(session.Output().find("\x1b[1;31m"), std::string::npos);
+}
+
+// Sets made by other tools may hold entries of any size: a long run of text once made
+// libvterm's stack overflow, and every scrolled line kept took gigabytes.
+TEST_F(InspectCliTest, ShowOfAHugeEntryStaysWithinItsBounds) {
+  BuildMenuSet("HUGE", {{3, std::string(2'100'000, 'A')}, {5, std::string(1'000'000, '\n')}});
+  struct Case {
+    const char* Entry;
+    std::vector<std::string> Notices;
+  };
+  const Case kCases[] = {
+      {"3",
+       {"[3083 earlier lines scrolled away: the preview keeps the last 10000]",
+        "[the preview ends after 1048576 bytes: the other 1051424 bytes of the entry were left "
+        "out]"}},
+      {"5", {"[989976 earlier lines scrolled away: the preview keeps the last 10000]"}},
+  };
+  for (const Case& c : kCases) {
+    PtySession session({TAMZORIN_BINARY, "--show", "HUGE", c.Entry}, folder_.Path().string());
+    ASSERT_TRUE(session.Start());
+    int status = 0;
+    ASSERT_TRUE(session.WaitExit(status, std::chrono::seconds(60))) << c.Entry;
+    ASSERT_TRUE(WIFEXITED(status)) << c.Entry << " ended by signal " << WTERMSIG(status);
+    EXPECT_EQ(WEXITSTATUS(status), 0) << c.Entry;
+    for (const std::string& notice : c.Notices)
+      EXPECT_NE(session.Output().find(notice + "\r\n"), std::string::npos) << notice;
+  }
 }
 
 TEST_F(InspectCliTest, CompactLeavesOneBuildsWorthOfTheSameEntries) {
