@@ -21,15 +21,16 @@ namespace menuset {
 namespace {
 
 // Copies count bytes at from in source to the end of target, in pieces.
-int CopyEntry(dos::File& source, int64_t from, int64_t count, dos::File& target, int64_t to) {
+dos::Error CopyEntry(dos::File& source, int64_t from, int64_t count, dos::File& target,
+                     int64_t to) {
   std::vector<uint8_t> piece(64 * 1024);
   for (int64_t copied = 0; copied < count;) {
     std::size_t n = static_cast<std::size_t>(std::min<int64_t>(piece.size(), count - copied));
     std::size_t done = 0;
-    if (int status = source.ReadAt(from + copied, piece.data(), n, done); status != dos::kOk)
+    if (dos::Error status = source.ReadAt(from + copied, piece.data(), n, done); status != dos::kOk)
       return status;
     if (done != n) return dos::kDiskReadError;
-    if (int status = target.WriteAll(to + copied, piece.data(), n); status != dos::kOk)
+    if (dos::Error status = target.WriteAll(to + copied, piece.data(), n); status != dos::kOk)
       return status;
     copied += static_cast<int64_t>(n);
   }
@@ -43,7 +44,8 @@ struct NewSet {
 
 // Copies each entry that a slot points at to newData, in entry order, and gives the
 // index that points at the copies.
-int WriteNewData(const MenuSetContents& set, dos::File& data, dos::File& newData, NewSet& result) {
+dos::Error WriteNewData(const MenuSetContents& set, dos::File& data, dos::File& newData,
+                        NewSet& result) {
   result.IndexBytes = set.IndexBytes;
   std::map<int32_t, int32_t> moved;  // slots that share one entry keep sharing it
   for (const UsedSlot& used : set.Used) {
@@ -55,7 +57,8 @@ int WriteNewData(const MenuSetContents& set, dos::File& data, dos::File& newData
       // position; such a file is not written.
       if (result.DataSize + length > std::numeric_limits<int32_t>::max())
         return dos::kDiskWriteError;
-      if (int status = CopyEntry(data, used.Slot.HeaderPosition, length, newData, result.DataSize);
+      if (dos::Error status =
+              CopyEntry(data, used.Slot.HeaderPosition, length, newData, result.DataSize);
           status != dos::kOk)
         return status;
       result.DataSize += length;
@@ -68,14 +71,14 @@ int WriteNewData(const MenuSetContents& set, dos::File& data, dos::File& newData
 
 // A replacement beside the file, held like the file it replaces, so that a build
 // waits for the end of the compaction also once the new file has the name.
-int StartReplacement(dos::ReplacementFile& replacement) {
-  if (int status = replacement.Create(); status != dos::kOk) return status;
+dos::Error StartReplacement(dos::ReplacementFile& replacement) {
+  if (dos::Error status = replacement.Create(); status != dos::kOk) return status;
   return replacement.NewFile().LockExclusive();
 }
 
 struct Failure {
   std::string File;
-  int Status = dos::kOk;
+  dos::Error Status = dos::kOk;
   bool DataReplaced = false;  // the new data file is in place, its index is not
 };
 
@@ -85,7 +88,7 @@ std::optional<Failure> Rewrite(const MenuSetContents& set, dos::File& data, int6
   dos::File& newData = dataReplacement.NewFile();
   dos::File& newIndex = indexReplacement.NewFile();
   NewSet result;
-  int status = StartReplacement(dataReplacement);
+  dos::Error status = StartReplacement(dataReplacement);
   if (status == dos::kOk) status = WriteNewData(set, data, newData, result);
   if (status == dos::kOk) status = dataReplacement.Sync();
   if (status != dos::kOk) return Failure{set.DataName, status};
@@ -105,7 +108,7 @@ std::optional<Failure> Rewrite(const MenuSetContents& set, dos::File& data, int6
 // writing it would be.
 bool IndexWritable(const MenuSetContents& set, std::ostream& err) {
   dos::File index;
-  int status = index.OpenExisting(set.IndexName);
+  dos::Error status = index.OpenExisting(set.IndexName, dos::kModeReadWrite);
   if (status == dos::kOk) return true;
   ErrorLine(err) << Escaped(set.IndexName) << ": " << dos::ErrorMessage(status) << '\n';
   return false;
