@@ -31,6 +31,8 @@ std::string_view ErrorText(int code) {
       return "a symbolic link owned by another user; refused, as it could lead to any file";
     case kChangedMeanwhile:
       return "file changed by another program";
+    case kTooManyRecords:
+      return "more records than record positions reach";
     default:
       return "file error";
   }
@@ -56,6 +58,8 @@ std::string SystemWords(int code) {
       return "Short read";
     case kDiskWriteError:
       return std::strerror(ENOSPC);
+    case kTooManyRecords:
+      return "More records than record positions reach (2147483647)";
     default:
       return std::strerror(EIO);
   }
