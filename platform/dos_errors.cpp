@@ -58,6 +58,10 @@ std::string SystemWords(int code) {
       return "Short read";
     case kDiskWriteError:
       return std::strerror(ENOSPC);
+    case kNotRegularFile:
+      return "Not a regular file (a FIFO, device or socket), refused without waiting on it";
+    case kUntrustedLink:
+      return "Symbolic link owned by another user, not followed";
     case kTooManyRecords:
       return "More records than record positions reach (2147483647)";
     default:
