@@ -14,7 +14,8 @@ namespace menuset {
 
 struct BuildResult {
   std::vector<EntryOutcome> Entries;  // entries 2 to 500, in order
-  bool IndexMade = true;              // false: a missing index could not be made whole
+  bool IndexMade = true;              // false: a missing index could not be made whole, or a
+                                      // compaction's switch of it could not be finished
 
   // 0, or 1 when an entry with a body was not recorded or anything above went wrong.
   int ExitCode() const;

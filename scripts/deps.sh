@@ -7,7 +7,7 @@ packages=(
   libncurses-dev ncurses-base ncurses-term
   libgtest-dev libgmock-dev libbenchmark-dev libvterm-dev
   libcli11-dev nlohmann-json3-dev
-  util-linux tmux screen man-db groff-base dpkg-dev file bash-completion
+  util-linux tmux screen strace man-db groff-base dpkg-dev file bash-completion
 )
 if [ "${1:-}" = --package-checks ]; then packages+=(lintian devscripts); fi
 missing=()
