@@ -16,11 +16,16 @@ endif()
 
 # Run in the source folder, so that -ffile-prefix-map maps it to "." and the binaries
 # do not depend on where the tree was checked out. Options the caller sets in
-# DEB_BUILD_MAINT_OPTIONS come after hardening=+all and so take precedence.
+# DEB_BUILD_MAINT_OPTIONS come after hardening=+all and so take precedence. A cross
+# build asks for the flags of its target's architecture.
+set(host_arch)
+if(LANGFILER_DEBIAN_ARCH)
+  set(host_arch DEB_HOST_ARCH=${LANGFILER_DEBIAN_ARCH})
+endif()
 function(langfiler_dpkg_buildflags name out)
   execute_process(
     COMMAND ${CMAKE_COMMAND} -E env "DEB_BUILD_MAINT_OPTIONS=hardening=+all $ENV{DEB_BUILD_MAINT_OPTIONS}"
-            ${DPKG_BUILDFLAGS_PROGRAM} --get ${name}
+            ${host_arch} ${DPKG_BUILDFLAGS_PROGRAM} --get ${name}
     WORKING_DIRECTORY ${PROJECT_SOURCE_DIR}
     OUTPUT_VARIABLE flags
     OUTPUT_STRIP_TRAILING_WHITESPACE COMMAND_ERROR_IS_FATAL ANY)

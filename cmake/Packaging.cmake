@@ -71,6 +71,11 @@ set(CPACK_LANGFILER_SOURCE_DIR ${PROJECT_SOURCE_DIR})
 set(CPACK_PROJECT_CONFIG_FILE ${PROJECT_SOURCE_DIR}/cmake/CPackProjectConfig.cmake)
 
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
+# A cross build (cmake/toolchains/) makes the package of its target's architecture.
+if(LANGFILER_DEBIAN_ARCH)
+  set(CPACK_DEBIAN_PACKAGE_ARCHITECTURE ${LANGFILER_DEBIAN_ARCH})
+  set(CPACK_LANGFILER_DEBIAN_ARCH ${LANGFILER_DEBIAN_ARCH})
+endif()
 set(CPACK_DEBIAN_PACKAGE_SECTION comm)
 set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
 # dpkg-shlibdeps (dpkg-dev) names the libraries and versions the binaries really need:

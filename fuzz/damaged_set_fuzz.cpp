@@ -12,7 +12,7 @@
 #include <vector>
 
 #include "fuzz/fuzz_check.h"
-#include "menuset/ansi_preview.h"
+#include "fuzz/preview_check.h"
 #include "menuset/compact_mode.h"
 #include "menuset/menu_set_reader.h"
 #include "testing/menu_sets.h"
@@ -30,23 +30,6 @@ void Damage(FuzzedDataProvider& provider, const std::string& file) {
   if (size == 0) return;
   const auto at = provider.ConsumeIntegralInRange<std::streamoff>(0, size - 1);
   PatchFile(file, at, provider.ConsumeBytesAsString(provider.ConsumeIntegralInRange(1, 8)));
-}
-
-// Only the preview's own SGR sequences, line ends and printable UTF-8 may leave it.
-void CheckPreview(const std::vector<uint8_t>& body) {
-  const std::string shown = menuset::PreviewAnsi(body, true);
-  for (std::size_t i = 0; i < shown.size(); ++i) {
-    const auto c = static_cast<unsigned char>(shown[i]);
-    if (c == '\x1b') {
-      std::size_t end = shown.find('m', i);
-      Require(end != std::string::npos && shown[i + 1] == '[' &&
-                  shown.find_first_not_of("0123456789;", i + 2) == end,
-              "a preview holds an escape sequence that is not a colour change");
-      i = end;
-    } else {
-      Require(c >= 0x20 || c == '\n', "a preview holds a control character");
-    }
-  }
 }
 
 std::map<int, std::vector<uint8_t>> SoundBodies(const menuset::MenuSetContents& set,
@@ -94,7 +77,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
   Require(set->UnreferencedBytes() >= 0 && set->UnreferencedBytes() <= set->DataSize,
           "more unreferenced bytes than the data file holds");
   const auto bodies = SoundBodies(*set, file);
-  for (const auto& [entry, body] : bodies) CheckPreview(body);
+  for (const auto& [entry, body] : bodies) {
+    std::ostringstream shown;
+    menuset::PreviewAnsi(body, static_cast<int64_t>(body.size()), {}, shown);
+    CheckPreview(shown.str());
+  }
   file.Close();
 
   std::ostringstream out;

@@ -48,29 +48,33 @@ void DrawMarks(Kit& kit, const LanguageObject& object) {
 
 }  // namespace
 
-void EditFlag(Kit& kit, int x, int y, std::string_view prompt, int boxStyle, bool& flag) {
+uint8_t EditFlag(Kit& kit, int x, int y, std::string_view prompt, int boxStyle, bool& flag) {
   kit.CursorNormal();
-  kit.EditYesNoField(x, y, prompt.substr(0, kMaxTextLength), boxStyle, flag);
+  const uint8_t ending = kit.EditYesNoField(x, y, prompt.substr(0, kMaxTextLength), boxStyle, flag);
   kit.PaintArea(x, y, x, y, pc::White, pc::Blue);
   kit.CursorHidden();
+  return ending;
 }
 
-void SelectAttributes(Kit& kit, LanguageObject& object) {
+uint8_t SelectAttributes(Kit& kit, LanguageObject& object) {
   int item = 1;
+  uint8_t ending = 0;
   kit.OpenWindow(16, 6, 60, 16, pc::White, pc::Blue, frame::SingleLine);
   DrawPanel(kit);
   DrawLabels(kit);
   do {
     DrawMarks(kit, object);
     if (item == kExitItem) {
-      kit.LastKey = key::Esc;
+      ending = key::Esc;
     } else {
       const FlagItem& focused = kItems[item - 1];
       bool on = object.IsSet(focused.Flag);
-      EditFlag(kit, focused.X, focused.Y, "", 0, on);
+      ending = EditFlag(kit, focused.X, focused.Y, "", 0, on);
       object.SetFlag(focused.Flag, on);
     }
-    MoveFocus(kit.LastKey, item, kExitItem);
-  } while (!IsClosingKey(kit.LastKey));
+    MoveFocus(ending, item, kExitItem);
+  } while (!IsClosingKey(ending));
   kit.CloseWindow();
+  kit.LastKey = ending;  // [EXIT] closes with Esc, as if typed
+  return ending;
 }

@@ -7,8 +7,9 @@
 #include "store/language_object.h"
 
 // Changes only the flag bytes of object; a flag whose item had the focus holds
-// exactly 1 or 0 afterwards. kit.LastKey holds the closing key.
-void SelectAttributes(Kit& kit, LanguageObject& object);
+// exactly 1 or 0 afterwards. Returns the closing key, which kit.LastKey holds too.
+uint8_t SelectAttributes(Kit& kit, LanguageObject& object);
 
 // The Y/N field of one flag at one cell, which returns to white on blue after.
-void EditFlag(Kit& kit, int x, int y, std::string_view prompt, int boxStyle, bool& flag);
+// Returns the key that ended the edit.
+uint8_t EditFlag(Kit& kit, int x, int y, std::string_view prompt, int boxStyle, bool& flag);

@@ -39,40 +39,45 @@ void ShowValues(Kit& kit, const LanguageObject& object) {
     if (object.IsSet(tag.Flag)) kit.WriteAt(tag.Column, kSummaryRow, pc::White, pc::Blue, tag.Tag);
 }
 
-void EditLine(Kit& kit, LanguageObject& object, int line) {
+uint8_t EditLine(Kit& kit, LanguageObject& object, int line) {
   TextField field = kTextFields[line - 1];
   std::string text = object.Text(field);
-  EditString(kit, kValueColumn, kFirstValueRow + line - 1, kFieldWidth, "", 0, text);
+  const uint8_t ending =
+      EditString(kit, kValueColumn, kFirstValueRow + line - 1, kFieldWidth, "", 0, text);
   object.SetText(field, text);
+  return ending;
 }
 
 }  // namespace
 
-void EditForm(Kit& kit, LanguageObject& object) {
+uint8_t EditForm(Kit& kit, LanguageObject& object) {
   if (object.IsBlank()) ClearObject(object);
   int focus = 1;
+  uint8_t ending = 0;
   do {
     ShowValues(kit, object);
     if (focus < kAttributesLine) {
-      EditLine(kit, object, focus);
-      MoveFocus(kit.LastKey, focus, kLastLine);
+      ending = EditLine(kit, object, focus);
+      MoveFocus(ending, focus, kLastLine);
     } else if (focus == kAttributesLine) {
       SelectAttributes(kit, object);
       // The key that closed the selector must not end the form.
       focus = 4;
-      kit.LastKey = key::Space;
+      ending = key::Space;
     } else {
       focus = 1;
     }
-  } while (!IsClosingKey(kit.LastKey));
+  } while (!IsClosingKey(ending));
+  return ending;  // the last field's, so LastKey holds it too
 }
 
-void EditString(Kit& kit, int x, int y, int width, std::string_view prompt, int boxStyle,
-                std::string& text) {
+uint8_t EditString(Kit& kit, int x, int y, int width, std::string_view prompt, int boxStyle,
+                   std::string& text) {
   kit.CursorNormal();
   std::string copy = text.substr(0, kMaxTextLength);
-  kit.EditTextField(x, y, width, prompt, boxStyle, copy);
+  const uint8_t ending = kit.EditTextField(x, y, width, prompt, boxStyle, copy);
   text = copy;
   kit.PaintArea(x, y, x + width, y, pc::White, pc::Blue);
   kit.CursorHidden();
+  return ending;
 }

@@ -7,10 +7,11 @@
 #include "screenkit/kit.h"
 #include "store/language_object.h"
 
-// One pass of the form, starting on "Description". Returns with the ending key in
-// kit.LastKey: Esc, the right button, F2, F10, PgUp or PgDn.
-void EditForm(Kit& kit, LanguageObject& object);
+// One pass of the form, starting on "Description". Returns the ending key, which
+// kit.LastKey holds too: Esc, the right button, F2, F10, PgUp or PgDn.
+uint8_t EditForm(Kit& kit, LanguageObject& object);
 
 // Edits text in a field of width at (x, y) and leaves the row white on blue again.
-void EditString(Kit& kit, int x, int y, int width, std::string_view prompt, int boxStyle,
-                std::string& text);
+// Returns the key that ended the edit.
+uint8_t EditString(Kit& kit, int x, int y, int width, std::string_view prompt, int boxStyle,
+                   std::string& text);

@@ -1,5 +1,7 @@
 #include "menuset/command_line.h"
 
+#include <unistd.h>
+
 #include <charconv>
 #include <cmath>
 #include <cstdlib>
@@ -11,6 +13,7 @@
 #include "menuset/extract_mode.h"
 #include "menuset/list_mode.h"
 #include "menuset/menu_set_files.h"
+#include "menuset/preview_terminal.h"
 #include "menuset/show_mode.h"
 #include "menuset/verify_mode.h"
 #include "platform/escaped_text.h"
@@ -27,6 +30,7 @@ enum : unsigned {
   kWait = 1u << 3,
   kInto = 1u << 4,
   kForce = 1u << 5,
+  kTerminalPalette = 1u << 6,
 };
 
 using TamzorinMode = cli::Mode<ModeArguments>;
@@ -45,7 +49,7 @@ const TamzorinMode kModes[] = {
       .Takes = kName,
       .Needs = kName},
      [](const ModeArguments& a, std::ostream& out, std::ostream& err) {
-       return ListMenuSet(a.Name, out, err);
+       return ListMenuSet(a.Name, isatty(STDOUT_FILENO) == 1, out, err);
      }},
     {{.Flag = "--verify",
       .Usage = "NAME",
@@ -64,12 +68,13 @@ const TamzorinMode kModes[] = {
        return ExtractMenuSet(a.Name, a.Into, a.Force, out, err);
      }},
     {{.Flag = "--show",
-      .Usage = "NAME ENTRY",
+      .Usage = "NAME ENTRY [--terminal-palette]",
       .Description = "one entry's body: raw into a pipe, a preview on a terminal",
-      .Takes = kName | kEntry,
+      .Takes = kName | kEntry | kTerminalPalette,
       .Needs = kName | kEntry},
      [](const ModeArguments& a, std::ostream& out, std::ostream& err) {
-       return ShowEntry(a.Name, a.Entry, ShowAsForStandardOutput(), out, err);
+       return ShowEntry(a.Name, a.Entry, ShowAsForStandardOutput(), out, err,
+                        PreviewLookOfStandardOutput(a.TerminalPalette));
      }},
     {{.Flag = "--compact",
       .Usage = "NAME",
@@ -136,6 +141,9 @@ int RunTamzorin(std::span<const std::string> arguments, std::istream& in, std::o
   shell.AddValue("--into", args.Into, "DIR", "--extract: the folder to write to (default: .)",
                  nullptr, kInto);
   shell.AddFlag("--force", args.Force, "--extract: write over files that exist", kForce);
+  shell.AddFlag("--terminal-palette", args.TerminalPalette,
+                "--show: the preview in the terminal's own 16 colours, not the PC's",
+                kTerminalPalette);
   shell.AddOperand("NAME", args.Name, CheckName, kName);
   shell.AddOperand("ENTRY", entry, CheckEntry, kEntry);
   shell.AddModes(std::span<const TamzorinMode>(kModes), noValues);

@@ -41,28 +41,23 @@ class InspectCliTest : public ::testing::Test {
 TEST_F(InspectCliTest, ListAndVerifyTellASoundSetFromADamagedOne) {
   RunResult listed = RunTamzorinWith({"--list", "NAME"});
   EXPECT_EQ(listed.ExitCode, 0);
-  EXPECT_EQ(LineCount(listed.Out), 102 + 1);
-  EXPECT_TRUE(
-      listed.Out.starts_with("entry   2  file 5002  body      7 bytes  header at          0  ok\n"
-                             "entry   3  file 5003  body     55 bytes  header at         16  ok\n"))
+  EXPECT_EQ(LineCount(listed.Out), 102);  // no totals line into a file
+  EXPECT_TRUE(listed.Out.starts_with("2\t5002\t7\t0\tok\n"
+                                     "3\t5003\t55\t16\tok\n"
+                                     "4\tdefault\t42\t80\tok\n"))
       << listed.Out;
   const int64_t size = 16 + 9 + 55 + 100 * 51;
-  EXPECT_TRUE(listed.Out.ends_with("NAME.DSP: " + std::to_string(size) +
-                                   " bytes, 0 of them in no entry that a slot points at\n"));
   RunResult verified = RunTamzorinWith({"--verify", "NAME"});
   EXPECT_EQ(verified.ExitCode, 0);
   EXPECT_EQ(verified.Out + verified.Err, "");
 
   fs::resize_file("NAME.DSP", size - 1);
   listed = RunTamzorinWith({"--list", "NAME"});
-  const std::string lastHeader = std::to_string(size - 51);
-  EXPECT_TRUE(listed.Out.find("entry 499  file 5499  body     42 bytes  header at " +
-                              std::string(10 - lastHeader.size(), ' ') + lastHeader +
-                              "  outside the data file\n") != std::string::npos)
-      << listed.Out;
+  const std::string lastRow = "499\t-\t42\t" + std::to_string(size - 51) + "\tshort\n";
+  EXPECT_TRUE(listed.Out.ends_with(lastRow)) << listed.Out;
   verified = RunTamzorinWith({"--verify", "NAME"});
   EXPECT_EQ(verified.ExitCode, 1);
-  EXPECT_EQ(verified.Out, "NAME.DSI: entry 499 (5499): outside the data file\n");
+  EXPECT_EQ(verified.Out, lastRow);
 
   fs::remove("NAME.DSP");
   fs::remove("NAME.DSI");
@@ -70,7 +65,7 @@ TEST_F(InspectCliTest, ListAndVerifyTellASoundSetFromADamagedOne) {
   PatchFile("NAME.DSP", 16 + 4, Int32Bytes(54));
   verified = RunTamzorinWith({"--verify", "NAME"});
   EXPECT_EQ(verified.ExitCode, 1);
-  EXPECT_EQ(verified.Out, "NAME.DSI: entry 3 (5003): header size differs: the header says 54\n");
+  EXPECT_EQ(verified.Out, "3\t5003\t55\t16\tmismatch\n");
   EXPECT_EQ(RunTamzorinWith({"--list", "NAME"}).ExitCode, 0);
 
   verified = RunTamzorinWith({"--verify", "OTHER"});
@@ -143,13 +138,41 @@ TEST_F(InspectCliTest, ShowGivesATerminalAPreviewInItsColours) {
   EXPECT_EQ(session.RowText(2), "end");
   PtyCell red = session.CellAt(1, 1);
   EXPECT_EQ(red.FgIndex, 9);
-  EXPECT_EQ(red.BgIndex, -1);
-  EXPECT_EQ(session.CellAt(4, 1).FgIndex, -1);
+  EXPECT_EQ(red.BgIndex, 0);  // the PC's black, never the terminal's own background
+  EXPECT_EQ(session.CellAt(4, 1).FgIndex, 7);
   EXPECT_EQ(session.CellAt(5, 1).BgIndex, 4);
-  EXPECT_EQ(session.CellAt(10, 1).BgIndex, -1);
+  EXPECT_EQ(session.CellAt(10, 1).BgIndex, 0);
+  EXPECT_EQ(session.CellAt(80, 1).BgIndex, 0);
   EXPECT_EQ(session.Output().find("\x1b]"), std::string::npos);
   EXPECT_EQ(session.Output().find("owned"), std::string::npos);
   EXPECT_EQ(session.Output().find("\x1b[1;31m"), std::string::npos);
+}
+
+// Sets made by other tools may hold entries of any size: a long run of text once made
+// libvterm's stack overflow, and every scrolled line kept took gigabytes.
+TEST_F(InspectCliTest, ShowOfAHugeEntryStaysWithinItsBounds) {
+  BuildMenuSet("HUGE", {{3, std::string(2'100'000, 'A')}, {5, std::string(1'000'000, '\n')}});
+  struct Case {
+    const char* Entry;
+    std::vector<std::string> Notices;
+  };
+  const Case kCases[] = {
+      {"3",
+       {"[3083 earlier lines scrolled away: the preview keeps the last 10000]",
+        "[the preview ends after 1048576 bytes: the other 1051424 bytes of the entry were left "
+        "out]"}},
+      {"5", {"[989976 earlier lines scrolled away: the preview keeps the last 10000]"}},
+  };
+  for (const Case& c : kCases) {
+    PtySession session({TAMZORIN_BINARY, "--show", "HUGE", c.Entry}, folder_.Path().string());
+    ASSERT_TRUE(session.Start());
+    int status = 0;
+    ASSERT_TRUE(session.WaitExit(status, std::chrono::seconds(60))) << c.Entry;
+    ASSERT_TRUE(WIFEXITED(status)) << c.Entry << " ended by signal " << WTERMSIG(status);
+    EXPECT_EQ(WEXITSTATUS(status), 0) << c.Entry;
+    for (const std::string& notice : c.Notices)
+      EXPECT_NE(session.Output().find(notice + "\r\n"), std::string::npos) << notice;
+  }
 }
 
 TEST_F(InspectCliTest, CompactLeavesOneBuildsWorthOfTheSameEntries) {

@@ -140,11 +140,16 @@ std::optional<MenuSetContents> ReadMenuSet(const std::string& name, uint8_t data
 }
 
 int ReadEntryBody(dos::File& data, const UsedSlot& used, std::vector<uint8_t>& body) {
-  body.resize(static_cast<std::size_t>(used.Slot.BodySize));
+  return ReadEntryPart(data, used, 0, static_cast<std::size_t>(used.Slot.BodySize), body);
+}
+
+int ReadEntryPart(dos::File& data, const UsedSlot& used, int64_t from, std::size_t count,
+                  std::vector<uint8_t>& bytes) {
+  bytes.resize(count);
   std::size_t done = 0;
-  int status = data.ReadAt(int64_t{used.Slot.HeaderPosition} + kEntryHeaderSize, body.data(),
-                           body.size(), done);
-  return status == dos::kOk && done != body.size() ? dos::kDiskReadError : status;
+  int status = data.ReadAt(int64_t{used.Slot.HeaderPosition} + kEntryHeaderSize + from,
+                           bytes.data(), bytes.size(), done);
+  return status == dos::kOk && done != bytes.size() ? dos::kDiskReadError : status;
 }
 
 }  // namespace menuset

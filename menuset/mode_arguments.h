@@ -10,6 +10,7 @@ namespace menuset {
 struct ModeArguments {
   std::string Name;                   // as it would be typed at the question
   int Entry = 0;                      // --show: the entry number, 0-500
+  bool TerminalPalette = false;       // --show: the terminal's own 16 colours
   std::string Into = ".";             // --extract: the folder written to
   bool Force = false;                 // --extract: write over existing files
   bool Quiet = false;                 // build: only failure lines on stdout

@@ -1,13 +1,10 @@
 #include "menuset/show_mode.h"
 
-#include <langinfo.h>
 #include <unistd.h>
 
-#include <clocale>
-#include <cstring>
+#include <algorithm>
 #include <vector>
 
-#include "menuset/ansi_preview.h"
 #include "menuset/error_line.h"
 #include "menuset/menu_set_reader.h"
 #include "platform/dos_errors.h"
@@ -17,14 +14,36 @@ namespace menuset {
 
 namespace {
 
-bool Utf8Locale() {
-  std::setlocale(LC_CTYPE, "");
-  return std::strcmp(nl_langinfo(CODESET), "UTF-8") == 0;
+// A raw body goes out in pieces, so that a slot naming 2 GiB costs no more memory.
+constexpr std::size_t kRawPiece = std::size_t{64} << 10;
+
+int WriteRaw(dos::File& data, const UsedSlot& used, std::ostream& out) {
+  std::vector<uint8_t> piece;
+  const int64_t size = used.Slot.BodySize;
+  for (int64_t from = 0; from < size && out; from += static_cast<int64_t>(piece.size())) {
+    const auto count = static_cast<std::size_t>(std::min<int64_t>(size - from, kRawPiece));
+    if (int status = ReadEntryPart(data, used, from, count, piece); status != dos::kOk)
+      return status;
+    out.write(reinterpret_cast<const char*>(piece.data()),
+              static_cast<std::streamsize>(piece.size()));
+  }
+  return dos::kOk;
+}
+
+int WritePreview(dos::File& data, const UsedSlot& used, const PreviewLook& look,
+                 std::ostream& out) {
+  std::vector<uint8_t> start;
+  const auto count =
+      std::min<std::size_t>(static_cast<std::size_t>(used.Slot.BodySize), kPreviewedBytes);
+  if (int status = ReadEntryPart(data, used, 0, count, start); status != dos::kOk) return status;
+  PreviewAnsi(start, used.Slot.BodySize, look, out);
+  return dos::kOk;
 }
 
 }  // namespace
 
-int ShowEntry(const std::string& name, int entry, ShowAs as, std::ostream& out, std::ostream& err) {
+int ShowEntry(const std::string& name, int entry, ShowAs as, std::ostream& out, std::ostream& err,
+              const PreviewLook& look) {
   dos::File data;
   std::optional<MenuSetContents> set = ReadMenuSet(name, dos::kModeRead, data, err);
   if (!set) return 1;
@@ -38,16 +57,12 @@ int ShowEntry(const std::string& name, int entry, ShowAs as, std::ostream& out, 
     ErrorLine(err) << SlotProblemLine(*set, *used) << '\n';
     return 1;
   }
-  std::vector<uint8_t> body;
-  if (int status = ReadEntryBody(data, *used, body); status != dos::kOk) {
+  const int status =
+      as == ShowAs::Preview ? WritePreview(data, *used, look, out) : WriteRaw(data, *used, out);
+  if (status != dos::kOk) {
     ErrorLine(err) << Escaped(set->DataName) << ": " << dos::ErrorMessage(status) << '\n';
     return 1;
   }
-  if (as == ShowAs::Preview)
-    out << PreviewAnsi(body, Utf8Locale());
-  else
-    out.write(reinterpret_cast<const char*>(body.data()),
-              static_cast<std::streamsize>(body.size()));
   return 0;
 }
 

@@ -9,6 +9,11 @@
 #
 # BUILD_DIR is a configured and built tree (default: build). --prefix-only skips the
 # package half, which needs root (or sudo), dpkg, lintian and hardening-check.
+#
+# A cross-built tree (cmake/toolchains/, e.g. build-arm64) makes the package of its
+# architecture. Its programs run under qemu-user (through binfmt_misc, as
+# scripts/cross_test.sh sets it up); its package is not installed: the programs are
+# taken out of it with dpkg-deb -x and run there.
 set -euo pipefail
 
 source_dir=$(cd "$(dirname "$0")/.." && pwd)
@@ -20,6 +25,12 @@ for arg in "$@"; do
     *) build=$(cd "$arg" && pwd) ;;
   esac
 done
+
+cache_value() { sed -n "s/^$1:[A-Z]*=//p" "$build/CMakeCache.txt"; }
+toolchain=$(cache_value CMAKE_TOOLCHAIN_FILE)
+emulator=$(cache_value LANGFILER_QEMU_PROGRAM)
+arch=$(sed -n 's/^set(CPACK_DEBIAN_PACKAGE_ARCHITECTURE "\(.*\)")$/\1/p' "$build/CPackConfig.cmake")
+[ -n "$arch" ] || arch=$(dpkg --print-architecture)
 
 package=brivanta-langkit
 pages=(langfiler tamzorin)
@@ -200,13 +211,14 @@ check_lintian() {
 }
 
 check_hardening() {
-  local deb=$1 unpacked=$work/unpacked
-  dpkg-deb -x "$deb" "$unpacked"
+  local unpacked=$1
   # Debian 12's C start files carry no IBT/SHSTK marks, so no program linked there
   # can have control flow protection; every other feature is required.
   hardening-check --nocfprotection "$unpacked/usr/bin/langfiler" "$unpacked/usr/bin/tamzorin" \
     >"$work/hardening.log" 2>&1 || fail "hardening-check fails: $(cat "$work/hardening.log")"
-  sed 's/^/  /' "$work/hardening.log"
+  # objdump cannot disassemble another architecture's code, where the stack clash check
+  # looks; that check is informational (unknown) on every architecture of Debian 12.
+  grep -v -e "can't disassemble" -e '^$' "$work/hardening.log" | sed 's/^/  /'
   say "  ok: hardening-check passes (PIE, stack protector, fortify, relro, immediate binding)"
 }
 
@@ -218,7 +230,7 @@ check_reproducible() {
   build_type=$(sed -n 's/^CMAKE_BUILD_TYPE:[A-Z]*=//p' "$build/CMakeCache.txt")
   say "== a programs-only build ($build_type) in $tree"
   cmake -S "$source_dir" -B "$tree" -DCMAKE_BUILD_TYPE="$build_type" \
-    -DLANGFILER_TESTS=OFF -DLANGFILER_BENCH=OFF >"$work/programs.log" 2>&1 ||
+    ${toolchain:+-DCMAKE_TOOLCHAIN_FILE="$toolchain"} -DLANGFILER_TESTS=OFF -DLANGFILER_BENCH=OFF >"$work/programs.log" 2>&1 ||
     fail "the programs-only build does not configure: $(cat "$work/programs.log")"
   cmake --build "$tree" -j "$(nproc)" >>"$work/programs.log" 2>&1 ||
     fail "the programs-only build fails: $(cat "$work/programs.log")"
@@ -237,6 +249,59 @@ check_reproducible() {
   say "  ok: the same package to the byte ($(sha256sum "$deb" | cut -c1-16))"
 }
 
+# What file(1) says of a program built for each architecture.
+machine_of() {
+  case $1 in
+    amd64) echo "x86-64" ;;
+    arm64) echo "ARM aarch64" ;;
+    armhf) echo "ARM, EABI5" ;;
+    *) echo "$1" ;;
+  esac
+}
+
+# The programs as the package holds them, run where they were taken out to: under
+# qemu-user with the machine's multiarch libraries for another architecture.
+check_unpacked_programs() {
+  local deb=$1 bin=$2/usr/bin run=()
+  [ -z "$emulator" ] || run=("$emulator")
+  say "== the package's programs, taken out of it${emulator:+, under $(basename "$emulator")}"
+  local name version machine
+  version=$(dpkg-deb -f "$deb" Version)
+  machine=$(machine_of "$arch")
+  for name in langfiler tamzorin; do
+    file -b "$bin/$name" | grep -qF "$machine" || fail "$name is not for $arch: $(file -b "$bin/$name")"
+    "${run[@]}" "$bin/$name" --version | grep -qx "$name $version" ||
+      fail "$name --version does not say $name $version"
+  done
+  say "  ok: both are $machine programs and say their version, $version"
+
+  local folder
+  folder=$(mktemp -d "$work/unpacked.XXXX")
+  printf 'Welcome to the board\r\n' >"$folder/5002"
+  printf '\033[1;33mYour choice: \033[0m' >"$folder/5004"
+  (cd "$folder" && "${run[@]}" "$bin/tamzorin" --quiet MAIN 2>summary) ||
+    fail "tamzorin MAIN failed: $(cat "$folder/summary")"
+  (cd "$folder" && "${run[@]}" "$bin/tamzorin" --verify MAIN >verify.txt) ||
+    fail "tamzorin --verify MAIN finds the set damaged: $(cat "$folder/verify.txt")"
+  (cd "$folder" && "${run[@]}" "$bin/tamzorin" --show MAIN 4 >shown) || fail "tamzorin --show failed"
+  cmp -s "$folder/shown" "$folder/5004" || fail "entry 4 of MAIN is not the source 5004"
+  say "  ok: tamzorin builds a menu set, --verify passes it, --show gives back an entry"
+
+  cat >"$folder/records.json" <<'EOF'
+{"records": [
+  {"description": "English", "language": "ENGLISH", "menuPath": "MENUS\\EN", "accessCode": "S10",
+   "flags": {"ansi": true}},
+  {"description": "Deutsch", "language": "GERMAN", "menuPath": "MENUS\\DE"}]}
+EOF
+  (cd "$folder" && "${run[@]}" "$bin/langfiler" --import records.json) || fail "langfiler --import failed"
+  [ "$(stat -c %s "$folder/langfile.dat")" -eq 2102 ] || fail "langfile.dat is not two records"
+  (cd "$folder" && "${run[@]}" "$bin/langfiler" --list >list.txt) || fail "langfiler --list failed"
+  grep -qF "$(printf '0\tEnglish\tENGLISH\tMENUS\\EN\tS10')" "$folder/list.txt" &&
+    grep -qF "$(printf '1\tDeutsch\tGERMAN\tMENUS\\DE')" "$folder/list.txt" ||
+    fail "langfiler --list does not show the imported records: $(cat "$folder/list.txt")"
+  say "  ok: langfiler imports two records into langfile.dat and lists them"
+}
+
 check_debian_package() {
   say "== cpack -G DEB"
   if dpkg-query -W -f='${Status}' "$package" 2>/dev/null | grep -q "install ok installed"; then
@@ -253,9 +318,16 @@ check_debian_package() {
     [[ $depends == *"$library"* ]] || fail "the package does not depend on $library"
   done
   say "  ok: depends on ${libraries[*]}"
+  [ "$(dpkg-deb -f "$deb" Architecture)" = "$arch" ] || fail "the package is not for $arch"
+  say "  ok: Architecture: $arch"
   check_lintian "$deb"
-  check_hardening "$deb"
+  local unpacked=$work/unpacked
+  dpkg-deb -x "$deb" "$unpacked"
+  check_hardening "$unpacked"
+  check_unpacked_programs "$deb" "$unpacked"
   check_reproducible "$deb"
+  # A package of another architecture is checked, not installed.
+  [ "$arch" = "$(dpkg --print-architecture)" ] || return 0
 
   say "== dpkg -i $(basename "$deb")"
   # Slim images exclude manual pages and documents from dpkg; this package's own are

@@ -1,6 +1,8 @@
 #include "platform/colour_map.h"
 
 #include <array>
+#include <cstdlib>
+#include <string_view>
 
 namespace {
 
@@ -70,6 +72,13 @@ ColourDepth DepthFor(int colours, bool direct, bool terminalPalette) {
   if (colours >= 256 && !terminalPalette)
     return direct ? ColourDepth::Direct : ColourDepth::Palette256;
   return colours >= 16 ? ColourDepth::Sixteen : ColourDepth::Eight;
+}
+
+// GNU screen hands the variable on to its windows but not the colours.
+bool TakesDirectColour() {
+  const char* value = std::getenv("COLORTERM");
+  std::string_view colorterm = value ? value : "";
+  return (colorterm == "truecolor" || colorterm == "24bit") && std::getenv("STY") == nullptr;
 }
 
 CellLook LookOf(uint8_t attr, ColourDepth depth) {

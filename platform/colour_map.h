@@ -28,4 +28,7 @@ uint32_t PaletteRgb(int entry);
 // 0-15) or 24-bit colour, unless the user keeps the terminal's own 16.
 ColourDepth DepthFor(int colours, bool direct, bool terminalPalette);
 
+// The environment says the terminal takes 24-bit colour (COLORTERM).
+bool TakesDirectColour();
+
 CellLook LookOf(uint8_t attr, ColourDepth depth);

@@ -7,6 +7,8 @@
 #include <cstdint>
 #include <string>
 
+#include "platform/large_files.h"
+
 namespace dos {
 
 // Open-mode byte: access in bits 0-2, sharing in bits 4-6.

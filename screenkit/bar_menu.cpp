@@ -31,15 +31,9 @@ std::string_view TopicText(const BarMenu& menu, int topic) {
   return text.substr(0, std::min(text.size(), kMaxTopicLength));
 }
 
-struct MenuLayout {
-  int X1, Y1, X2, Y2;
-  int InsideWidth;
-  int TopicX, TopicY;  // the first topic cell's corner
-  int CellWidth;
-  int Columns;
-};
+}  // namespace
 
-MenuLayout LayOut(const BarMenu& menu) {
+MenuLayout LayOutBarMenu(const BarMenu& menu) {
   const int count = TopicCountOf(menu);
   std::size_t longestTopic = 0;
   for (int topic = 1; topic <= count; ++topic)
@@ -50,6 +44,7 @@ MenuLayout LayOut(const BarMenu& menu) {
                        : static_cast<int>(std::max(menu.Heading1.size(), menu.Heading2.size())) + 2;
 
   MenuLayout layout{};
+  layout.Topics = count;
   layout.Columns = std::max<int>(menu.Columns, 1);
   layout.CellWidth = static_cast<int>(longestTopic) + 2 * menu.Margin;
   const int topicRows = (count + layout.Columns - 1) / layout.Columns;
@@ -65,6 +60,8 @@ MenuLayout LayOut(const BarMenu& menu) {
   layout.TopicY = layout.Y1 + 1 + headingRows + (headingRows > 0);
   return layout;
 }
+
+namespace {
 
 void DrawTopic(Kit& kit, const BarMenu& menu, const MenuLayout& layout, int topic, bool lit) {
   const int x = layout.TopicX + (topic - 1) % layout.Columns * layout.CellWidth;
@@ -152,35 +149,16 @@ void InitBarMenu(BarMenu& menu) {
   menu = BarMenu{};
 }
 
-void Kit::ShowBarMenu(BarMenu& menu, bool inWindow, int16_t& choice, int16_t& result) {
-  const int count = TopicCountOf(menu);
-  if (count == 0) {  // nothing to choose from
-    result = 1;
-    return;
-  }
-  const MenuLayout layout = LayOut(menu);
-  const CursorState cursor = screen_.Cursor;
-  if (inWindow)
-    OpenWindow(layout.X1, layout.Y1, layout.X2, layout.Y2, menu.BorderFg, menu.TextBg,
-               menu.FrameStyle);
-  else
-    DrawWindow(layout.X1, layout.Y1, layout.X2, layout.Y2, menu.BorderFg, menu.TextBg,
-               menu.FrameStyle);
-  CursorHidden();
-
-  int lit = choice >= 1 && choice <= count ? choice : 1;
-  DrawInside(*this, menu, layout, lit);
+MenuPick PickTopic(Kit& kit, const BarMenu& menu, const MenuLayout& layout, int16_t choice) {
+  int lit = choice >= 1 && choice <= layout.Topics ? choice : 1;
+  DrawInside(kit, menu, layout, lit);
   MenuMove move{lit};
   while (!move.Ends) {
-    move = MoveByKey(menu, lit, GetKeyCode());
+    move = MoveByKey(menu, lit, kit.GetKeyCode());
     if (move.Lit == lit) continue;
-    DrawTopic(*this, menu, layout, lit, false);
-    DrawTopic(*this, menu, layout, move.Lit, true);
+    DrawTopic(kit, menu, layout, lit, false);
+    DrawTopic(kit, menu, layout, move.Lit, true);
     lit = move.Lit;
   }
-
-  if (inWindow) CloseWindow();
-  screen_.Cursor = cursor;
-  choice = static_cast<int16_t>(lit);
-  result = move.Result;
+  return {static_cast<int16_t>(lit), move.Result};
 }

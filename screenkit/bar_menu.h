@@ -28,3 +28,27 @@ struct BarMenu {
 };
 
 void InitBarMenu(BarMenu& menu);
+
+// Where a menu's window and topics lie on the screen.
+struct MenuLayout {
+  int Topics;  // how many of the topics are shown
+  int X1, Y1, X2, Y2;
+  int InsideWidth;
+  int TopicX, TopicY;  // the first topic cell's corner
+  int CellWidth;
+  int Columns;
+};
+
+MenuLayout LayOutBarMenu(const BarMenu& menu);
+
+struct MenuPick {
+  int16_t Choice;  // the topic lit at the end
+  int16_t Result;  // 1 when Esc or the right button left the menu, else 0
+};
+
+class Kit;
+
+// Draws the inside of the menu's drawn window, lights choice (else the first topic)
+// and moves the bar by keys until a topic is picked or the menu is left. Kit's
+// ShowBarMenu is the way in.
+MenuPick PickTopic(Kit& kit, const BarMenu& menu, const MenuLayout& layout, int16_t choice);

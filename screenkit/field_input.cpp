@@ -1,7 +1,5 @@
-// Field input: one text field or one Y/N cell, edited until an ending key.
-//
-// The prompt is written at (x, y) in the colours already there and the field follows
-// it. Box styles are not drawn: every field is edited as with box style 0.
+#include "screenkit/field_input.h"
+
 #include <algorithm>
 #include <string>
 
@@ -104,47 +102,42 @@ struct FieldEdit {
 
 }  // namespace
 
-void Kit::EditTextField(int x, int y, int width, std::string_view prompt,
-                        [[maybe_unused]] int boxStyle, std::string& text) {
-  const int fieldX = WritePrompt(*this, x, y, prompt);
+uint8_t EditText(Kit& kit, int x, int y, int width, std::string_view prompt, std::string& text) {
+  const FieldSettings& fields = kit.Fields;
+  const int fieldX = WritePrompt(kit, x, y, prompt);
   const auto fieldWidth = static_cast<std::size_t>(std::clamp<int>(width, 1, kMaxTextLength));
   FieldEdit edit{text.substr(0, fieldWidth), fieldWidth};
   for (;;) {
     std::string shown = edit.Value;
-    shown.resize(fieldWidth, static_cast<char>(Fields.PadChar));
-    WriteAt(fieldX, y, Fields.FieldFg, Fields.FieldBg, shown);
-    GotoXY(fieldX + edit.CursorColumn(), y);
+    shown.resize(fieldWidth, static_cast<char>(fields.PadChar));
+    kit.WriteAt(fieldX, y, fields.FieldFg, fields.FieldBg, shown);
+    kit.GotoXY(fieldX + edit.CursorColumn(), y);
 
-    const uint8_t code = GetKeyCode();
-    if (EndsField(Fields, code)) {
-      if (EndsAndStores(Fields, code)) text = edit.Value;
-      LastKey = code;
-      return;
+    const uint8_t code = kit.GetKeyCode();
+    if (EndsField(fields, code)) {
+      if (EndsAndStores(fields, code)) text = edit.Value;
+      return code;
     }
-    if (!edit.Apply(code)) Tone(kRefusedHertz, kRefusedMilliseconds);
+    if (!edit.Apply(code)) kit.Tone(kRefusedHertz, kRefusedMilliseconds);
   }
 }
 
-void Kit::EditYesNoField(int x, int y, std::string_view prompt, [[maybe_unused]] int boxStyle,
-                         bool& flag) {
-  const int fieldX = WritePrompt(*this, x, y, prompt);
+uint8_t EditYesNo(Kit& kit, int x, int y, std::string_view prompt, bool& flag) {
+  const FieldSettings& fields = kit.Fields;
+  const int fieldX = WritePrompt(kit, x, y, prompt);
   const auto draw = [&] {
-    WriteAt(fieldX, y, Fields.FieldFg, Fields.FieldBg, flag ? "Y" : "N");
-    GotoXY(fieldX, y);
+    kit.WriteAt(fieldX, y, fields.FieldFg, fields.FieldBg, flag ? "Y" : "N");
+    kit.GotoXY(fieldX, y);
   };
   for (;;) {
     draw();
-    const uint8_t code = GetKeyCode();
+    const uint8_t code = kit.GetKeyCode();
     if (code == 'Y' || code == 'y' || code == 'N' || code == 'n') {
       flag = code == 'Y' || code == 'y';
       draw();
-      LastKey = code;
-      return;
+      return code;
     }
-    if (EndsField(Fields, code)) {
-      LastKey = code;
-      return;
-    }
-    if (!IsYesNoEditingKey(code)) Tone(kRefusedHertz, kRefusedMilliseconds);
+    if (EndsField(fields, code)) return code;
+    if (!IsYesNoEditingKey(code)) kit.Tone(kRefusedHertz, kRefusedMilliseconds);
   }
 }

@@ -6,6 +6,7 @@
 #include <optional>
 
 #include "platform/cp437.h"
+#include "screenkit/field_input.h"
 
 namespace {
 
@@ -144,6 +145,39 @@ void Kit::GotoXY(int x, int y) {
   if (!CellScreen::Contains(x, y)) return;
   screen_.Cursor.X = x;
   screen_.Cursor.Y = y;
+}
+
+void Kit::ShowBarMenu(BarMenu& menu, bool inWindow, int16_t& choice, int16_t& result) {
+  const MenuLayout layout = LayOutBarMenu(menu);
+  if (layout.Topics == 0) {  // nothing to choose from
+    result = 1;
+    return;
+  }
+  const CursorState cursor = screen_.Cursor;
+  if (inWindow)
+    OpenWindow(layout.X1, layout.Y1, layout.X2, layout.Y2, menu.BorderFg, menu.TextBg,
+               menu.FrameStyle);
+  else
+    DrawWindow(layout.X1, layout.Y1, layout.X2, layout.Y2, menu.BorderFg, menu.TextBg,
+               menu.FrameStyle);
+  CursorHidden();
+  const MenuPick pick = PickTopic(*this, menu, layout, choice);
+  if (inWindow) CloseWindow();
+  screen_.Cursor = cursor;
+  choice = pick.Choice;
+  result = pick.Result;
+}
+
+uint8_t Kit::EditTextField(int x, int y, int width, std::string_view prompt,
+                           [[maybe_unused]] int boxStyle, std::string& text) {
+  LastKey = EditText(*this, x, y, width, prompt, text);
+  return LastKey;
+}
+
+uint8_t Kit::EditYesNoField(int x, int y, std::string_view prompt, [[maybe_unused]] int boxStyle,
+                            bool& flag) {
+  LastKey = EditYesNo(*this, x, y, prompt, flag);
+  return LastKey;
 }
 
 uint8_t Kit::GetKeyCode() {

@@ -52,9 +52,11 @@ class Kit {
   void Tone(int hertz, int milliseconds);
 
   void ShowBarMenu(BarMenu& menu, bool inWindow, int16_t& choice, int16_t& result);
-  void EditTextField(int x, int y, int width, std::string_view prompt, int boxStyle,
-                     std::string& text);
-  void EditYesNoField(int x, int y, std::string_view prompt, int boxStyle, bool& flag);
+  // Each returns the key that ended the edit, and leaves it in LastKey. Box styles are
+  // not drawn: every field is edited as with box style 0.
+  uint8_t EditTextField(int x, int y, int width, std::string_view prompt, int boxStyle,
+                        std::string& text);
+  uint8_t EditYesNoField(int x, int y, std::string_view prompt, int boxStyle, bool& flag);
 
   const CellScreen& Screen() const { return screen_; }
 

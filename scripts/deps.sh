@@ -1,6 +1,10 @@
 #!/usr/bin/env bash
-# Installs what building and testing need on Debian 12; with --package-checks also the
-# tools packaging/install_test.sh checks the Debian package with (lintian, hardening-check).
+# Installs what building and testing need on Debian 12.
+#   scripts/deps.sh                    the native build and tests
+#   scripts/deps.sh --package-checks   also the tools packaging/install_test.sh checks the
+#                                      Debian package with (lintian, hardening-check)
+#   scripts/deps.sh --cross ARCH       also Debian's cross compiler for ARCH (arm64 or armhf),
+#                                      the ARCH libraries and qemu-user to run its tests
 set -euo pipefail
 packages=(
   build-essential cmake pkg-config clang libclang-rt-14-dev
@@ -9,7 +13,31 @@ packages=(
   libcli11-dev nlohmann-json3-dev
   util-linux tmux screen strace man-db groff-base dpkg-dev file bash-completion
 )
-if [ "${1:-}" = --package-checks ]; then packages+=(lintian devscripts); fi
+foreign_arch=""
+case "${1:-}" in
+  "") ;;
+  --package-checks) packages+=(lintian devscripts) ;;
+  --cross)
+    foreign_arch=${2:-}
+    case $foreign_arch in
+      arm64) packages+=(g++-aarch64-linux-gnu) ;;
+      armhf) packages+=(g++-arm-linux-gnueabihf) ;;
+      *)
+        echo "usage: $0 [--package-checks | --cross arm64|armhf]" >&2
+        exit 2
+        ;;
+    esac
+    packages+=(qemu-user-static binfmt-support)
+    # The target's libraries beside the machine's own (Debian multiarch).
+    for p in libncurses-dev libgtest-dev libgmock-dev libbenchmark-dev libvterm-dev libstdc++6; do
+      packages+=("$p:$foreign_arch")
+    done
+    ;;
+  *)
+    echo "usage: $0 [--package-checks | --cross arm64|armhf]" >&2
+    exit 2
+    ;;
+esac
 missing=()
 for p in "${packages[@]}"; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
@@ -18,6 +46,9 @@ done
 sudo=""
 [ "$(id -u)" -eq 0 ] || sudo="sudo"
 export DEBIAN_FRONTEND=noninteractive
+if [ -n "$foreign_arch" ] && ! dpkg --print-foreign-architectures | grep -qx "$foreign_arch"; then
+  $sudo dpkg --add-architecture "$foreign_arch"
+fi
 # Another apt (an unattended upgrade) may hold the dpkg lock for a while: wait for it.
 lock=(-o DPkg::Lock::Timeout=600)
 $sudo apt-get "${lock[@]}" update -q

@@ -5,33 +5,68 @@
 #include <cerrno>
 
 #include "platform/dos_errors.h"
-#include "platform/replacement_file.h"
 #include "store/write_lock.h"
 
-int LockedRewrite::Begin(const std::string& name, bool mayCreate, FileContents& contents) {
+namespace {
+
+constexpr std::size_t kBytesAtOnce = kRecordsAtOnce * kObjectSize;
+
+}  // namespace
+
+LockedRewrite::LockedRewrite() = default;
+LockedRewrite::~LockedRewrite() = default;
+
+int LockedRewrite::Begin(const std::string& name, bool mayCreate) {
   path_ = dos::ResolveName(name);
   struct stat info;
   exists_ = stat(path_.c_str(), &info) == 0;
-  if (!exists_) {
-    contents = {};
-    return mayCreate && errno == ENOENT ? dos::kOk : dos::FromErrno(errno);
-  }
+  if (!exists_) return mayCreate && errno == ENOENT ? dos::kOk : dos::FromErrno(errno);
   if (!S_ISREG(info.st_mode)) return dos::kAccessDenied;
   // The lock's exclusive open refuses a read-only file, also for root.
   if (int code = LockForWrite(path_, lock_)) return code;
-  return LoadContents(path_, contents);
+  return old_.Open(path_);
 }
 
-int LockedRewrite::Commit(const FileContents& contents) {
-  // A file that was missing must not replace one another program has made meanwhile.
-  dos::ReplacementFile replacement(path_, exists_ ? dos::ReplacementFile::Placement::Replace
-                                                  : dos::ReplacementFile::Placement::New);
-  int code = replacement.Create();
-  if (code == dos::kOk) {
-    const std::string bytes = FileBytes(contents);
-    code = replacement.NewFile().WriteAll(0, bytes.data(), bytes.size());
+int LockedRewrite::Flush() {
+  if (!replacement_) {
+    // A file that was missing must not replace one another program has made meanwhile.
+    replacement_ = std::make_unique<dos::ReplacementFile>(
+        path_,
+        exists_ ? dos::ReplacementFile::Placement::Replace : dos::ReplacementFile::Placement::New);
+    if (int code = replacement_->Create()) return code;
   }
-  if (code == dos::kOk) code = replacement.Commit();
+  if (int code = replacement_->NewFile().WriteAll(written_, pending_.data(), pending_.size()))
+    return code;
+  written_ += static_cast<int64_t>(pending_.size());
+  pending_.clear();
+  return dos::kOk;
+}
+
+int LockedRewrite::Write(const LanguageObject& object) {
+  pending_.insert(pending_.end(), object.Bytes.begin(), object.Bytes.end());
+  return pending_.size() >= kBytesAtOnce ? Flush() : dos::kOk;
+}
+
+int LockedRewrite::WritePiece(std::string_view bytes) {
+  pending_.insert(pending_.end(), bytes.begin(), bytes.end());
+  return dos::kOk;
+}
+
+int LockedRewrite::CopyOldRecords(const std::function<bool(int64_t, const LanguageObject&)>& keep) {
+  return ForEachRecord(old_, [&](int64_t position, const LanguageObject& object) {
+    return keep(position, object) ? Write(object) : dos::kOk;
+  });
+}
+
+int LockedRewrite::CopyOldPiece() {
+  std::string piece;
+  if (int code = old_.ReadTrailingPiece(piece)) return code;
+  return WritePiece(piece);
+}
+
+int LockedRewrite::Commit() {
+  int code = Flush();
+  if (code == dos::kOk) code = replacement_->Commit();
   lock_.Release();
   return code;
 }

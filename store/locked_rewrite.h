@@ -1,27 +1,51 @@
 // The one way the command line changes an object file: under the file's lock, the
-// new contents go to a new file beside the old one, which is then renamed over it,
-// so a failure at any point leaves the old file as it was.
+// new contents go record by record to a new file beside the old one, which is then
+// renamed over it, so a failure at any point leaves the old file as it was.
 #pragma once
 
+#include <functional>
+#include <memory>
 #include <string>
+#include <string_view>
+#include <vector>
 
-#include "store/file_contents.h"
+#include "platform/dos_file.h"
+#include "platform/replacement_file.h"
 #include "store/object_lock.h"
+#include "store/record_reader.h"
 
 class LockedRewrite {
  public:
+  LockedRewrite();
+  ~LockedRewrite();
+
   // Refuses a read-only file (no write bit, also for root), takes the lock (waiting
-  // briefly for a sort), finishes an exchange a killed sort left half done, and reads
-  // the file. With mayCreate a missing file reads as empty and Commit makes it.
-  // 0 or a DOS error; kSharingViolation while another program holds the lock.
-  int Begin(const std::string& name, bool mayCreate, FileContents& contents);
+  // briefly for a sort), finishes an exchange a killed sort left half done, and opens
+  // the file for Old(). With mayCreate a missing file reads as empty and Commit makes
+  // it. 0 or a DOS error; kSharingViolation while another program holds the lock.
+  [[nodiscard]] int Begin(const std::string& name, bool mayCreate);
+  // The file as it was, to copy from; no records when it was missing.
+  RecordReader& Old() { return old_; }
+
+  // The new file's contents, in order: records, then at most one trailing piece.
+  [[nodiscard]] int Write(const LanguageObject& object);
+  [[nodiscard]] int WritePiece(std::string_view bytes);
+  // The old file's records that keep(position, record) keeps, then its trailing piece.
+  [[nodiscard]] int CopyOldRecords(const std::function<bool(int64_t, const LanguageObject&)>& keep);
+  [[nodiscard]] int CopyOldPiece();
   // Keeps the old file's permission bits, and its owner where that is allowed. A new
   // file gets the permissions the umask leaves, and kFileExists where another program
-  // has made the file meanwhile.
-  int Commit(const FileContents& contents);
+  // has made the file meanwhile. Nothing written is a file of no records.
+  [[nodiscard]] int Commit();
 
  private:
+  [[nodiscard]] int Flush();
+
   std::string path_;  // the name as it is on disk
   bool exists_ = false;
   ObjectFileLock lock_;
+  RecordReader old_;
+  std::unique_ptr<dos::ReplacementFile> replacement_;
+  int64_t written_ = 0;  // bytes in the new file
+  std::vector<uint8_t> pending_;
 };

@@ -12,15 +12,21 @@ int TypeNumber(const LanguageObject& object) {
   return type;
 }
 
-std::string SortKey(const LanguageObject& object, uint8_t sortOrder) {
+std::string_view SortKeyView(const LanguageObject& object, uint8_t sortOrder) {
+  // NumberToText of a type number, which is one digit.
+  static constexpr char kTypeDigits[] = "0123";
   switch (sortOrder) {
     case SortOrder::ByLanguage:
-      return object.Text(TextField::Language);
+      return object.StoredText(TextField::Language);
     case SortOrder::ByMenuName:
-      return object.Text(TextField::MenuPath);
+      return object.StoredText(TextField::MenuPath);
     default:
-      return NumberToText(TypeNumber(object));
+      return {kTypeDigits + TypeNumber(object), 1};
   }
+}
+
+std::string SortKey(const LanguageObject& object, uint8_t sortOrder) {
+  return std::string(SortKeyView(object, sortOrder));
 }
 
 bool KeyGreater(std::string_view a, std::string_view b) {

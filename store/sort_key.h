@@ -19,6 +19,8 @@ int TypeNumber(const LanguageObject& object);
 
 // Any order other than ByLanguage and ByMenuName sorts by type.
 std::string SortKey(const LanguageObject& object, uint8_t sortOrder);
+// The same key where it lies in the record (the type digit in a table of its own).
+std::string_view SortKeyView(const LanguageObject& object, uint8_t sortOrder);
 
 // Byte order on unsigned codes; a prefix comes before the longer text.
 bool KeyGreater(std::string_view a, std::string_view b);

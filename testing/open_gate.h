@@ -1,22 +1,26 @@
 // Stops every open of one file by another process until the test lets it through
 // (a fanotify permission gate), so that a test can look at what that process holds at
 // the moment it opens the file. Needs root; a test skips when Ready() is false.
+// The gate is made by the fanotify_gate program (FANOTIFY_GATE), which also runs where
+// the tests run under qemu-user.
 #pragma once
 
 #include <fcntl.h>
 #include <poll.h>
+#include <spawn.h>
 #include <sys/fanotify.h>
+#include <sys/socket.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
+#include <cstring>
 #include <string>
+
+extern char** environ;
 
 class OpenGate {
  public:
-  explicit OpenGate(const std::string& path)
-      : fd_(fanotify_init(FAN_CLASS_CONTENT | FAN_CLOEXEC, O_RDONLY | O_CLOEXEC)) {
-    if (fd_ >= 0 && fanotify_mark(fd_, FAN_MARK_ADD, FAN_OPEN_PERM, AT_FDCWD, path.c_str()) != 0)
-      Close();
-  }
+  explicit OpenGate(const std::string& path) : fd_(Receive(path)) {}
   ~OpenGate() { Close(); }  // lets any open still waiting through
   OpenGate(const OpenGate&) = delete;
   OpenGate& operator=(const OpenGate&) = delete;
@@ -39,6 +43,38 @@ class OpenGate {
   }
 
  private:
+  // The gate's descriptor from fanotify_gate, or -1.
+  static int Receive(const std::string& path) {
+    int pair[2];
+    if (socketpair(AF_UNIX, SOCK_STREAM, 0, pair) != 0) return -1;
+    fcntl(pair[0], F_SETFD, FD_CLOEXEC);
+    std::string program = FANOTIFY_GATE;
+    std::string socket = std::to_string(pair[1]);
+    char* argv[] = {program.data(), const_cast<char*>(path.c_str()), socket.data(), nullptr};
+    pid_t pid = -1;
+    const bool spawned = posix_spawn(&pid, argv[0], nullptr, nullptr, argv, environ) == 0;
+    close(pair[1]);
+    int gate = -1;
+    if (spawned) {
+      char byte = 0;
+      iovec data{&byte, 1};
+      alignas(cmsghdr) char control[CMSG_SPACE(sizeof gate)] = {};
+      msghdr message{};
+      message.msg_iov = &data;
+      message.msg_iovlen = 1;
+      message.msg_control = control;
+      message.msg_controllen = sizeof control;
+      cmsghdr* rights = nullptr;
+      if (recvmsg(pair[0], &message, MSG_CMSG_CLOEXEC) == 1) rights = CMSG_FIRSTHDR(&message);
+      if (rights != nullptr && rights->cmsg_type == SCM_RIGHTS)
+        std::memcpy(&gate, CMSG_DATA(rights), sizeof gate);
+      int status = 0;
+      waitpid(pid, &status, 0);
+    }
+    close(pair[0]);
+    return gate;
+  }
+
   void Close() {
     if (fd_ >= 0) close(fd_);
     fd_ = -1;

@@ -2,6 +2,8 @@
 
 #include <vterm.h>
 
+#include <unordered_map>
+
 #include "platform/colour_map.h"
 #include "platform/utf8.h"
 
@@ -44,7 +46,11 @@ PtyColour ColourOf(const VTermColor& colour, bool foreground) {
 int SixteenIndex(const PtyColour& colour) {
   if (colour.Default) return -1;
   if (colour.Entry >= 0 && colour.Entry < 16) return colour.Entry;
-  return NearestVga(colour.Rgb);
+  // Asked for every cell of every screen read: the fuzz target reads many.
+  static std::unordered_map<uint32_t, int> nearest;
+  auto [at, made] = nearest.try_emplace(colour.Rgb, 0);
+  if (made) at->second = NearestVga(colour.Rgb);
+  return at->second;
 }
 
 }  // namespace

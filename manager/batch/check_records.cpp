@@ -3,13 +3,13 @@
 
 #include "manager/batch/batch_modes.h"
 #include "manager/batch/batch_report.h"
-#include "store/file_contents.h"
+#include "manager/batch/open_records.h"
 
 namespace {
 
 // One line a finding: the position, then what is wrong.
-int CheckRecord(std::ostream& out, std::size_t position, const LanguageObject& object) {
-  int findings = 0;
+int64_t CheckRecord(std::ostream& out, int64_t position, const LanguageObject& object) {
+  int64_t findings = 0;
   for (TextField field : kTextFields) {
     const std::size_t length = object.StoredLength(field);
     if (length <= kTextCapacity) continue;
@@ -29,15 +29,19 @@ int CheckRecord(std::ostream& out, std::size_t position, const LanguageObject& o
 }  // namespace
 
 int CheckRecords(const Invocation& invocation, std::ostream& out, std::ostream& err) {
-  FileContents contents;
-  if (int code = LoadCurrentContents(invocation.ObjectFileName, contents))
-    return ReportDosFailure(err, invocation.ObjectFileName, code);
-  int findings = 0;
-  for (std::size_t position = 0; position < contents.Records.size(); ++position)
-    findings += CheckRecord(out, position, contents.Records[position]);
-  if (!contents.TrailingPiece.empty()) {
-    out << contents.Records.size() << "\ttrailing piece of " << contents.TrailingPiece.size()
-        << " bytes\n";
+  const std::string& name = invocation.ObjectFileName;
+  RecordReader reader;
+  if (int exitCode = OpenRecords(err, name, reader)) return exitCode;
+  int64_t findings = 0;
+  std::string piece;
+  int code = ForEachRecord(reader, [&](int64_t position, const LanguageObject& object) {
+    findings += CheckRecord(out, position, object);
+    return 0;
+  });
+  if (code == 0) code = reader.ReadTrailingPiece(piece);
+  if (code != 0) return ReportDosFailure(err, name, code);
+  if (!piece.empty()) {
+    out << reader.Count() << "\ttrailing piece of " << piece.size() << " bytes\n";
     ++findings;
   }
   return findings == 0 ? 0 : kBatchFailed;

@@ -1,19 +1,22 @@
-#include <algorithm>
 #include <ostream>
 
 #include "manager/batch/batch_modes.h"
 #include "manager/batch/batch_report.h"
-#include "store/locked_rewrite.h"
+#include "manager/batch/open_records.h"
 
 int CompactRecords(const Invocation& invocation, std::ostream& out, std::ostream& err) {
   const std::string& name = invocation.ObjectFileName;
   LockedRewrite rewrite;
-  FileContents contents;
-  if (int code = rewrite.Begin(name, false, contents)) return ReportDosFailure(err, name, code);
-  const std::size_t removed = std::erase_if(
-      contents.Records, [](const LanguageObject& object) { return object.IsBlank(); });
-  if (removed > 0)
-    if (int code = rewrite.Commit(contents)) return ReportDosFailure(err, name, code);
+  if (int exitCode = BeginRewrite(err, name, false, rewrite)) return exitCode;
+  int64_t removed = 0;
+  int code = rewrite.CopyOldRecords([&removed](int64_t, const LanguageObject& object) {
+    removed += object.IsBlank() ? 1 : 0;
+    return !object.IsBlank();
+  });
+  if (code == 0) code = rewrite.CopyOldPiece();
+  // Nothing removed: the new file is dropped and the old one stays untouched.
+  if (code == 0 && removed > 0) code = rewrite.Commit();
+  if (code != 0) return ReportDosFailure(err, name, code);
   if (!invocation.Quiet) out << removed << " records removed\n";
   return 0;
 }

@@ -1,12 +1,11 @@
-#include <algorithm>
 #include <charconv>
 #include <ostream>
 #include <set>
 
 #include "manager/batch/batch_modes.h"
 #include "manager/batch/batch_report.h"
+#include "manager/batch/open_records.h"
 #include "platform/escaped_text.h"
-#include "store/locked_rewrite.h"
 
 namespace {
 
@@ -28,22 +27,23 @@ std::string CheckPosition(const std::string& value) {
 int DeleteRecords(const Invocation& invocation, std::ostream& out, std::ostream& err) {
   const std::string& name = invocation.ObjectFileName;
   LockedRewrite rewrite;
-  FileContents contents;
-  if (int code = rewrite.Begin(name, false, contents)) return ReportDosFailure(err, name, code);
-  std::set<Position> positions;
+  if (int exitCode = BeginRewrite(err, name, false, rewrite)) return exitCode;
+  std::set<int64_t> positions;
   for (const std::string& value : invocation.Values) {
     Position position = 0;
     ParsePosition(value, position);
-    if (static_cast<std::size_t>(position) >= contents.Records.size())
+    if (position >= rewrite.Old().Count())
       return ReportFailure(err, name,
                            "no record at position " + value + " (the file has " +
-                               std::to_string(contents.Records.size()) + ")");
+                               std::to_string(rewrite.Old().Count()) + ")");
     positions.insert(position);
   }
-  // From the back, so the positions still to go keep their places.
-  for (auto p = positions.rbegin(); p != positions.rend(); ++p)
-    contents.Records.erase(contents.Records.begin() + *p);
-  if (int code = rewrite.Commit(contents)) return ReportDosFailure(err, name, code);
+  int code = rewrite.CopyOldRecords([&positions](int64_t position, const LanguageObject&) {
+    return !positions.contains(position);
+  });
+  if (code == 0) code = rewrite.CopyOldPiece();
+  if (code == 0) code = rewrite.Commit();
+  if (code != 0) return ReportDosFailure(err, name, code);
   if (!invocation.Quiet) out << positions.size() << " records removed\n";
   return 0;
 }

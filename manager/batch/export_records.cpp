@@ -3,11 +3,20 @@
 #include "manager/batch/batch_modes.h"
 #include "manager/batch/batch_report.h"
 #include "manager/batch/object_document.h"
+#include "manager/batch/open_records.h"
 
 int ExportRecords(const Invocation& invocation, std::ostream& out, std::ostream& err) {
-  FileContents contents;
-  if (int code = LoadCurrentContents(invocation.ObjectFileName, contents))
-    return ReportDosFailure(err, invocation.ObjectFileName, code);
-  out << ContentsToDocument(contents).dump(2) << '\n';
+  const std::string& name = invocation.ObjectFileName;
+  RecordReader reader;
+  if (int exitCode = OpenRecords(err, name, reader)) return exitCode;
+  DocumentWriter writer(out);
+  std::string piece;
+  int code = ForEachRecord(reader, [&writer](int64_t, const LanguageObject& object) {
+    writer.Record(object);
+    return 0;
+  });
+  if (code == 0) code = reader.ReadTrailingPiece(piece);
+  if (code != 0) return ReportDosFailure(err, name, code);
+  writer.End(piece);
   return 0;
 }

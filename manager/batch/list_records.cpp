@@ -3,8 +3,8 @@
 
 #include "manager/batch/batch_modes.h"
 #include "manager/batch/batch_report.h"
+#include "manager/batch/open_records.h"
 #include "manager/batch/text_codec.h"
-#include "store/file_contents.h"
 
 namespace {
 
@@ -23,14 +23,14 @@ std::string SetFlagNames(const LanguageObject& object) {
 // The texts come through the glyph table, so neither a tab nor a line end of a
 // record can break the columns.
 int ListRecords(const Invocation& invocation, std::ostream& out, std::ostream& err) {
-  FileContents contents;
-  if (int code = LoadCurrentContents(invocation.ObjectFileName, contents))
-    return ReportDosFailure(err, invocation.ObjectFileName, code);
-  for (std::size_t position = 0; position < contents.Records.size(); ++position) {
-    const LanguageObject& object = contents.Records[position];
+  const std::string& name = invocation.ObjectFileName;
+  RecordReader reader;
+  if (int exitCode = OpenRecords(err, name, reader)) return exitCode;
+  const int code = ForEachRecord(reader, [&out](int64_t position, const LanguageObject& object) {
     out << position;
     for (TextField field : kTextFields) out << '\t' << Cp437ToUtf8(object.StoredText(field));
     out << '\t' << SetFlagNames(object) << '\n';
-  }
-  return 0;
+    return 0;
+  });
+  return code == 0 ? 0 : ReportDosFailure(err, name, code);
 }

@@ -1,11 +1,12 @@
 #include <iterator>
+#include <new>
 #include <ostream>
 
 #include "manager/batch/batch_modes.h"
 #include "manager/batch/batch_report.h"
-#include "platform/dos_errors.h"
+#include "manager/batch/open_records.h"
 #include "platform/escaped_text.h"
-#include "store/sort_object_file.h"
+#include "store/sort_in_memory.h"
 
 namespace {
 
@@ -16,6 +17,17 @@ uint8_t SortOrderOf(const std::string& key) {
   for (std::size_t k = 0; k < std::size(kSortKeys); ++k)
     if (key == kSortKeys[k]) return static_cast<uint8_t>(k + 1);
   return 0;
+}
+
+// The records read once, ordered in memory and written as a new file: the order of
+// the full screen's sort, without its traffic or its journal.
+int WriteSorted(LockedRewrite& rewrite, uint8_t sortOrder) {
+  std::vector<LanguageObject> records;
+  if (int code = rewrite.Old().ReadAll(records)) return code;
+  for (uint32_t position : ShellSortOrder(records, sortOrder))
+    if (int code = rewrite.Write(records[position])) return code;
+  if (int code = rewrite.CopyOldPiece()) return code;
+  return rewrite.Commit();
 }
 
 }  // namespace
@@ -29,19 +41,16 @@ std::string CheckSortKey(const std::string& value) {
 // Unlike the menu's sorts, a file that cannot be opened is an error here.
 int SortRecords(const Invocation& invocation, std::ostream& out, std::ostream& err) {
   const std::string& name = invocation.ObjectFileName;
-  ObjectFile file(name);
-  const SortResult result =
-      SortObjectFile(file, SortOrderOf(invocation.Values.at(0)), [](int32_t) {});
-  switch (result.outcome) {
-    case SortResult::Outcome::Sorted:
-      if (!invocation.Quiet) out << result.count << " records sorted\n";
-      return 0;
-    case SortResult::Outcome::InUse:
-      return ReportDosFailure(err, name, dos::kSharingViolation);
-    case SortResult::Outcome::NotOpened:
-      return ReportDosFailure(err, name, result.code);
-    case SortResult::Outcome::Failed:
-      break;
+  LockedRewrite rewrite;
+  if (int exitCode = BeginRewrite(err, name, false, rewrite)) return exitCode;
+  try {
+    if (int code = WriteSorted(rewrite, SortOrderOf(invocation.Values.at(0))))
+      return ReportDosFailure(err, name, code);
+  } catch (const std::bad_alloc&) {
+    return ReportFailure(
+        err, name,
+        "not enough memory to sort " + std::to_string(rewrite.Old().Count()) + " records");
   }
-  return ReportFailure(err, name, std::string(result.step) + ": " + dos::ErrorMessage(result.code));
+  if (!invocation.Quiet) out << rewrite.Old().Count() << " records sorted\n";
+  return 0;
 }

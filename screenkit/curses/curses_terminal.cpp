@@ -89,14 +89,6 @@ bool Utf8Locale() {
   return std::strcmp(nl_langinfo(CODESET), "UTF-8") == 0;
 }
 
-// The terminal says it takes 24-bit colour. GNU screen hands the variable on to its
-// windows but not the colours.
-bool TakesDirectColour() {
-  const char* value = std::getenv("COLORTERM");
-  std::string_view colorterm = value ? value : "";
-  return (colorterm == "truecolor" || colorterm == "24bit") && std::getenv("STY") == nullptr;
-}
-
 ColourDepth DepthOf(const TerminalCaps& caps, const TerminalOptions& options) {
   bool colours =
       (!caps.Setaf.empty() && !caps.Setab.empty()) || (!caps.Setf.empty() && !caps.Setb.empty());

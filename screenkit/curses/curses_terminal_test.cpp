@@ -165,6 +165,19 @@ TEST_F(CursesTerminalTest, OutsideUtf8LineDrawingAndLookAlikes) {
   EXPECT_EQ(pty.RowText(1), "─│┌eo<");
 }
 
+// The ansi entry draws some line-drawing letters with control bytes (0x9c, a C1
+// control on most terminals): those glyphs get their look-alikes instead.
+TEST_F(CursesTerminalTest, NoEntryMakesAGlyphAControlByte) {
+  PtySession& pty = Run({"--cells", "1,1,7,9C4118421B43"}, {{"TERM", "ansi"}, {"LANG", "C"}});
+  ASSERT_TRUE(Ready());
+  EXPECT_EQ(pty.CellAt(2, 1).Codepoint, U'A');
+  EXPECT_EQ(pty.CellAt(4, 1).Codepoint, U'B');
+  EXPECT_EQ(pty.CellAt(6, 1).Codepoint, U'C');
+  for (char control : {'\x9c', '\x18', '\x1b'})
+    EXPECT_EQ(pty.Output().find(std::string(1, control) + "B"), std::string::npos);
+  EXPECT_EQ(pty.Output().find('\x9c'), std::string::npos);
+}
+
 TEST_F(CursesTerminalTest, ScreenContentNeverReachesTheTerminalRaw) {
   // ESC [ 2 J would clear the screen, BEL would ring.
   PtySession& pty = Run({"--fill", "177,31", "--cells", "1,1,31,1B5B324A07"});

@@ -5,6 +5,10 @@
 
 namespace {
 
+// A pass over the screen for each look pays only for a few of them (a window, its
+// frame and shadow); a change in more looks goes row by row.
+constexpr std::size_t kMaxLookPasses = 6;
+
 bool Changed(const CellScreen* shown, const CellScreen& screen, int x, int y) {
   return shown == nullptr || shown->At(x, y) != screen.At(x, y);
 }
@@ -40,12 +44,14 @@ std::string FrameWriter::Frame(const CellScreen* shown, const CellScreen& screen
   const Held start = held_;
   const std::string before = out_;
   WriteCells(shown, screen, nullptr);
-  if (shown != nullptr) {
+  std::vector<CellLook> looks;
+  if (shown != nullptr) looks = ChangedLooks(*shown, screen);
+  if (looks.size() > 1 && looks.size() <= kMaxLookPasses) {
     std::string byRows = std::move(out_);
     const Held afterRows = held_;
     held_ = start;
     out_ = before;
-    for (const CellLook& look : ChangedLooks(*shown, screen)) WriteCells(shown, screen, &look);
+    for (const CellLook& look : looks) WriteCells(shown, screen, &look);
     if (out_.size() >= byRows.size()) {
       out_ = std::move(byRows);
       held_ = afterRows;
@@ -90,7 +96,8 @@ void FrameWriter::WriteCells(const CellScreen* shown, const CellScreen& screen,
   }
 }
 
-// The looks of the changed cells in the order they come, the one set now first.
+// The looks of the changed cells in the order they come, the one set now first; only
+// the first few past kMaxLookPasses.
 std::vector<CellLook> FrameWriter::ChangedLooks(const CellScreen& shown,
                                                 const CellScreen& screen) const {
   std::vector<CellLook> looks;
@@ -98,7 +105,9 @@ std::vector<CellLook> FrameWriter::ChangedLooks(const CellScreen& shown,
     for (int x = 1; x <= kScreenColumns; ++x) {
       if (!Changed(&shown, screen, x, y)) continue;
       CellLook look = LookOf(screen.At(x, y).Attr, depth_);
-      if (std::find(looks.begin(), looks.end(), look) == looks.end()) looks.push_back(look);
+      if (std::find(looks.begin(), looks.end(), look) != looks.end()) continue;
+      looks.push_back(look);
+      if (looks.size() > kMaxLookPasses) return looks;
     }
   }
   auto now = held_.Look ? std::find(looks.begin(), looks.end(), *held_.Look) : looks.end();
@@ -150,17 +159,18 @@ void FrameWriter::Write(const Cell& cell, int count) {
   held_.X = endsRow ? 0 : held_.X + count;
 }
 
-// A repeat needs a single-byte glyph and never writes column 80 itself: a terminal
-// that repeats into the margin may wrap what follows.
+// A repeat needs a single-byte glyph and stops short of the last two columns, which
+// are written out: a terminal that repeats into the margin may wrap what follows
+// (libvterm does once a repeat has reached column 80).
 std::string FrameWriter::Copies(const WrittenGlyph& glyph, int count) const {
   std::string copies;
   for (int i = 0; i < count; ++i) copies += glyph.Bytes;
   if (!repeat_ || glyph.LineDrawing || glyph.Bytes.size() != 1) return copies;
-  const bool endsRow = held_.X + count > kScreenColumns;
-  const int repeated = endsRow ? count - 1 : count;
+  const int tail = std::max(0, held_.X + count - (kScreenColumns - 1));
+  const int repeated = count - tail;
   if (repeated < 2) return copies;
-  std::string repeat = Expand(caps_.Rep, static_cast<unsigned char>(glyph.Bytes[0]), repeated) +
-                       (endsRow ? glyph.Bytes : "");
+  std::string repeat = Expand(caps_.Rep, static_cast<unsigned char>(glyph.Bytes[0]), repeated);
+  for (int i = 0; i < tail; ++i) repeat += glyph.Bytes;
   return !repeat.empty() && repeat.size() < copies.size() ? repeat : copies;
 }
 

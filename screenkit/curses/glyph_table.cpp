@@ -32,8 +32,11 @@ GlyphTable MakeGlyphTable(std::string_view acsc) {
     char letter = cp437::AcsLetter(c);
     std::size_t at = 0;
     while (letter != 0 && at + 1 < acsc.size() && acsc[at] != letter) at += 2;
-    if (letter != 0 && at + 1 < acsc.size())
-      glyphs[code] = {std::string(1, acsc[at + 1]), true};
+    // Some entries (ansi's) draw letters with control bytes, C0 or C1 (0x9b is CSI on
+    // most terminals): those are never sent.
+    auto drawn = at + 1 < acsc.size() ? static_cast<unsigned char>(acsc[at + 1]) : 0;
+    if (letter != 0 && drawn >= 32 && (drawn < 127 || drawn >= 160))
+      glyphs[code] = {std::string(1, char(drawn)), true};
     else
       glyphs[code] = {std::string(1, cp437::AsciiLookAlike(c)), false};
   }

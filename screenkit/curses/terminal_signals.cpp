@@ -2,6 +2,7 @@
 
 #include <fcntl.h>
 #include <poll.h>
+#include <sys/stat.h>
 #include <time.h>
 #include <unistd.h>
 
@@ -89,8 +90,19 @@ void Unblock(int signal) {
   sigprocmask(SIG_UNBLOCK, &set, nullptr);
 }
 
+// What else writes to standard error on the way out must not hang on a terminal nobody
+// reads either: qemu-user, for one, prints its own line when a signal dumps core. When
+// standard error is the program's terminal, it becomes the non-blocking opening of it.
+void KeepStandardErrorFromBlocking() {
+  struct stat err {};
+  struct stat own {};
+  if (saved.Own < 0 || fstat(STDERR_FILENO, &err) != 0 || fstat(saved.Own, &own) != 0) return;
+  if (S_ISCHR(err.st_mode) && err.st_rdev == own.st_rdev) dup2(saved.Own, STDERR_FILENO);
+}
+
 void OnEndSignal(int signal) {
   GiveBack();
+  KeepStandardErrorFromBlocking();
   std::signal(signal, SIG_DFL);
   Unblock(signal);
   raise(signal);

@@ -1,0 +1,37 @@
+// The document of --import as it is read: a chunk at a time, from a file or from
+// standard input, so that the text is never held whole.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <streambuf>
+#include <string>
+
+#include "platform/dos_file.h"
+
+// Room for the JSON of the most records a file can count, each as large as an export
+// makes one and as much again for a hand's spacing.
+inline constexpr int64_t kLargestDocument = int64_t{1} << 45;  // 32 TiB
+
+class DocumentSource : public std::streambuf {
+ public:
+  // A file by name, or a stream already open (standard input). 0 or a DOS error.
+  [[nodiscard]] int Open(const std::string& name);
+  [[nodiscard]] int OpenStream(std::streambuf& stream);
+  // A file known to be larger than kLargestDocument before anything is read, or a
+  // stream that went past it.
+  bool TooLarge() const { return tooLarge_; }
+  // 0, or the error of a read that failed: the text then ends there.
+  int ReadError() const { return readError_; }
+
+ protected:
+  int_type underflow() override;
+
+ private:
+  dos::File file_;
+  std::streambuf* stream_ = nullptr;
+  bool tooLarge_ = false;
+  int readError_ = 0;
+  int64_t read_ = 0;
+  std::array<char, 1 << 16> buffer_{};
+};

@@ -1,0 +1,160 @@
+// A piece of ANSI art as real art is drawn, previewed by the real tamzorin in a
+// terminal: every cell's character and PC colours as the terminal shows them, on each
+// kind of terminal. The art uses cursor-forward runs, a saved and restored place, bold
+// and background changes mid-line, the pictures of codes 1-31, lines that fill column
+// 80 exactly and one that wraps, text hidden black on black, and a SAUCE record behind
+// Ctrl-Z.
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <functional>
+#include <iterator>
+#include <string>
+#include <vector>
+
+#include "platform/colour_map.h"
+#include "testing/menu_sets.h"
+#include "testing/pty_session.h"
+#include "testing/temp_folder.h"
+
+namespace menuset {
+namespace {
+
+// Characters from a column on, in one attribute (background * 16 + foreground).
+struct Run {
+  int Column;
+  std::u32string Text;
+  uint8_t Attr;
+};
+
+std::u32string Repeated(char32_t ch, int count) {
+  return std::u32string(static_cast<std::size_t>(count), ch);
+}
+
+// What the art draws, worked out from its bytes by hand: later runs of a row cover
+// earlier ones, and every other cell is a blank in light grey on black.
+const std::vector<std::vector<Run>> kWelcome = {
+    {{1, U"╔" + Repeated(U'═', 78) + U"╗", 0x0B}},
+    {{1, U"║", 0x0B}, {29, U"Welcome to ", 0x0E}, {40, U"Brivanta", 0x0F}, {80, U"║", 0x0B}},
+    {{1, U"║", 0x0B},
+     {2, Repeated(U' ', 79), 0x17},  // an erase to the line's end in blue
+     {4, U"Sysop:", 0x1F},
+     {10, U" Mira", 0x17},
+     {18, U" node 1 ", 0x30},
+     {26, U" 2 callers today", 0x16},
+     {80, U"║", 0x0B}},
+    {{1, U"║", 0x0B},
+     {5, U"♥♥", 0x04},
+     {7, U"♥ ", 0x0C},
+     {9, U"♣♠", 0x02},
+     {11, U"☼", 0x0E},
+     {12, U"♫♂♀", 0x05},
+     {15, U"☺☻♦", 0x09},
+     {18, U"►◄↕‼¶§▬↨↑↓", 0x03},
+     {28, U"∟↔▲▼", 0x0A},
+     {80, U"║", 0x0B}},
+    {{1, U"║", 0x0B},
+     {5, U"Menu", 0x02},
+     {9, U" files, [M]essages", 0x0D},  // back at the saved place, in the colours in force
+     {49, U"[Q]uit", 0x0D},
+     {80, U"║", 0x0B}},
+    {{1, U"║", 0x0B},
+     {4, U"the sysop was here", 0x00},
+     {22, U"░▒▓", 0x08},
+     {25, U"▓▒░", 0x07},
+     {28, U"█", 0x0F},
+     {80, U"║", 0x0B}},
+    {{1, U"║", 0x0B}, {2, U" press a key ", 0x70}, {80, U"║", 0x0B}},
+    {{1, U"╚" + Repeated(U'═', 78) + U"╝", 0x0B}},
+    {{1, Repeated(U'▄', 40), 0x09}, {41, Repeated(U'▀', 40), 0x1B}},
+    {{1, Repeated(U'▀', 5), 0x1B}},
+    {{1, U"X", 0x2C}, {2, U"back to grey", 0x07}},
+};
+
+struct ExpectedCell {
+  char32_t Ch = U' ';
+  uint8_t Attr = 0x07;
+};
+
+std::vector<std::vector<ExpectedCell>> Cells(const std::vector<std::vector<Run>>& rows) {
+  std::vector<std::vector<ExpectedCell>> cells;
+  for (const std::vector<Run>& runs : rows) {
+    std::vector<ExpectedCell>& row = cells.emplace_back(80);
+    for (const Run& run : runs)
+      for (std::size_t i = 0; i < run.Text.size(); ++i)
+        row[run.Column - 1 + i] = {run.Text[i], run.Attr};
+  }
+  return cells;
+}
+
+// How a terminal kind shows the PC colours: the colour read back from a cell, and
+// whether the form it came in is that kind's.
+struct TerminalKind {
+  const char* Name;
+  std::map<std::string, std::string> Env;
+  std::vector<std::string> Args;
+  std::function<bool(const PtyColour&)> FormOk;
+  bool BoldIsBright = false;  // 8 colours: the bright foregrounds as bold
+};
+
+std::string ArtBytes() {
+  std::ifstream file(ANSI_ART, std::ios::binary);
+  return {std::istreambuf_iterator<char>(file), {}};
+}
+
+TEST(AnsiArt, EveryCellInItsCharacterAndPcColoursOnEachTerminal) {
+  TempFolder folder;
+  const std::string art = ArtBytes();
+  ASSERT_NE(art.find("\x1aSAUCE00"), std::string::npos);
+  BuildMenuSet("ART", {{3, art}});
+  const TerminalKind kKinds[] = {
+      {"xterm-256color",
+       {},
+       {},
+       [](const PtyColour& c) { return c.Entry >= 16 && c.Entry <= 255; }},
+      {"COLORTERM=truecolor",
+       {{"COLORTERM", "truecolor"}},
+       {},
+       [](const PtyColour& c) { return c.Entry == -1; }},
+      {"--terminal-palette",
+       {{"COLORTERM", "truecolor"}},
+       {"--terminal-palette"},
+       [](const PtyColour& c) { return c.Entry >= 0 && c.Entry < 16; }},
+      {"TERM=xterm",
+       {{"TERM", "xterm"}},
+       {},
+       [](const PtyColour& c) { return c.Entry >= 0 && c.Entry < 8; },
+       true},
+  };
+  const auto expected = Cells(kWelcome);
+  for (const TerminalKind& kind : kKinds) {
+    std::vector<std::string> argv = {TAMZORIN_BINARY, "--show", "ART", "3"};
+    argv.insert(argv.end(), kind.Args.begin(), kind.Args.end());
+    PtySession pty(argv, folder.Path().string(), kind.Env);
+    ASSERT_TRUE(pty.Start());
+    int status = 0;
+    ASSERT_TRUE(pty.WaitExit(status)) << kind.Name;
+    pty.Settle();
+    EXPECT_EQ(WEXITSTATUS(status), 0) << kind.Name;
+    EXPECT_EQ(pty.Output().find("SAUCE"), std::string::npos) << kind.Name;
+    EXPECT_EQ(pty.RowText(int(expected.size()) + 1), "") << kind.Name;
+    for (std::size_t y = 0; y < expected.size(); ++y) {
+      for (std::size_t x = 0; x < expected[y].size(); ++x) {
+        const PtyCell cell = pty.CellAt(int(x) + 1, int(y) + 1);
+        const ExpectedCell& want = expected[y][x];
+        const std::string where = std::string(kind.Name) + " at column " + std::to_string(x + 1) +
+                                  ", row " + std::to_string(y + 1);
+        ASSERT_FALSE(cell.Fg.Default || cell.Bg.Default) << where;
+        ASSERT_TRUE(kind.FormOk(cell.Fg) && kind.FormOk(cell.Bg)) << where;
+        EXPECT_EQ(cell.Codepoint == 0 ? U' ' : cell.Codepoint, want.Ch) << where;
+        const int fg = CursesColour(cell.FgIndex) + (kind.BoldIsBright && cell.Bold ? 8 : 0);
+        const int bg = CursesColour(cell.BgIndex);
+        EXPECT_EQ(fg, want.Attr & 15) << where;
+        EXPECT_EQ(bg, kind.BoldIsBright ? want.Attr >> 4 & 7 : want.Attr >> 4) << where;
+      }
+    }
+  }
+}
+
+}  // namespace
+}  // namespace menuset

@@ -1,0 +1,147 @@
+// The frame writer's bytes at its edges, fed to libvterm in-process: the margin, the
+// repeat, the erase and the last cell. The fuzz target covers the rest.
+#include "screenkit/curses/frame_writer.h"
+
+#include <gtest/gtest.h>
+
+#include <clocale>
+#include <string>
+
+#include "testing/vterm_screen.h"
+
+namespace {
+
+TerminalCaps Caps(const char* term) {
+  auto caps = TerminalCapsOf(term);
+  EXPECT_TRUE(caps.has_value()) << term;
+  return caps.value_or(TerminalCaps{});
+}
+
+GlyphTable Utf8Glyphs(const TerminalCaps& caps) {
+  std::setlocale(LC_CTYPE, "C.UTF-8");
+  GlyphTable glyphs = MakeGlyphTable(caps.Acsc);
+  std::setlocale(LC_CTYPE, "C");
+  return glyphs;
+}
+
+bool HasSequence(const std::string& bytes, char final) {
+  for (std::size_t at = bytes.find("\x1b["); at != std::string::npos;
+       at = bytes.find("\x1b[", at + 2)) {
+    std::size_t end = bytes.find_first_not_of("0123456789;", at + 2);
+    if (end != std::string::npos && bytes[end] == final) return true;
+  }
+  return false;
+}
+
+void Fill(CellScreen& screen, int x1, int y1, int x2, int y2, Cell cell) {
+  for (int y = y1; y <= y2; ++y)
+    for (int x = x1; x <= x2; ++x) screen.At(x, y) = cell;
+}
+
+// Two screens through a writer into a terminal of 80 x 25; the bytes of the change.
+struct Drawn {
+  std::string Change;
+  std::unique_ptr<VtermScreen> Terminal;
+};
+
+Drawn Draw(const FrameWriter& prototype, const CellScreen& first, const CellScreen& second,
+           bool utf8 = true) {
+  FrameWriter writer = prototype;
+  writer.Place({80, 25}, PlaceFor({80, 25}));
+  Drawn drawn{"", std::make_unique<VtermScreen>(80, 25, utf8)};
+  drawn.Terminal->Feed(writer.Frame(nullptr, first));
+  drawn.Change = writer.Frame(&first, second);
+  drawn.Terminal->Feed(drawn.Change);
+  return drawn;
+}
+
+}  // namespace
+
+// The list of a record whose texts reach column 80: one changed cell there, after a
+// run that a repeat could draw, leaves the next row alone.
+TEST(FrameWriter, ACellInColumn80StaysOnItsRow) {
+  TerminalCaps caps = Caps("xterm-256color");
+  std::setlocale(LC_CTYPE, "C");
+  FrameWriter writer(ColourDepth::Palette256, caps, MakeGlyphTable(caps.Acsc), true);
+  CellScreen first;
+  Fill(first, 1, 1, 80, 25, {177, 0x1f});
+  Fill(first, 1, 7, 79, 7, {'A', 0x1f});
+  first.At(80, 7) = {' ', 0x1f};
+  CellScreen second = first;
+  second.At(80, 7) = {'A', 0x1f};
+  Drawn drawn = Draw(writer, first, second, false);
+  EXPECT_EQ(drawn.Change.find("\x1b[-"), std::string::npos);
+  for (int x : {1, 78, 79, 80}) EXPECT_EQ(drawn.Terminal->CellAt(x, 7).Codepoint, U'A') << x;
+  EXPECT_EQ(drawn.Terminal->CellAt(1, 8).Codepoint, U'▒');  // the shade, as line drawing
+}
+
+TEST(FrameWriter, RepeatsOnlyWhereAllowedAndNeverIntoTheLastColumns) {
+  TerminalCaps caps = Caps("xterm-256color");
+  CellScreen first, second;
+  Fill(second, 1, 3, 80, 3, {'-', 0x1f});
+  for (bool allowed : {false, true}) {
+    FrameWriter writer(ColourDepth::Palette256, caps, Utf8Glyphs(caps), allowed);
+    Drawn drawn = Draw(writer, first, second);
+    EXPECT_EQ(HasSequence(drawn.Change, 'b'), allowed);
+    EXPECT_NE(drawn.Change.find("--\x1b["), std::string::npos) << allowed;  // 79 and 80 written
+    for (int x = 1; x <= 80; ++x) ASSERT_EQ(drawn.Terminal->CellAt(x, 3).Codepoint, '-') << x;
+    EXPECT_EQ(drawn.Terminal->CellAt(1, 4).Codepoint, 0u);
+  }
+}
+
+// A blank run is erased only where erasing fills with the colours set, or the colours
+// are the terminal's own; reverse video is never erased.
+TEST(FrameWriter, ErasesOnlyWithBceOrTheDefaultBackground) {
+  struct Case {
+    const char* Name;
+    ColourDepth Depth;
+    bool Bce;
+    uint8_t Attr;
+    bool Erases;
+  };
+  const Case kCases[] = {
+      {"256 colours with bce", ColourDepth::Palette256, true, 0x1f, true},
+      {"256 colours without bce", ColourDepth::Palette256, false, 0x1f, false},
+      {"8 colours without bce", ColourDepth::Eight, false, 0x1f, false},
+      {"mono without bce", ColourDepth::Mono, false, 0x07, true},
+      {"mono reverse", ColourDepth::Mono, true, 0x70, false},
+  };
+  CellScreen first;
+  Fill(first, 1, 1, 80, 25, {'#', 0x07});
+  for (const Case& c : kCases) {
+    TerminalCaps caps = Caps("xterm-256color");
+    caps.Bce = c.Bce;
+    CellScreen second = first;
+    Fill(second, 5, 5, 60, 5, {' ', c.Attr});
+    Drawn drawn = Draw(FrameWriter(c.Depth, caps, Utf8Glyphs(caps), false), first, second);
+    EXPECT_EQ(HasSequence(drawn.Change, 'X'), c.Erases) << c.Name;
+    PtyCell blank = drawn.Terminal->CellAt(30, 5);
+    EXPECT_TRUE(blank.Codepoint == 0 || blank.Codepoint == ' ') << c.Name;
+    EXPECT_EQ(blank.Reverse, c.Attr == 0x70) << c.Name;
+    EXPECT_EQ(drawn.Terminal->CellAt(61, 5).Codepoint, '#') << c.Name;
+  }
+}
+
+// Without xenl, writing the last cell scrolls the screen: it is written with the
+// margins off, or, where the terminal cannot turn them off, not at all.
+TEST(FrameWriter, KeepsOutOfALastCellThatWouldScroll) {
+  CellScreen first;
+  Fill(first, 1, 1, 80, 25, {'.', 0x07});
+  first.At(1, 1) = {'T', 0x07};
+  CellScreen second = first;
+  second.At(80, 25) = {'Z', 0x07};
+  for (bool marginsOff : {true, false}) {
+    TerminalCaps caps = Caps("xterm-256color");
+    caps.Xenl = false;
+    if (!marginsOff) caps.Rmam.clear();
+    Drawn drawn =
+        Draw(FrameWriter(ColourDepth::Mono, caps, Utf8Glyphs(caps), false), first, second);
+    std::size_t off = drawn.Change.find(Caps("xterm-256color").Rmam);
+    EXPECT_EQ(off != std::string::npos, marginsOff);
+    EXPECT_EQ(drawn.Change.find('Z') != std::string::npos, marginsOff);
+    if (marginsOff) {
+      EXPECT_LT(off, drawn.Change.find('Z'));
+    }
+    EXPECT_EQ(drawn.Terminal->CellAt(1, 1).Codepoint, 'T');
+  }
+}

@@ -1,0 +1,17 @@
+// Field input: one text field or one Y/N cell, edited on the kit's screen until an
+// ending key, under the kit's FieldSettings. The prompt is written at (x, y) in the
+// colours already there and the field follows it. Kit's EditTextField and
+// EditYesNoField are the way in.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+class Kit;
+
+// Each returns the key that ended the edit. Enter and the exit keys store the text;
+// Esc (where it ends the edit) leaves it as it was.
+uint8_t EditText(Kit& kit, int x, int y, int width, std::string_view prompt, std::string& text);
+// Y or N (either case) sets the flag and ends the edit.
+uint8_t EditYesNo(Kit& kit, int x, int y, std::string_view prompt, bool& flag);

@@ -1,0 +1,38 @@
+// Opens a fanotify permission gate on one file and hands its descriptor over a Unix
+// socket, for OpenGate. A program of its own, built for the machine that runs the tests,
+// because qemu-user, which runs a cross build's tests, has no fanotify calls; reading
+// the events and answering them are plain reads and writes, which it passes through.
+//   fanotify_gate PATH SOCKET_FD
+#include <fcntl.h>
+#include <sys/fanotify.h>
+#include <sys/socket.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+
+int main(int argc, char** argv) {
+  if (argc != 3) {
+    std::fprintf(stderr, "usage: fanotify_gate PATH SOCKET_FD\n");
+    return 2;
+  }
+  const int gate = fanotify_init(FAN_CLASS_CONTENT | FAN_CLOEXEC, O_RDONLY | O_CLOEXEC);
+  if (gate < 0 || fanotify_mark(gate, FAN_MARK_ADD, FAN_OPEN_PERM, AT_FDCWD, argv[1]) != 0) {
+    std::perror("fanotify_gate");
+    return 1;
+  }
+  char byte = 0;
+  iovec data{&byte, 1};
+  alignas(cmsghdr) char control[CMSG_SPACE(sizeof gate)] = {};
+  msghdr message{};
+  message.msg_iov = &data;
+  message.msg_iovlen = 1;
+  message.msg_control = control;
+  message.msg_controllen = sizeof control;
+  cmsghdr* rights = CMSG_FIRSTHDR(&message);
+  rights->cmsg_level = SOL_SOCKET;
+  rights->cmsg_type = SCM_RIGHTS;
+  rights->cmsg_len = CMSG_LEN(sizeof gate);
+  std::memcpy(CMSG_DATA(rights), &gate, sizeof gate);
+  return sendmsg(std::atoi(argv[2]), &message, MSG_NOSIGNAL) == 1 ? 0 : 1;
+}
