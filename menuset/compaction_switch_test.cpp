@@ -2,6 +2,7 @@
 // or undo the switch of the pair.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -63,9 +64,14 @@ class CompactionSwitchTest : public ::testing::Test {
     EXPECT_FALSE(fs::exists(kJournal));
     RunResult verified = RunTamzorinWith({"--verify", "NAME"});
     EXPECT_EQ(verified.ExitCode, 0) << verified.Out << verified.Err;
-    EXPECT_EQ(Entries(MenuSet("NAME")), Entries(built_));
-    EXPECT_TRUE(RunTamzorinWith({"--list", "NAME"})
-                    .Out.ends_with(" 0 of them in no entry that a slot points at\n"));
+    const MenuSet now("NAME");
+    EXPECT_EQ(Entries(now), Entries(built_));
+    // No old copy is left: the data file holds one entry a used slot.
+    const auto used = Entries(now);
+    ASSERT_TRUE(now.Walk());
+    EXPECT_EQ(now.Walk()->size(), std::count_if(used.begin(), used.end(), [](const auto& entry) {
+                return entry.has_value();
+              }));
   }
 
   TempFolder folder_;
