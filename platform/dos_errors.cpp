@@ -56,6 +56,10 @@ std::string SystemWords(int code) {
       return "Short read";
     case kDiskWriteError:
       return std::strerror(ENOSPC);
+    case kNotRegularFile:
+      return "Not a regular file (a FIFO, device or socket), refused without waiting on it";
+    case kUntrustedLink:
+      return "Symbolic link owned by another user, not followed";
     default:
       return std::strerror(EIO);
   }

@@ -1,13 +1,16 @@
 #!/usr/bin/env bash
 # Takes the pictures in docs/ of LangFiler as a real xterm shows it at 80 x 25: the main
-# menu, the editor with a record, the attribute pop-up and the list. Rerun it when a
-# screen changes. It needs an X server of its own (Xvfb), so CI does not run it.
+# menu, the editor with a record, the attribute pop-up and the list; and Tamzorin's
+# preview of a piece of ANSI art. Rerun it when a screen changes. It needs an X server
+# of its own (Xvfb), so CI does not run it.
 #
 #   scripts/screenshots.sh [path/to/langfiler]     default: build/manager/langfiler
+#                                                  (tamzorin beside it in build/menuset)
 set -euo pipefail
 
 root=$(cd "$(dirname "$0")/.." && pwd)
 langfiler=$(realpath "${1:-$root/build/manager/langfiler}")
+tamzorin=$(realpath "$(dirname "$langfiler")/../menuset/tamzorin")
 docs=$root/docs
 
 missing=()
@@ -19,10 +22,12 @@ if [ ${#missing[@]} -gt 0 ]; then
   echo "screenshots: missing ${missing[*]}; install with: sudo apt-get install ${missing[*]}" >&2
   exit 1
 fi
-if [ ! -x "$langfiler" ]; then
-  echo "screenshots: no langfiler at $langfiler; build it first (scripts/test.sh)" >&2
-  exit 1
-fi
+for program in "$langfiler" "$tamzorin"; do
+  if [ ! -x "$program" ]; then
+    echo "screenshots: no $(basename "$program") at $program; build it first (scripts/test.sh)" >&2
+    exit 1
+  fi
+done
 
 work=$(mktemp -d)
 pids=()
@@ -74,3 +79,14 @@ shot record-editor.png
 key Escape Down Return
 shot object-list.png
 key Escape Escape Return
+
+# The preview of an entry in xterm's own black on white: the art keeps the PC's colours.
+mkdir "$work/art"
+cp "$root/menuset/testdata/welcome.ans" "$work/art/5003"
+(cd "$work/art" && "$tamzorin" --quiet ART >/dev/null)
+xterm -tn xterm-256color -fa "DejaVu Sans Mono:antialias=false" -fs 15 -geometry 80x25 -bw 0 -T Tamzorin \
+  -xrm "XTerm*forceBoxChars: true" -e sh -c "cd '$work/art' && '$tamzorin' --show ART 3; exec sleep 600" &
+pids+=($!)
+window=$(xdotool search --sync --name '^Tamzorin$' | head -1)
+sleep 1
+shot tamzorin-preview.png
