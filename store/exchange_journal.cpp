@@ -6,6 +6,7 @@
 
 #include "platform/dos_errors.h"
 #include "platform/little_endian.h"
+#include "platform/running_checksum.h"
 #include "store/write_lock.h"
 
 namespace {
@@ -18,16 +19,10 @@ constexpr std::size_t kChecksumAt = kSecondAt + kObjectSize;
 
 using JournalBytes = std::array<uint8_t, kJournalSize>;
 
-// FNV-1a taken eight bytes at a time, so that it costs little beside the write.
 uint64_t Checksum(const JournalBytes& bytes) {
-  uint64_t hash = 0xcbf29ce484222325u;
-  for (std::size_t i = 0; i < kChecksumAt; i += 8) {
-    uint64_t word = 0;
-    std::memcpy(&word, bytes.data() + i, std::min<std::size_t>(8, kChecksumAt - i));
-    hash = (hash ^ word) * 0x100000001b3u;
-    hash ^= hash >> 29;
-  }
-  return hash;
+  RunningChecksum sum;
+  sum.Add(bytes.data(), kChecksumAt);
+  return sum.Value();
 }
 
 struct Exchange {
