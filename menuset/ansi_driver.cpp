@@ -87,6 +87,11 @@ void SkipEscapeSequence(Bytes body, std::size_t& i) {
   i = at(next) >= 0x30 && at(next) <= 0x7E ? next : next - 1;
 }
 
+// The VT100's save and restore of the cursor, which libvterm knows; it has not the
+// PC driver's CSI s and CSI u.
+constexpr std::string_view kSaveCursor = "\0337";
+constexpr std::string_view kRestoreCursor = "\0338";
+
 // The pen as the emulator takes it: both colours explicit, nothing else.
 std::string PenSequence(const DriverPen& pen) {
   const uint8_t attr = pen.Attribute();
@@ -104,6 +109,33 @@ void ApplyColours(std::string_view sequence, DriverPen& pen) {
       parameter = 0;
     }
   }
+}
+
+// A run of line ends from i on, i left on its last byte: fed as it stands up to
+// kFedLineFeeds line feeds, the rest of them told as blank lines scrolled off (a
+// carriage return among them still takes the cursor to the line's start).
+void PlayLineEnds(Bytes bytes, std::size_t& i, const DriverPen& pen, std::string& input,
+                  const Emulation& emulation) {
+  std::size_t feeds = 0;
+  for (; i < bytes.size() && (bytes[i] == '\n' || bytes[i] == '\r'); ++i) {
+    if (bytes[i] == '\n' && ++feeds > kFedLineFeeds) break;
+    input.push_back(static_cast<char>(bytes[i]));
+  }
+  if (feeds <= kFedLineFeeds) {
+    --i;
+    return;
+  }
+  std::size_t blank = 0;
+  bool carriageReturn = false;
+  for (; i < bytes.size() && (bytes[i] == '\n' || bytes[i] == '\r'); ++i) {
+    blank += bytes[i] == '\n';
+    carriageReturn = carriageReturn || bytes[i] == '\r';
+  }
+  --i;
+  emulation.Feed(input);
+  input.clear();
+  emulation.ScrollBlank(blank, pen.Attribute());
+  if (carriageReturn) input.push_back('\r');
 }
 
 }  // namespace
@@ -128,7 +160,7 @@ void DriverPen::Apply(int parameter) {
   }
 }
 
-bool PlayDrawing(Bytes bytes, bool utf8, const std::function<void(std::string_view)>& feed) {
+bool PlayDrawing(Bytes bytes, bool utf8, const Emulation& emulation) {
   DriverPen pen;
   std::string input = PenSequence(pen);
   bool ended = false;
@@ -144,31 +176,29 @@ bool PlayDrawing(Bytes bytes, bool utf8, const std::function<void(std::string_vi
         ApplyColours(sequence, pen);
         input += PenSequence(pen);
       } else if (sequence.ends_with('s')) {
-        input +=
-            "\x1b"
-            "7";  // libvterm knows the VT100's save and restore, not this
+        input += kSaveCursor;
       } else if (sequence.ends_with('u')) {
-        input +=
-            "\x1b"
-            "8" +
-            PenSequence(pen);  // the colours in force stay
+        input += kRestoreCursor;
+        input += PenSequence(pen);  // the colours in force stay
       } else {
         input += sequence;
       }
       if (sequence == "\x1b[2J") input += "\x1b[H";  // the driver clears to the home position
     } else if (byte == kEscape) {
       SkipEscapeSequence(bytes, i);
+    } else if (byte == '\n' || byte == '\r') {
+      PlayLineEnds(bytes, i, pen, input, emulation);
     } else if (IsTerminalControl(byte)) {
       input.push_back(static_cast<char>(byte));
     } else {
       AppendGlyph(input, byte, utf8);
     }
     if (input.size() >= kEmulatorChunk) {
-      feed(input);
+      emulation.Feed(input);
       input.clear();
     }
   }
-  if (!input.empty()) feed(input);
+  if (!input.empty()) emulation.Feed(input);
   return ended;
 }
 

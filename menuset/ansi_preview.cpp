@@ -51,16 +51,26 @@ struct Emulator {
   PreviewRow ScreenRow(int row) const;
 };
 
-int KeepScrolledLine(int columns, const VTermScreenCell* cells, void* user) {
-  auto& emulator = *static_cast<Emulator*>(user);
+PreviewRow& NewScrolledLine(Emulator& emulator) {
   if (emulator.Scrolled.size() == kKeptScrolledLines) {
     emulator.Scrolled.pop_front();
     ++emulator.Dropped;
   }
-  PreviewRow& row = emulator.Scrolled.emplace_back();
+  return emulator.Scrolled.emplace_back();
+}
+
+int KeepScrolledLine(int columns, const VTermScreenCell* cells, void* user) {
+  PreviewRow& row = NewScrolledLine(*static_cast<Emulator*>(user));
   for (int column = 0; column < std::min(columns, kPreviewColumns); ++column)
     row[column] = CellOf(cells[column]);
   return 1;
+}
+
+void KeepBlankLines(Emulator& emulator, std::size_t count, uint8_t attr) {
+  const std::size_t kept = std::min(count, kKeptScrolledLines);
+  emulator.Dropped += count - kept;
+  for (std::size_t line = 0; line < kept; ++line)
+    NewScrolledLine(emulator).fill(PreviewCell{PreviewCell{}.Ch, attr});
 }
 
 Emulator::Emulator() {
@@ -148,9 +158,12 @@ void PreviewAnsi(std::span<const uint8_t> start, int64_t bodySize, const Preview
                  std::ostream& out) {
   Emulator emulator;
   const std::span<const uint8_t> played = start.first(std::min(start.size(), kPreviewedBytes));
-  const bool ended = PlayDrawing(played, look.Utf8, [&emulator](std::string_view input) {
-    vterm_input_write(emulator.Vt.get(), input.data(), input.size());
-  });
+  const Emulation emulation{
+      [&emulator](std::string_view input) {
+        vterm_input_write(emulator.Vt.get(), input.data(), input.size());
+      },
+      [&emulator](std::size_t count, uint8_t attr) { KeepBlankLines(emulator, count, attr); }};
+  const bool ended = PlayDrawing(played, look.Utf8, emulation);
   vterm_screen_flush_damage(emulator.Screen);
 
   std::vector<PreviewRow> screen;

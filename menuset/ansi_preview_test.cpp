@@ -186,6 +186,39 @@ TEST(AnsiPreview, KeepsTheLastScrolledLinesAndSaysHowManyWentAway) {
   EXPECT_EQ(few, "a\nb\n");  // blank lines at the end go, scrolled or not
 }
 
+// Past the first fifty line feeds of a run the screen is all blank lines of the run's
+// colours, and the rest are told, not played: the same lines either way.
+TEST(AnsiPreview, ALongRunOfLineEndsScrollsAsEachWouldHave) {
+  const std::string top = "\x1b[44mtop";
+  const auto rows = Attributes(top + std::string(100, '\n') + "end");
+  ASSERT_EQ(rows.size(), 76u + 25u);  // the first 24 line feeds only move down
+  EXPECT_EQ(rows[0][0], 0x17);
+  EXPECT_EQ(rows[0][3], 0x07);
+  EXPECT_EQ(rows[24][79], 0x07);  // the screen before the run
+  for (std::size_t row : {25, 50, 51, 75, 100})
+    for (std::size_t column : {0, 79}) EXPECT_EQ(rows[row][column], 0x17) << row << "," << column;
+
+  struct Case {
+    std::string LineEnds;
+    std::string LastLine;
+  };
+  const Case kCases[] = {
+      {std::string(100, '\n'), "   end"},
+      {[] {
+         std::string ends;
+         for (int i = 0; i < 100; ++i) ends += "\r\n";
+         return ends;
+       }(),
+       "end"},
+      {std::string(60, '\n') + "\r" + std::string(40, '\n'), "end"},
+  };
+  for (const Case& c : kCases) {
+    const auto lines = Lines(Text(top + c.LineEnds + "end"));
+    EXPECT_EQ(lines.size(), 101u);
+    EXPECT_EQ(lines.back(), c.LastLine);
+  }
+}
+
 TEST(AnsiPreview, PlaysAtMostAMebibyteAndSaysWhatWasLeftOut) {
   const std::string notice =
       "[the preview ends after 1048576 bytes: the other 100 bytes of the entry were left out]";

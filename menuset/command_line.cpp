@@ -1,5 +1,7 @@
 #include "menuset/command_line.h"
 
+#include <unistd.h>
+
 #include <charconv>
 #include <cmath>
 #include <cstdlib>
@@ -47,7 +49,7 @@ const TamzorinMode kModes[] = {
       .Takes = kName,
       .Needs = kName},
      [](const ModeArguments& a, std::ostream& out, std::ostream& err) {
-       return ListMenuSet(a.Name, out, err);
+       return ListMenuSet(a.Name, isatty(STDOUT_FILENO) == 1, out, err);
      }},
     {{.Flag = "--verify",
       .Usage = "NAME",

@@ -1,5 +1,8 @@
 #include "menuset/extract_mode.h"
 
+#include <sys/stat.h>
+
+#include <cerrno>
 #include <csignal>
 #include <filesystem>
 #include <vector>
@@ -44,6 +47,14 @@ int WriteSourceFile(const std::string& path, const std::vector<uint8_t>& body, b
   return file.Commit();
 }
 
+// The folder of --into may not be made yet, as when a README line is pasted: one
+// level is made, as mkdir does; a missing parent is still an error.
+int MakeSureOfFolder(const std::string& into) {
+  if (dos::EntryExists(into)) return dos::kOk;
+  if (mkdir(into.c_str(), 0777) == 0 || errno == EEXIST) return dos::kOk;
+  return errno == ENOENT ? dos::kPathNotFound : dos::FromErrno(errno);
+}
+
 }  // namespace
 
 int ExtractMenuSet(const std::string& name, const std::string& into, bool force, std::ostream& out,
@@ -55,6 +66,10 @@ int ExtractMenuSet(const std::string& name, const std::string& into, bool force,
   std::optional<MenuSetContents> set = ReadMenuSet(name, dos::kModeRead, data, err);
   if (!set || !SoundOrRefused(*set, "extracted", err)) return 1;
   if (!force && !NoneExists(*set, into, err)) return 1;
+  if (int status = MakeSureOfFolder(into); status != dos::kOk) {
+    ErrorLine(err) << Escaped(into) << ": " << dos::ErrorMessage(status) << '\n';
+    return 1;
+  }
   std::vector<uint8_t> body;
   for (const UsedSlot& used : set->Used) {
     if (int status = ReadEntryBody(data, used, body); status != dos::kOk) {

@@ -41,28 +41,23 @@ class InspectCliTest : public ::testing::Test {
 TEST_F(InspectCliTest, ListAndVerifyTellASoundSetFromADamagedOne) {
   RunResult listed = RunTamzorinWith({"--list", "NAME"});
   EXPECT_EQ(listed.ExitCode, 0);
-  EXPECT_EQ(LineCount(listed.Out), 102 + 1);
-  EXPECT_TRUE(
-      listed.Out.starts_with("entry   2  file 5002  body      7 bytes  header at          0  ok\n"
-                             "entry   3  file 5003  body     55 bytes  header at         16  ok\n"))
+  EXPECT_EQ(LineCount(listed.Out), 102);  // no totals line into a file
+  EXPECT_TRUE(listed.Out.starts_with("2\t5002\t7\t0\tok\n"
+                                     "3\t5003\t55\t16\tok\n"
+                                     "4\tdefault\t42\t80\tok\n"))
       << listed.Out;
   const int64_t size = 16 + 9 + 55 + 100 * 51;
-  EXPECT_TRUE(listed.Out.ends_with("NAME.DSP: " + std::to_string(size) +
-                                   " bytes, 0 of them in no entry that a slot points at\n"));
   RunResult verified = RunTamzorinWith({"--verify", "NAME"});
   EXPECT_EQ(verified.ExitCode, 0);
   EXPECT_EQ(verified.Out + verified.Err, "");
 
   fs::resize_file("NAME.DSP", size - 1);
   listed = RunTamzorinWith({"--list", "NAME"});
-  const std::string lastHeader = std::to_string(size - 51);
-  EXPECT_TRUE(listed.Out.find("entry 499  file 5499  body     42 bytes  header at " +
-                              std::string(10 - lastHeader.size(), ' ') + lastHeader +
-                              "  outside the data file\n") != std::string::npos)
-      << listed.Out;
+  const std::string lastRow = "499\t-\t42\t" + std::to_string(size - 51) + "\tshort\n";
+  EXPECT_TRUE(listed.Out.ends_with(lastRow)) << listed.Out;
   verified = RunTamzorinWith({"--verify", "NAME"});
   EXPECT_EQ(verified.ExitCode, 1);
-  EXPECT_EQ(verified.Out, "NAME.DSI: entry 499 (5499): outside the data file\n");
+  EXPECT_EQ(verified.Out, lastRow);
 
   fs::remove("NAME.DSP");
   fs::remove("NAME.DSI");
@@ -70,7 +65,7 @@ TEST_F(InspectCliTest, ListAndVerifyTellASoundSetFromADamagedOne) {
   PatchFile("NAME.DSP", 16 + 4, Int32Bytes(54));
   verified = RunTamzorinWith({"--verify", "NAME"});
   EXPECT_EQ(verified.ExitCode, 1);
-  EXPECT_EQ(verified.Out, "NAME.DSI: entry 3 (5003): header size differs: the header says 54\n");
+  EXPECT_EQ(verified.Out, "3\t5003\t55\t16\tmismatch\n");
   EXPECT_EQ(RunTamzorinWith({"--list", "NAME"}).ExitCode, 0);
 
   verified = RunTamzorinWith({"--verify", "OTHER"});

@@ -8,6 +8,7 @@
 
 #include "menuset/compact_mode.h"
 #include "menuset/extract_mode.h"
+#include "menuset/import_entry.h"
 #include "menuset/list_mode.h"
 #include "menuset/show_mode.h"
 #include "menuset/verify_mode.h"
@@ -39,8 +40,10 @@ Output Run(Mode mode) {
   return result;
 }
 
-Output List() {
-  return Run([](std::ostream& out, std::ostream& err) { return ListMenuSet("NAME", out, err); });
+Output List(bool totals = true) {
+  return Run([totals](std::ostream& out, std::ostream& err) {
+    return ListMenuSet("NAME", totals, out, err);
+  });
 }
 Output Verify() {
   return Run([](std::ostream& out, std::ostream& err) { return VerifyMenuSet("NAME", out, err); });
@@ -66,25 +69,31 @@ class InspectModesTest : public ::testing::Test {
 };
 
 TEST_F(InspectModesTest, ListHasALineEachUsedSlotThenTheDataFile) {
-  BuildMenuSet("NAME", {{4, "prompt-body"}});
+  BuildMenuSet("NAME", {{4, "prompt-body"},
+                        {9, std::string(kDefaultPrompt.begin(), kDefaultPrompt.end())}});
+  WriteFileBytes("5002", "alpha");
+  WriteFileBytes("PROMPT.ANS", "prompt-body");
   Output listed = List();
   EXPECT_EQ(listed.Code, 0);
   EXPECT_EQ(listed.Out,
-            "entry   2  file 5002  body      5 bytes  header at          0  ok\n"
-            "entry   4  file 5004  body     11 bytes  header at         44  ok\n"
-            "entry 500  file 5500  body      1 bytes  header at         34  ok\n"
-            "NAME.DSP: 64 bytes, 20 of them in no entry that a slot points at\n");
+            "2\t5002\t5\t0\tok\n"
+            "4\tPROMPT.ANS\t11\t44\tok\n"
+            "9\tdefault\t42\t64\tok\n"
+            "500\t-\t1\t34\tok\n"
+            "NAME.DSP: 115 bytes, 20 of them in no entry that a slot points at\n");
   EXPECT_EQ(listed.Err, "");
+  EXPECT_EQ(List(false).Out, listed.Out.substr(0, listed.Out.rfind("NAME.DSP")));
 
   fs::resize_file("NAME.DSP", 63);
   fs::resize_file("NAME.DSI", 4000);
   listed = List();
   EXPECT_EQ(listed.Code, 0);
   EXPECT_EQ(listed.Out,
-            "entry   2  file 5002  body      5 bytes  header at          0  ok\n"
-            "entry   4  file 5004  body     11 bytes  header at         44  outside the data file\n"
-            "NAME.DSP: 63 bytes, 49 of them in no entry that a slot points at\n"
-            "NAME.DSI: 4000 bytes, not the 4008 of 501 slots\n");
+            "2\t5002\t5\t0\tok\n"
+            "4\tPROMPT.ANS\t11\t44\tshort\n"
+            "9\t-\t42\t64\toutside\n"
+            "NAME.DSP: 63 bytes, 49 of them in no entry that a slot points at\n");
+  EXPECT_EQ(listed.Err, "tamzorin: NAME.DSI: 4000 bytes, not the 4008 of 501 slots\n");
 }
 
 TEST_F(InspectModesTest, VerifyTellsOnlyWhatIsWrong) {
@@ -95,8 +104,8 @@ TEST_F(InspectModesTest, VerifyTellsOnlyWhatIsWrong) {
   Output verified = Verify();
   EXPECT_EQ(verified.Code, 1);
   EXPECT_EQ(verified.Out,
-            "NAME.DSI: entry 4 (5004): header size differs: the header says 12\n"
-            "NAME.DSI: entry 500 (5500): flag not 0: 2\n");
+            "4\t-\t11\t14\tmismatch\n"
+            "500\t-\t1\t34\tflag\n");
   fs::remove("NAME.DSI");
   verified = Verify();
   EXPECT_EQ(verified.Code, 1);
@@ -110,6 +119,16 @@ TEST_F(InspectModesTest, ExtractWritesEveryBodyAsItsSourceFile) {
   EXPECT_EQ(extracted.Out, "src/5002: 5 bytes\nsrc/5004: 11 bytes\nsrc/5500: 1 bytes\n");
   EXPECT_EQ(FolderEntries("src"), (std::vector<std::string>{"5002", "5004", "5500"}));
   EXPECT_EQ(ReadFileBytes("src/5004"), "prompt-body");
+}
+
+TEST_F(InspectModesTest, ExtractMakesOneFolderLevelAsMkdirDoes) {
+  Output extracted = Extract("edit/");
+  EXPECT_EQ(extracted.Code, 0) << extracted.Err;
+  EXPECT_EQ(FolderEntries("edit"), (std::vector<std::string>{"5002", "5004", "5500"}));
+  Output deeper = Extract("new/edit");
+  EXPECT_EQ(deeper.Code, 1);
+  EXPECT_EQ(deeper.Err, "tamzorin: new/edit: No such file or directory (DOS error 3)\n");
+  EXPECT_FALSE(fs::exists("new"));
 }
 
 TEST_F(InspectModesTest, ExtractRefusesBeforeWritingAnything) {
@@ -173,10 +192,10 @@ TEST_F(InspectModesTest, CompactKeepsOneCopyOfEachEntryInEntryOrder) {
   EXPECT_EQ(compacted.Out, "NAME.DSP: 44 bytes reclaimed, 44 bytes left\n");
   EXPECT_EQ(Verify().Out, "");
   EXPECT_EQ(List().Out,
-            "entry   2  file 5002  body      5 bytes  header at          0  ok\n"
-            "entry   4  file 5004  body     11 bytes  header at         14  ok\n"
-            "entry   7  file 5007  body     11 bytes  header at         14  ok\n"
-            "entry 500  file 5500  body      1 bytes  header at         34  ok\n"
+            "2\t-\t5\t0\tok\n"
+            "4\t-\t11\t14\tok\n"
+            "7\t-\t11\t14\tok\n"
+            "500\t-\t1\t34\tok\n"
             "NAME.DSP: 44 bytes, 0 of them in no entry that a slot points at\n");
   for (const auto& [entry, body] : bodies) EXPECT_EQ(Show(entry).Out, body) << entry;
   EXPECT_EQ(fs::status("NAME.DSP").permissions(), fs::perms(0640));

@@ -6,8 +6,9 @@
 
 namespace menuset {
 
-// One line a used slot in entry order, then one on the data file; 0, or 1 after an
+// One tab-separated line a used slot in entry order (see slot_table.h); then, with
+// totals, a line on the data file. A short index is told on err. 0, or 1 after an
 // error line on err when the set cannot be read.
-int ListMenuSet(const std::string& name, std::ostream& out, std::ostream& err);
+int ListMenuSet(const std::string& name, bool totals, std::ostream& out, std::ostream& err);
 
 }  // namespace menuset

@@ -43,7 +43,7 @@ std::string MenuSetNameFaultText(const std::string& name, MenuSetNameFault fault
 }
 
 std::string SourceFileName(int entry) {
-  return std::to_string(5000 + entry);
+  return std::to_string(kSourceNumberBase + entry);
 }
 
 const char* FallbackFileName(int entry) {
@@ -57,7 +57,7 @@ bool IsBuildInput(const std::string& name) {
   for (int entry : {4, 9})
     if (strcasecmp(name.c_str(), FallbackFileName(entry)) == 0) return true;
   if (name.size() != 4 || !std::all_of(name.begin(), name.end(), ::isdigit)) return false;
-  const int entry = std::stoi(name) - 5000;
+  const int entry = std::stoi(name) - kSourceNumberBase;
   return entry >= kFirstImportedEntry && entry <= kLastEntryNumber;
 }
 

@@ -1,6 +1,7 @@
 #include "menuset/verify_mode.h"
 
 #include "menuset/error_line.h"
+#include "menuset/slot_table.h"
 #include "platform/escaped_text.h"
 
 namespace menuset {
@@ -9,7 +10,9 @@ int VerifyMenuSet(const std::string& name, std::ostream& out, std::ostream& err)
   dos::File data;
   std::optional<MenuSetContents> set = ReadMenuSet(name, dos::kModeRead, data, err);
   if (!set) return 1;
-  WriteProblems(*set, out);
+  if (!set->IndexWhole()) ErrorLine(err) << IndexProblemLine(*set) << '\n';
+  for (const UsedSlot& used : set->Used)
+    if (!used.Sound()) WriteSlotRow(out, data, *set, used);
   return set->Sound() ? 0 : 1;
 }
 

@@ -10,8 +10,9 @@
 
 namespace menuset {
 
-// One line on out for each thing wrong; 0 for a sound set, 1 otherwise (a file that
-// cannot be read included, after an error line on err).
+// The slot table's line on out for each slot that is not sound, and a short index
+// on err; 0 for a sound set, 1 otherwise (a file that cannot be read included, after
+// an error line on err).
 int VerifyMenuSet(const std::string& name, std::ostream& out, std::ostream& err);
 
 // For the modes that work only on a sound set: true when it is, else its problems

@@ -38,8 +38,9 @@ std::string TemporaryName(const std::string& target) {
   return name;
 }
 
-// Named temporaries of ours that a killed rewrite of target left in the folder: only
-// regular files that the effective user owns, so nothing another account made goes.
+// Named temporaries of ours that a rewrite of target killed before its rename left in
+// the folder: only regular files that the effective user owns, so nothing another
+// account made goes.
 void RemoveStaleTemporaries(int folder, const std::string& target) {
   DIR* entries = fdopendir(dup(folder));
   if (entries == nullptr) return;
@@ -97,6 +98,7 @@ int ReplacementFile::Create() {
   } else if (errno != ENOENT) {
     return FromErrno(errno);
   }
+  RemoveStaleTemporaries(folder_, target_);
   int fd = openat(folder_, ".", O_TMPFILE | O_RDWR | O_CLOEXEC, 0600);
   if (fd < 0 && (errno == EOPNOTSUPP || errno == EISDIR || errno == EINVAL)) return CreateNamed();
   if (fd < 0) return FromErrno(errno);
@@ -106,7 +108,6 @@ int ReplacementFile::Create() {
 
 // mkstemp's way where the file system cannot make an unnamed file.
 int ReplacementFile::CreateNamed() {
-  RemoveStaleTemporaries(folder_, target_);
   for (;;) {
     std::string name = TemporaryName(target_);
     int fd = -1;

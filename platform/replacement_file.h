@@ -30,10 +30,10 @@ class ReplacementFile {
   ReplacementFile& operator=(const ReplacementFile&) = delete;
 
   // Makes the new, empty file in the folder of the file. Where the file system cannot
-  // make a file without a name, it gets a temporary one ("NAME.new-XXXXXX"), and such
-  // files of our own left by a killed run are removed first: the caller holds the
-  // file's lock. 0 or the DOS error; kUntrustedLink or kNotRegularFile for a name
-  // that leads where no rewrite may go.
+  // make a file without a name, it gets a temporary one ("NAME.new-XXXXXX") at once,
+  // else at Sync. Such files of our own that a run killed before its rename left are
+  // removed first: the caller holds the file's lock. 0 or the DOS error;
+  // kUntrustedLink or kNotRegularFile for a name that leads where no rewrite may go.
   int Create();
   // Where to write the new contents.
   File& NewFile() { return new_file_; }

@@ -1,10 +1,12 @@
 #!/usr/bin/env bash
 # Takes the pictures of LangFiler as real terminals show it at 80 x 25: the main menu,
-# the editor with a record, the attribute pop-up and the list. Rerun it when a screen
-# changes. It needs an X server of its own (Xvfb), so CI does not run it.
+# the editor with a record, the attribute pop-up and the list; and Tamzorin's preview
+# of a piece of ANSI art. Rerun it when a screen changes. It needs an X server of its
+# own (Xvfb), so CI does not run it.
 #
 #   scripts/screenshots.sh [path/to/langfiler]
-#       xterm with TERM=xterm-256color, into docs/ (the README's pictures)
+#       xterm with TERM=xterm-256color, into docs/ (the README's pictures), and the
+#       preview by tamzorin beside it (build/menuset/tamzorin)
 #   scripts/screenshots.sh --all [folder] [path/to/langfiler]
 #       xterm, pterm (PuTTY's terminal), rxvt-unicode and st, each with the TERM it
 #       sets itself and with TERM=xterm-256color, into folder/TERMINAL-TERM/
@@ -22,6 +24,7 @@ if [ "${1:-}" = --all ]; then
   shift $(($# > 1 ? 2 : 1))
 fi
 langfiler=$(realpath "${1:-$root/build/manager/langfiler}")
+tamzorin=$(realpath "$(dirname "$langfiler")/../menuset/tamzorin")
 
 # The terminals and the TERM each sets for its programs.
 declare -A own_term=([xterm]=xterm [pterm]=xterm [urxvt]=rxvt-unicode-256color [stterm]=st-256color)
@@ -41,10 +44,12 @@ if [ ${#missing[@]} -gt 0 ]; then
   echo "screenshots: missing ${missing[*]}; install with: sudo apt-get install ${missing[*]}" >&2
   exit 1
 fi
-if [ ! -x "$langfiler" ]; then
-  echo "screenshots: no langfiler at $langfiler; build it first (scripts/test.sh)" >&2
-  exit 1
-fi
+for program in "$langfiler" "$tamzorin"; do
+  if [ ! -x "$program" ]; then
+    echo "screenshots: no $(basename "$program") at $program; build it first (scripts/test.sh)" >&2
+    exit 1
+  fi
+done
 
 work=$(mktemp -d)
 pids=()
@@ -115,9 +120,23 @@ pictures() {
   sleep 0.5
 }
 
+# The preview of an entry in xterm's own black on white: the art keeps the PC's colours.
+preview() {
+  mkdir "$work/art"
+  cp "$root/menuset/testdata/welcome.ans" "$work/art/5003"
+  (cd "$work/art" && "$tamzorin" --quiet ART >/dev/null)
+  xterm -tn xterm-256color -fa "DejaVu Sans Mono:antialias=false" -fs 15 -geometry 80x25 -bw 0 -T Tamzorin \
+    -xrm "XTerm*forceBoxChars: true" -e sh -c "cd '$work/art' && '$tamzorin' --show ART 3; exec sleep 600" &
+  pids+=($!)
+  window=$(xdotool search --sync --name '^Tamzorin$' | head -1)
+  sleep 1
+  pictures=$out shot tamzorin-preview.png
+}
+
 if ! $all; then
   launch xterm xterm-256color
   pictures=$out pictures
+  preview
   exit 0
 fi
 for terminal in "${terminals[@]}"; do
