@@ -39,7 +39,7 @@ done
 for terminal in "${terminals[@]}"; do
   command -v "$terminal" >/dev/null || missing+=("${package[$terminal]}")
 done
-command -v fc-list >/dev/null && ! fc-list | grep -q "DejaVu Sans Mono" && missing+=(fonts-dejavu-core)
+command -v fc-list >/dev/null && ! fc-list | grep "DejaVu Sans Mono" >/dev/null && missing+=(fonts-dejavu-core)
 if [ ${#missing[@]} -gt 0 ]; then
   echo "screenshots: missing ${missing[*]}; install with: sudo apt-get install ${missing[*]}" >&2
   exit 1
