@@ -93,8 +93,13 @@ std::optional<std::string> Shell::Misused(std::span<const std::string> arguments
     if (!IsOptionWord(word)) continue;
     const std::string name = OptionName(word);
     const Entry* entry = Find(name);
-    if (entry == nullptr) continue;
     const bool withValue = word.size() > name.size();
+    if (entry == nullptr) {
+      for (const CLI::Option* own : {app_.get_help_ptr(), app_.get_version_ptr()})
+        if (own != nullptr && own->check_name(name) && withValue)
+          return "option " + Quoted(name) + " takes no value";
+      continue;
+    }
     if (entry->ValueName == nullptr && withValue)
       return "option " + Quoted(name) + " takes no value";
     if (std::find(seen.begin(), seen.end(), entry) != seen.end())

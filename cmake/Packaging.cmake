@@ -79,8 +79,8 @@ endif()
 set(CPACK_DEBIAN_PACKAGE_SECTION comm)
 set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
 # dpkg-shlibdeps (dpkg-dev) names the libraries and versions the binaries really need:
-# libc6, libstdc++6, libgcc-s1, libncursesw6, libtinfo6 and libvterm0 (Tamzorin's
-# preview) on Debian 12.
+# libc6, libstdc++6, libgcc-s1, libtinfo6 (the terminal's capabilities) and libvterm0
+# (Tamzorin's preview) on Debian 12.
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 # The terminal descriptions live in ncurses-base (essential); the rarer ones in ncurses-term.
 set(CPACK_DEBIAN_PACKAGE_SUGGESTS "ncurses-term")

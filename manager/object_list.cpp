@@ -47,7 +47,7 @@ void ListObjects(Kit& kit) {
 void ListObjects(Kit& kit, ObjectFile& file) {
   EnsureObjectFile(file);
   kit.CursorHidden();
-  kit.OpenWindow(3, 5, 78, 19, pc::White, pc::Blue, frame::Of(cp437::kFullBlock));
+  kit.OpenWindow(3, 5, 78, 19, pc::White, pc::Blue, frame::Of(cp437::FullBlock));
   kit.WriteAt(4, 6, pc::White, pc::Blue, ColumnHeader());
   kit.WriteAt(4, 7, pc::White, pc::Blue, SeparatorLine());
   kit.FillArea(3, 25, 78, 25, pc::White, pc::Blue, 32);

@@ -6,6 +6,6 @@ void DrawPanel(Kit& kit) {
   kit.FillArea(17, 6, 60, 15, pc::White, pc::Blue, 32);
   kit.WriteAt(16, 6, pc::White, pc::Blue, corner);
   kit.WriteAt(60, 16, pc::White, pc::Blue, corner);
-  kit.FillArea(17, 6, 60, 6, pc::White, pc::Blue, cp437::kUpperHalfBlock);
-  kit.FillArea(17, 9, 60, 9, pc::White, pc::Blue, cp437::kHorizontalLine);
+  kit.FillArea(17, 6, 60, 6, pc::White, pc::Blue, cp437::UpperHalfBlock);
+  kit.FillArea(17, 9, 60, 9, pc::White, pc::Blue, cp437::HorizontalLine);
 }

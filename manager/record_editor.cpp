@@ -21,30 +21,31 @@ struct EditorState {
 };
 
 void DrawWindow(Kit& kit) {
-  kit.OpenWindow(16, 6, 60, 16, 15, 1, 0);
+  kit.OpenWindow(16, 6, 60, 16, pc::White, pc::Blue, frame::Blank);
   DrawPanel(kit);
-  kit.WriteCentered(7, 15, 1, "Brivanta Protocol Manager");
-  kit.WriteAt(18, 10, 15, 1, "Description");
-  kit.WriteAt(18, 11, 15, 1, "Language   ");
-  kit.WriteAt(18, 12, 15, 1, "Menu Path  ");
-  kit.WriteAt(18, 13, 15, 1, "Access Code");
-  kit.WriteAt(18, 14, 15, 1, "Attributes ");
-  kit.FillArea(1, 22, 80, 25, 15, 1, 32);
+  kit.WriteCentered(7, pc::White, pc::Blue, "Brivanta Protocol Manager");
+  kit.WriteAt(18, 10, pc::White, pc::Blue, "Description");
+  kit.WriteAt(18, 11, pc::White, pc::Blue, "Language   ");
+  kit.WriteAt(18, 12, pc::White, pc::Blue, "Menu Path  ");
+  kit.WriteAt(18, 13, pc::White, pc::Blue, "Access Code");
+  kit.WriteAt(18, 14, pc::White, pc::Blue, "Attributes ");
+  kit.FillArea(1, 22, 80, 25, pc::White, pc::Blue, 32);
   kit.WriteCentered(
-      25, 15, 1,
+      25, pc::White, pc::Blue,
       "\x18\x19 keys move bar. <F2> saves,<F10> save & quit. <PgUp>,<PgDn> change record");
 }
 
 void ShowCounter(Kit& kit, ObjectFile& file, Position position) {
   std::string counter = NumberToText(position) + "/" + NumberToText(RecordCount(file));
-  kit.WriteCentered(8, 15, 1, "  Record # " + counter.substr(0, kCounterLength) + "  ");
+  kit.WriteCentered(8, pc::White, pc::Blue,
+                    "  Record # " + counter.substr(0, kCounterLength) + "  ");
 }
 
 // A failed write is told on the screen, so typed data is never lost unnoticed.
 void ShowWriteFailure(Kit& kit, int code) {
-  kit.FillArea(1, kMessageRow, 80, kMessageRow, 15, 1, 32);
+  kit.FillArea(1, kMessageRow, 80, kMessageRow, pc::White, pc::Blue, 32);
   if (code != 0)
-    kit.WriteCentered(kMessageRow, 15, 4,
+    kit.WriteCentered(kMessageRow, pc::White, pc::Red,
                       " Record not saved: " + std::string(dos::ErrorText(code)) + " ");
 }
 
@@ -105,7 +106,7 @@ void EditObjects(Kit& kit, Position startPosition) {
 }
 
 void EditObjects(Kit& kit, Position startPosition, ObjectFile& file) {
-  kit.FillArea(1, 1, 80, 25, 15, 1, kBackground);
+  kit.FillArea(1, 1, 80, 25, pc::White, pc::Blue, kBackground);
   EnsureObjectFile(file);
   DrawWindow(kit);
   EditorState state;

@@ -46,7 +46,7 @@ std::vector<std::string> NearMissNames(const std::string& folder) {
 }
 
 bool NeedsAttention(const BuildResult& result, const std::vector<std::string>& nearMisses) {
-  return !result.IndexMade || !nearMisses.empty() ||
+  return result.Files != FilesMade::Both || !nearMisses.empty() ||
          std::any_of(result.Entries.begin(), result.Entries.end(), [](const EntryOutcome& entry) {
            return !entry.Recorded || !entry.CutFile.empty() || !entry.Unused.empty();
          });

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <csignal>
 
+#include "menuset/compaction_journal.h"
 #include "menuset/error_line.h"
 #include "menuset/menu_set_files.h"
 #include "menuset/shared_append.h"
@@ -39,13 +40,23 @@ std::optional<std::string> ReadNameLine(std::istream& in) {
   return line;
 }
 
-// True when the open said the file is not there: the caller then makes it.
-bool ReportIfMissing(const std::string& name, const char* extension, const char* messageExtension,
-                     const BuildSettings& settings, std::ostream& out) {
+// The open's answer; the line that a missing file is made is printed here.
+int LookAt(const std::string& name, const char* extension, const char* messageExtension,
+           const BuildSettings& settings, std::ostream& out) {
   dos::File file;
-  if (file.OpenExisting(name + extension) != dos::kFileNotFound) return false;
-  if (!settings.Quiet)
+  int status = file.OpenExisting(name + extension, dos::kModeReadWrite);
+  if (status == dos::kFileNotFound && !settings.Quiet)
     out << "Error.  " << name << messageExtension << " not found.  Creating...\n";
+  return status;
+}
+
+// A name that leads to no regular file, or through another account's link, is refused
+// before anything is written: all that could come of it is entries without their slots.
+bool Refused(const std::string& file, int status, const BuildOutput& output) {
+  if (status != dos::kNotRegularFile && status != dos::kUntrustedLink) return false;
+  output.Out.flush();
+  ErrorLine(output.Err) << Escaped(file) << ": " << dos::ErrorMessage(status)
+                        << "; nothing was built\n";
   return true;
 }
 
@@ -59,24 +70,29 @@ void PadShortIndex(const std::string& name) {
 }
 
 // Each file is made only if still missing: another run on this name may have made it
-// meanwhile and written to it already. False when the index could not be made whole.
-bool MakeSureOfFiles(const std::string& name, const BuildSettings& settings,
-                     const BuildOutput& output) {
-  if (ReportIfMissing(name, kMenuSetDataExtension, ".dsp", settings, output.Out)) {
-    dos::File file;
-    file.CreateNew(name + kMenuSetDataExtension);
-  }
-  if (!ReportIfMissing(name, kMenuSetIndexExtension, ".dsi", settings, output.Out)) {
-    PadShortIndex(name);
-    return true;
-  }
+// meanwhile and written to it already.
+FilesMade MakeSureOfFiles(const std::string& name, const BuildSettings& settings,
+                          const BuildOutput& output) {
+  const std::string dataName = name + kMenuSetDataExtension;
   const std::string indexName = name + kMenuSetIndexExtension;
-  int status = CreateMissingMenuSetIndex(indexName);
-  if (status == dos::kOk || status == dos::kFileExists) return true;
+  int status = LookAt(name, kMenuSetDataExtension, ".dsp", settings, output.Out);
+  if (Refused(dataName, status, output)) return FilesMade::Refused;
+  if (status == dos::kFileNotFound) {
+    dos::File file;
+    file.CreateNew(dataName);
+  }
+  status = LookAt(name, kMenuSetIndexExtension, ".dsi", settings, output.Out);
+  if (Refused(indexName, status, output)) return FilesMade::Refused;
+  if (status != dos::kFileNotFound) {
+    PadShortIndex(name);
+    return FilesMade::Both;
+  }
+  status = CreateMissingMenuSetIndex(indexName);
+  if (status == dos::kOk || status == dos::kFileExists) return FilesMade::Both;
   output.Out.flush();
   ErrorLine(output.Err) << "index not created: " << Escaped(indexName) << ": "
                         << dos::ErrorMessage(status) << '\n';
-  return false;
+  return FilesMade::NoIndex;
 }
 
 // A reader that went away (tamzorin | head -1) must not cut the build short: writes
@@ -90,7 +106,7 @@ void KeepGoingWhenOutputCloses() {
 int BuildResult::ExitCode() const {
   const bool allRecorded = std::all_of(Entries.begin(), Entries.end(),
                                        [](const EntryOutcome& entry) { return entry.Recorded; });
-  return allRecorded && IndexMade ? 0 : 1;
+  return allRecorded && Files == FilesMade::Both ? 0 : 1;
 }
 
 std::optional<std::string> NameProblem(const std::string& name) {
@@ -106,7 +122,13 @@ BuildResult BuildMenuSet(const std::string& name, const BuildSettings& settings,
                          const BuildOutput& output) {
   KeepGoingWhenOutputCloses();
   BuildResult result;
-  result.IndexMade = MakeSureOfFiles(name, settings, output);
+  // Entries written over a half-switched set would point into the wrong data file.
+  if (!CompactionFinished(name, output.Err)) {
+    result.Files = FilesMade::Refused;
+    return result;
+  }
+  result.Files = MakeSureOfFiles(name, settings, output);
+  if (result.Files == FilesMade::Refused) return result;
   for (int16_t n = kFirstImportedEntry; n <= kLastEntryNumber; ++n)
     result.Entries.push_back(ImportEntry(name, n, settings, output));
   return result;

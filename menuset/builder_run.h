@@ -12,9 +12,16 @@
 
 namespace menuset {
 
+enum class FilesMade {
+  Both,     // both are there, or an open failed in a way each entry will tell
+  NoIndex,  // a missing index could not be made whole
+  Refused,  // one name leads to no regular file or through another account's link, or
+            // a compaction's switch of the pair could not be finished: no entry was tried
+};
+
 struct BuildResult {
   std::vector<EntryOutcome> Entries;  // entries 2 to 500, in order
-  bool IndexMade = true;              // false: a missing index could not be made whole
+  FilesMade Files = FilesMade::Both;
 
   // 0, or 1 when an entry with a body was not recorded or anything above went wrong.
   int ExitCode() const;

@@ -83,7 +83,7 @@ std::string AppendFailureReason(int status) {
 EntryOutcome ImportEntry(const std::string& menuSetName, int16_t n, const BuildSettings& settings,
                          const BuildOutput& output) {
   if (!settings.Quiet)
-    output.Out << "Importing entry #" << n << " - from file " << 5000 + n << '\n';
+    output.Out << "Importing entry #" << n << " - from file " << SourceFileName(n) << '\n';
   EntryOutcome outcome;
   Body body = EntryBody(n, settings, output.Out, outcome);
   if (body.empty()) return outcome;

@@ -1,6 +1,7 @@
 #include "menuset/menu_set_files.h"
 
 #include <strings.h>
+#include <sys/stat.h>
 
 #include <algorithm>
 #include <cctype>
@@ -43,7 +44,7 @@ std::string MenuSetNameFaultText(const std::string& name, MenuSetNameFault fault
 }
 
 std::string SourceFileName(int entry) {
-  return std::to_string(5000 + entry);
+  return std::to_string(kSourceNumberBase + entry);
 }
 
 const char* FallbackFileName(int entry) {
@@ -57,7 +58,7 @@ bool IsBuildInput(const std::string& name) {
   for (int entry : {4, 9})
     if (strcasecmp(name.c_str(), FallbackFileName(entry)) == 0) return true;
   if (name.size() != 4 || !std::all_of(name.begin(), name.end(), ::isdigit)) return false;
-  const int entry = std::stoi(name) - 5000;
+  const int entry = std::stoi(name) - kSourceNumberBase;
   return entry >= kFirstImportedEntry && entry <= kLastEntryNumber;
 }
 
@@ -93,8 +94,10 @@ void CreateMenuSetIndex(const std::string& name) {
 }
 
 int CreateMissingMenuSetIndex(const std::string& name) {
-  if (dos::EntryExists(name)) return dos::kFileExists;
-  dos::ReplacementFile index(dos::ResolveName(name), dos::ReplacementFile::Placement::New);
+  const std::string resolved = dos::ResolveName(name);
+  struct stat entry;
+  if (lstat(resolved.c_str(), &entry) == 0) return dos::kFileExists;
+  dos::ReplacementFile index(resolved, dos::ReplacementFile::Placement::New);
   if (int status = index.Create(); status != dos::kOk) return status;
   if (int status = WriteZeroSlots(index.NewFile()); status != dos::kOk) return status;
   return index.Commit();

@@ -28,6 +28,8 @@ MenuSetNameFault CheckMenuSetName(const std::string& name);
 // The fault as a sentence without its closing stop, for each caller to end as it says it.
 std::string MenuSetNameFaultText(const std::string& name, MenuSetNameFault fault);
 
+inline constexpr int kSourceNumberBase = 5000;
+
 // The source file an entry is built from: 5000 + entry.
 std::string SourceFileName(int entry);
 // The file a prompt entry (a number ending in 4 or 9) falls back on; nullptr for others.

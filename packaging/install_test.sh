@@ -265,15 +265,16 @@ check_unpacked_programs() {
   local deb=$1 bin=$2/usr/bin run=()
   [ -z "$emulator" ] || run=("$emulator")
   say "== the package's programs, taken out of it${emulator:+, under $(basename "$emulator")}"
-  local name version machine
+  local name version machine shown
   version=$(dpkg-deb -f "$deb" Version)
   machine=$(machine_of "$arch")
   for name in langfiler tamzorin; do
     file -b "$bin/$name" | grep -qF "$machine" || fail "$name is not for $arch: $(file -b "$bin/$name")"
-    "${run[@]}" "$bin/$name" --version | grep -qx "$name $version" ||
-      fail "$name --version does not say $name $version"
+    shown=$("${run[@]}" "$bin/$name" --version) || fail "$name --version failed"
+    grep -qx "$name $version" <<<"$shown" || fail "$name --version does not say $name $version"
+    grep -qx "License: MIT" <<<"$shown" || fail "$name --version does not name the licence"
   done
-  say "  ok: both are $machine programs and say their version, $version"
+  say "  ok: both are $machine programs and say their version, $version, and licence, MIT"
 
   local folder
   folder=$(mktemp -d "$work/unpacked.XXXX")
@@ -293,7 +294,8 @@ check_unpacked_programs() {
    "flags": {"ansi": true}},
   {"description": "Deutsch", "language": "GERMAN", "menuPath": "MENUS\\DE"}]}
 EOF
-  (cd "$folder" && "${run[@]}" "$bin/langfiler" --import records.json) || fail "langfiler --import failed"
+  (cd "$folder" && "${run[@]}" "$bin/langfiler" --import records.json >imported 2>&1) ||
+    fail "langfiler --import failed: $(cat "$folder/imported")"
   [ "$(stat -c %s "$folder/langfile.dat")" -eq 2102 ] || fail "langfile.dat is not two records"
   (cd "$folder" && "${run[@]}" "$bin/langfiler" --list >list.txt) || fail "langfiler --list failed"
   grep -qF "$(printf '0\tEnglish\tENGLISH\tMENUS\\EN\tS10')" "$folder/list.txt" &&
@@ -313,7 +315,7 @@ check_debian_package() {
   local depends
   depends=$(dpkg-deb -f "$deb" Depends)
   say "  Depends: $depends"
-  local library libraries=(libc6 libgcc-s1 libstdc++6 libncursesw6 libtinfo6 libvterm0)
+  local library libraries=(libc6 libgcc-s1 libstdc++6 libtinfo6 libvterm0)
   for library in "${libraries[@]}"; do
     [[ $depends == *"$library"* ]] || fail "the package does not depend on $library"
   done

@@ -7,10 +7,12 @@
 namespace cp437 {
 
 // Codes the screens draw with.
-inline constexpr uint8_t kMediumShade = 177;
-inline constexpr uint8_t kHorizontalLine = 196;
-inline constexpr uint8_t kFullBlock = 219;
-inline constexpr uint8_t kUpperHalfBlock = 223;
+enum Glyph : uint8_t {
+  MediumShade = 177,
+  HorizontalLine = 196,
+  FullBlock = 219,
+  UpperHalfBlock = 223
+};
 
 // The glyph of a code as Unicode; 0-31 and 127 are the PC's pictures, not controls.
 char32_t ToUnicode(uint8_t code);

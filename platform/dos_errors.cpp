@@ -31,6 +31,8 @@ std::string_view ErrorText(int code) {
       return "a symbolic link owned by another user; refused, as it could lead to any file";
     case kChangedMeanwhile:
       return "file changed by another program";
+    case kTooManyRecords:
+      return "more records than record positions reach";
     default:
       return "file error";
   }
@@ -56,6 +58,12 @@ std::string SystemWords(int code) {
       return "Short read";
     case kDiskWriteError:
       return std::strerror(ENOSPC);
+    case kNotRegularFile:
+      return "Not a regular file (a FIFO, device or socket), refused without waiting on it";
+    case kUntrustedLink:
+      return "Symbolic link owned by another user, not followed";
+    case kTooManyRecords:
+      return "More records than record positions reach (2147483647)";
     default:
       return std::strerror(EIO);
   }

@@ -20,6 +20,8 @@ inline constexpr int kNotRegularFile = 210;  // a FIFO, device or socket: never 
 inline constexpr int kUntrustedLink = 211;   // a symbolic link of another account
 // Not DOS's either: what a program read is no longer in the file, another wrote there.
 inline constexpr int kChangedMeanwhile = 212;
+// A file of more records than a 32-bit record position reaches.
+inline constexpr int kTooManyRecords = 213;
 
 // A short English reason for a code, for messages shown to the user.
 std::string_view ErrorText(int code);

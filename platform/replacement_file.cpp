@@ -38,8 +38,9 @@ std::string TemporaryName(const std::string& target) {
   return name;
 }
 
-// Named temporaries of ours that a killed rewrite of target left in the folder: only
-// regular files that the effective user owns, so nothing another account made goes.
+// Named temporaries of ours that a rewrite of target killed before its rename left in
+// the folder: only regular files that the effective user owns, so nothing another
+// account made goes.
 void RemoveStaleTemporaries(int folder, const std::string& target) {
   DIR* entries = fdopendir(dup(folder));
   if (entries == nullptr) return;
@@ -97,6 +98,7 @@ int ReplacementFile::Create() {
   } else if (errno != ENOENT) {
     return FromErrno(errno);
   }
+  RemoveStaleTemporaries(folder_, target_);
   int fd = openat(folder_, ".", O_TMPFILE | O_RDWR | O_CLOEXEC, 0600);
   if (fd < 0 && (errno == EOPNOTSUPP || errno == EISDIR || errno == EINVAL)) return CreateNamed();
   if (fd < 0) return FromErrno(errno);
@@ -106,7 +108,6 @@ int ReplacementFile::Create() {
 
 // mkstemp's way where the file system cannot make an unnamed file.
 int ReplacementFile::CreateNamed() {
-  RemoveStaleTemporaries(folder_, target_);
   for (;;) {
     std::string name = TemporaryName(target_);
     int fd = -1;
@@ -135,7 +136,8 @@ int ReplacementFile::Sync() {
   if (fd < 0) return kAccessDenied;
   // The owner first: a change of owner clears the set-id bits that fchmod then puts back.
   if (has_owner_) (void)!fchown(fd, owner_, group_);  // only root may; others keep their own
-  if (fchmod(fd, mode_) != 0 || fsync(fd) != 0) return FromErrno(errno);
+  if (fchmod(fd, mode_) != 0 || (placement_ == Placement::Replace && fsync(fd) != 0))
+    return FromErrno(errno);
   if (temporary_.empty())
     if (int code = Name(); code != kOk) return code;
   synced_ = true;
@@ -169,7 +171,7 @@ int ReplacementFile::Commit() {
   }
   committed_ = true;
   // The rename itself reaches the disk with the folder.
-  return fsync(folder_) == 0 ? kOk : FromErrno(errno);
+  return placement_ == Placement::New || fsync(folder_) == 0 ? kOk : FromErrno(errno);
 }
 
 }  // namespace dos

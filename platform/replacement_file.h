@@ -30,17 +30,18 @@ class ReplacementFile {
   ReplacementFile& operator=(const ReplacementFile&) = delete;
 
   // Makes the new, empty file in the folder of the file. Where the file system cannot
-  // make a file without a name, it gets a temporary one ("NAME.new-XXXXXX"), and such
-  // files of our own left by a killed run are removed first: the caller holds the
-  // file's lock. 0 or the DOS error; kUntrustedLink or kNotRegularFile for a name
-  // that leads where no rewrite may go.
+  // make a file without a name, it gets a temporary one ("NAME.new-XXXXXX") at once,
+  // else at Sync. Such files of our own that a run killed before its rename left are
+  // removed first: the caller holds the file's lock. 0 or the DOS error;
+  // kUntrustedLink or kNotRegularFile for a name that leads where no rewrite may go.
   int Create();
   // Where to write the new contents.
   File& NewFile() { return new_file_; }
   // Gives the new file the permissions of the file and, where the process may, its
   // owner (a file still missing: the permissions the umask leaves), puts it on disk and
   // names it beside the file. A rewrite of two files syncs both before it commits
-  // either, so that the renames follow each other closely.
+  // either, so that the renames follow each other closely. Only a file that replaces
+  // another goes to the disk first: a New file replaces nothing a power cut could cost.
   int Sync();
   // Renames the new file, synced first if it was not, to the file's name;
   // kFileExists where a New file's name has been taken meanwhile.

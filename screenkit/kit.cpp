@@ -10,7 +10,7 @@
 
 namespace {
 
-constexpr uint8_t kShadowChar = cp437::kFullBlock;
+constexpr uint8_t kShadowChar = cp437::FullBlock;
 constexpr uint8_t kShadowAttr = Attribute(pc::DarkGrey, pc::Black);
 
 // Calls visit(x, y) for every cell of the rectangle that lies on the screen.

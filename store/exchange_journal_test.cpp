@@ -150,3 +150,31 @@ TEST_F(ExchangeJournalTest, IsLeftAloneWhileAnotherProcessHoldsTheFileOrItCannot
 }
 
 }  // namespace
+
+// What another account may put at the journal's name while a sort runs, before its
+// first exchange: the journal is never made through a link, not even one of its own
+// (root's), and a FIFO is refused, not waited on; only a stale regular journal goes.
+TEST(PlantedJournalTest, IsNeverWrittenThroughALinkNorWaitedOnAtAFifo) {
+  TempFolder folder;
+  WriteFileBytes("target", "kept");
+  fs::create_symlink("target", kJournal);
+  const LanguageObject a = Patterned(1), b = Patterned(2);
+  {
+    ExchangeJournal journal(kObjectFileName);
+    EXPECT_EQ(journal.Write(0, a, 1, b), dos::kNotRegularFile);
+  }
+  EXPECT_EQ(ReadFileBytes("target"), "kept");
+  EXPECT_TRUE(fs::is_symlink(kJournal));
+  fs::remove(kJournal);
+  mkfifo(kJournal, 0666);
+  {
+    ExchangeJournal journal(kObjectFileName);
+    EXPECT_EQ(journal.Write(0, a, 1, b), dos::kNotRegularFile);
+  }
+  EXPECT_TRUE(fs::is_fifo(kJournal));
+  fs::remove(kJournal);
+  WriteFileBytes(kJournal, "stale");
+  ExchangeJournal journal(kObjectFileName);
+  EXPECT_EQ(journal.Write(0, a, 1, b), dos::kOk);
+  EXPECT_EQ(fs::file_size(kJournal), kJournalSize);
+}

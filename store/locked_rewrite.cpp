@@ -21,8 +21,8 @@ int LockedRewrite::Begin(const std::string& name, bool mayCreate) {
   struct stat info;
   exists_ = stat(path_.c_str(), &info) == 0;
   if (!exists_) return mayCreate && errno == ENOENT ? dos::kOk : dos::FromErrno(errno);
-  if (!S_ISREG(info.st_mode)) return dos::kAccessDenied;
-  // The lock's exclusive open refuses a read-only file, also for root.
+  // The lock's exclusive open refuses a read-only file, also for root, and what is no
+  // regular file or lies behind another account's link.
   if (int code = LockForWrite(path_, lock_)) return code;
   return old_.Open(path_);
 }

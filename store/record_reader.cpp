@@ -10,7 +10,7 @@ int RecordReader::Open(const std::string& name) {
   if (int code = file_.Length(length_)) return code;
   count_ = length_ / static_cast<int64_t>(kObjectSize);
   next_ = 0;
-  return dos::kOk;
+  return count_ > kMostRecords ? dos::kTooManyRecords : dos::kOk;
 }
 
 int RecordReader::OpenCurrent(const std::string& name) {

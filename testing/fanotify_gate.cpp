@@ -5,11 +5,11 @@
 //   fanotify_gate PATH SOCKET_FD
 #include <fcntl.h>
 #include <sys/fanotify.h>
-#include <sys/socket.h>
 
 #include <cstdio>
 #include <cstdlib>
-#include <cstring>
+
+#include "testing/descriptor_message.h"
 
 int main(int argc, char** argv) {
   if (argc != 3) {
@@ -21,18 +21,5 @@ int main(int argc, char** argv) {
     std::perror("fanotify_gate");
     return 1;
   }
-  char byte = 0;
-  iovec data{&byte, 1};
-  alignas(cmsghdr) char control[CMSG_SPACE(sizeof gate)] = {};
-  msghdr message{};
-  message.msg_iov = &data;
-  message.msg_iovlen = 1;
-  message.msg_control = control;
-  message.msg_controllen = sizeof control;
-  cmsghdr* rights = CMSG_FIRSTHDR(&message);
-  rights->cmsg_level = SOL_SOCKET;
-  rights->cmsg_type = SCM_RIGHTS;
-  rights->cmsg_len = CMSG_LEN(sizeof gate);
-  std::memcpy(CMSG_DATA(rights), &gate, sizeof gate);
-  return sendmsg(std::atoi(argv[2]), &message, MSG_NOSIGNAL) == 1 ? 0 : 1;
+  return DescriptorMessage().Send(std::atoi(argv[2]), gate) ? 0 : 1;
 }

@@ -13,8 +13,9 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
-#include <cstring>
 #include <string>
+
+#include "testing/descriptor_message.h"
 
 extern char** environ;
 
@@ -56,18 +57,7 @@ class OpenGate {
     close(pair[1]);
     int gate = -1;
     if (spawned) {
-      char byte = 0;
-      iovec data{&byte, 1};
-      alignas(cmsghdr) char control[CMSG_SPACE(sizeof gate)] = {};
-      msghdr message{};
-      message.msg_iov = &data;
-      message.msg_iovlen = 1;
-      message.msg_control = control;
-      message.msg_controllen = sizeof control;
-      cmsghdr* rights = nullptr;
-      if (recvmsg(pair[0], &message, MSG_CMSG_CLOEXEC) == 1) rights = CMSG_FIRSTHDR(&message);
-      if (rights != nullptr && rights->cmsg_type == SCM_RIGHTS)
-        std::memcpy(&gate, CMSG_DATA(rights), sizeof gate);
+      gate = DescriptorMessage().Receive(pair[0]);
       int status = 0;
       waitpid(pid, &status, 0);
     }

@@ -1,4 +1,3 @@
-#include <limits>
 #include <new>
 #include <set>
 
@@ -6,6 +5,7 @@
 #include "manager/batch/hex_bytes.h"
 #include "manager/batch/object_document.h"
 #include "manager/batch/record_json.h"
+#include "store/record_reader.h"
 
 namespace {
 
@@ -161,7 +161,7 @@ bool DocumentHandler::Place(Json&& value, bool container) {
   if (topValue && member_ != kVersionMember && member_ != kPieceMember) return skip();
   // A record after a faulty one, or past what positions can count, is not built.
   if (!topValue && (!faults_[kRecords].empty() ||
-                    document_.Records.size() >= std::numeric_limits<int32_t>::max())) {
+                    static_cast<int64_t>(document_.Records.size()) >= kMostRecords)) {
     if (faults_[kRecords].empty())
       Note(kRecords, std::string(kRecordsMember) + ": more records than a file can count");
     return skip();

@@ -5,7 +5,7 @@
 #include "manager/batch/batch_report.h"
 #include "manager/batch/document_source.h"
 #include "manager/batch/object_document.h"
-#include "manager/batch/open_records.h"
+#include "store/locked_rewrite.h"
 
 namespace {
 
@@ -43,7 +43,7 @@ int ImportRecords(const Invocation& invocation, std::ostream& out, std::ostream&
 
   const std::string& name = invocation.ObjectFileName;
   LockedRewrite rewrite;
-  if (int exitCode = BeginRewrite(err, name, true, rewrite)) return exitCode;
+  if (int code = rewrite.Begin(name, true)) return ReportDosFailure(err, name, code);
   const int64_t kept = invocation.Replace ? 0 : rewrite.Old().Count();
   if (static_cast<int64_t>(imported.Records.size()) > kMostRecords - kept)
     return ReportFailure(err, name, "more records than a file can count");

@@ -1,0 +1,142 @@
+// The real tamzorin binary, run as root in a board folder that a second account can
+// write: what that account plants at the names the program uses (links to root's
+// files, FIFOs) never reaches root's files, nor shows their bytes, nor holds it up.
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include <filesystem>
+
+#include "platform/dos_errors.h"
+#include "testing/board_account.h"
+#include "testing/bounded_run.h"
+#include "testing/tamzorin_run.h"
+#include "testing/temp_folder.h"
+
+namespace menuset {
+namespace {
+
+namespace fs = std::filesystem;
+
+const std::string kRefusedLink = dos::ErrorMessage(dos::kUntrustedLink);
+const std::string kRefusedKind = dos::ErrorMessage(dos::kNotRegularFile);
+
+ProgramRun Tamzorin(const std::vector<std::string>& arguments, const std::string& input = "") {
+  return RunBounded(TAMZORIN_BINARY, arguments, input);
+}
+
+class SharedFolderTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    if (!BoardAccount::Available()) GTEST_SKIP() << BoardAccount::SkipReason();
+    BoardAccount::Owns(folder_.Path());
+  }
+  // A set built by root before anything was planted.
+  static void BuildSet() {
+    WriteFileBytes("5002", "menu two");
+    ASSERT_EQ(Tamzorin({"--quiet", "MAIN"}).ExitCode, 0);
+  }
+  void ExpectNothingReached(const ProgramRun& run) const {
+    EXPECT_TRUE(protected_.Unchanged());
+    EXPECT_FALSE(ProtectedFiles::Leaked(run.Out + run.Err)) << run.Out << run.Err;
+    for (const std::string& name : FolderEntries(".")) {
+      if (fs::is_regular_file(fs::symlink_status(name))) {
+        EXPECT_FALSE(ProtectedFiles::Leaked(ReadFileBytes(name))) << name;
+      }
+    }
+  }
+
+  TempFolder folder_;
+  ProtectedFiles protected_;
+};
+
+TEST_F(SharedFolderTest, ABuildWritesNothingThroughLinksPlantedAtTheSetsNames) {
+  WriteFileBytes("5002", "evil::0:0::/root:/bin/sh\n");
+  ASSERT_TRUE(BoardAccount::PlantLink(protected_.Passwd(), "MAIN.DSP"));
+  ASSERT_TRUE(BoardAccount::PlantLink(protected_.Shadow(), "MAIN.DSI"));
+  ProgramRun run = Tamzorin({}, "MAIN\n");
+  EXPECT_EQ(run.ExitCode, 1);
+  EXPECT_NE(run.Err.find(std::string("MAIN.DSP: ") + kRefusedLink), std::string::npos) << run.Err;
+  EXPECT_EQ(run.Out.find("Importing entry"), std::string::npos);  // refused before any entry
+  ExpectNothingReached(run);
+}
+
+// Each mode that reads or rewrites the set, with the data file or the index a link of
+// the board account's to root's files.
+TEST_F(SharedFolderTest, NoModeReadsOrRewritesThroughAnotherAccountsLink) {
+  BuildSet();
+  const std::vector<std::vector<std::string>> modes = {
+      {"--list", "MAIN"},      {"--verify", "MAIN"},
+      {"--show", "MAIN", "2"}, {"--extract", "MAIN", "--into", "out"},
+      {"--compact", "MAIN"},   {"--quiet", "MAIN"},
+  };
+  for (const char* planted : {"MAIN.DSP", "MAIN.DSI"}) {
+    fs::rename(planted, "kept");
+    ASSERT_TRUE(BoardAccount::PlantLink(protected_.Shadow(), planted));
+    for (const auto& mode : modes) {
+      ProgramRun run = Tamzorin(mode);
+      EXPECT_EQ(run.ExitCode, 1) << planted << " " << mode[0];
+      EXPECT_NE(run.Err.find(std::string(planted) + ": " + kRefusedLink), std::string::npos)
+          << planted << " " << mode[0] << ": " << run.Err;
+      ExpectNothingReached(run);
+    }
+    fs::remove(planted);
+    fs::rename("kept", planted);
+  }
+  EXPECT_FALSE(fs::exists("out/5002"));
+}
+
+TEST_F(SharedFolderTest, SourcesAndPromptFilesAreNotReadThroughAnotherAccountsLink) {
+  ASSERT_TRUE(BoardAccount::PlantLink(protected_.Shadow(), "5002"));
+  ASSERT_TRUE(BoardAccount::PlantLink(protected_.Shadow(), "prompt.ans"));
+  ProgramRun run = Tamzorin({"--quiet", "MAIN"});
+  EXPECT_EQ(run.ExitCode, 0) << run.Err;
+  EXPECT_NE(run.Err.find("5002 (another user's link)"), std::string::npos) << run.Err;
+  EXPECT_NE(run.Err.find("prompt.ans (another user's link)"), std::string::npos) << run.Err;
+  MenuSet set("MAIN");
+  EXPECT_EQ(set.Slot(2).BodySize, 0);
+  EXPECT_EQ(set.Entry(4), kDefaultPromptText);  // as if prompt.ans were missing
+  ExpectNothingReached(run);
+}
+
+TEST_F(SharedFolderTest, AnExtractNeverWritesThroughAPlantedLink) {
+  BuildSet();
+  fs::create_directory("out");
+  BoardAccount::Owns("out");
+  ASSERT_TRUE(BoardAccount::PlantLink(protected_.Passwd(), "out/5002"));
+  for (bool force : {false, true}) {
+    std::vector<std::string> arguments{"--extract", "MAIN", "--into", "out"};
+    if (force) arguments.push_back("--force");
+    ProgramRun run = Tamzorin(arguments);
+    EXPECT_EQ(run.ExitCode, 1) << force;
+    EXPECT_NE(run.Err.find(force ? std::string("out/5002: ") + kRefusedLink : "out/5002 exists"),
+              std::string::npos)
+        << run.Err;
+    EXPECT_TRUE(fs::is_symlink("out/5002"));
+    ExpectNothingReached(run);
+  }
+}
+
+TEST_F(SharedFolderTest, AFifoAtEitherNameIsRefusedAtOnceByEveryMode) {
+  BuildSet();
+  const std::vector<std::vector<std::string>> modes = {
+      {"--list", "MAIN"},      {"--verify", "MAIN"},
+      {"--show", "MAIN", "2"}, {"--extract", "MAIN", "--into", "out"},
+      {"--compact", "MAIN"},   {"--quiet", "MAIN"},
+  };
+  for (const char* planted : {"MAIN.DSP", "MAIN.DSI"}) {
+    fs::rename(planted, "kept");
+    ASSERT_TRUE(BoardAccount::PlantFifo(planted));
+    for (const auto& mode : modes) {
+      ProgramRun run = Tamzorin(mode);
+      EXPECT_EQ(run.ExitCode, 1) << planted << " " << mode[0];  // not kTimedOut
+      EXPECT_NE(run.Err.find(std::string(planted) + ": " + kRefusedKind), std::string::npos)
+          << planted << " " << mode[0] << ": " << run.Err;
+    }
+    fs::remove(planted);
+    fs::rename("kept", planted);
+  }
+  EXPECT_EQ(MenuSet("MAIN").Entry(2), "menu two");
+}
+
+}  // namespace
+}  // namespace menuset
