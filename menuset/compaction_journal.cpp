@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <chrono>
 #include <cstring>
 #include <string_view>
 
@@ -30,6 +31,10 @@ constexpr std::size_t kChecksumAt = kIndexAt + kIndexSize;
 constexpr std::size_t kJournalSize = kChecksumAt + 8;
 
 using JournalBytes = std::array<uint8_t, kJournalSize>;
+
+// A compaction's journal is there only for its last steps, the two renames; a run that
+// meets the data file held then waits for them to end.
+constexpr std::chrono::milliseconds kSwitchWait{3000};
 
 uint64_t Checksum(const JournalBytes& bytes) {
   RunningChecksum sum;
@@ -120,7 +125,7 @@ int FinishCompaction(const std::string& dataName, const std::string& indexName) 
   const std::string journalName = CompactionJournalName(dataName);
   if (!dos::EntryExists(journalName)) return dos::kOk;
   dos::File held;
-  if (int status = OpenShared(held, dataName, dos::kModeExclusive)) return status;
+  if (int status = OpenExclusive(held, dataName, kSwitchWait)) return status;
   CompactionJournal journal;
   bool valid = false;
   // Another run may have finished it while this one waited for the data file.

@@ -37,8 +37,8 @@ int SwitchIndex(const std::string& dataName, const std::string& indexName,
 // NAME.DSP as the append does: when the data file in place begins with the bytes the
 // journal's index was made for, that index is put in place; a journal of a data file
 // that never got its name, or a torn one, is removed. 0 when nothing was to be done
-// or it was done; otherwise the DOS error (kAccessDenied also while another program
-// holds the data file, as a compaction still running does), and the journal stays.
+// or it was done; otherwise the DOS error (kAccessDenied also when another program
+// holds the data file for more than a few seconds), and the journal stays.
 int FinishCompaction(const std::string& dataName, const std::string& indexName);
 
 // FinishCompaction, with a line on err when the switch could not be finished; false

@@ -46,18 +46,6 @@ uint8_t OpenWithRetries(dos::File& file, const std::string& name, uint8_t mode, 
   return static_cast<uint8_t>(status);
 }
 
-int OpenExclusive(dos::File& file, const std::string& name, std::chrono::milliseconds busyWait) {
-  using Clock = std::chrono::steady_clock;
-  int status = OpenShared(file, name, dos::kModeExclusive);
-  const Clock::time_point deadline = Clock::now() + busyWait;
-  for (Clock::time_point now = Clock::now(); status == dos::kAccessDenied && now < deadline;
-       now = Clock::now()) {
-    std::this_thread::sleep_for(std::min<Clock::duration>(kBusyPause, deadline - now));
-    status = OpenWithRetries(file, name, dos::kModeExclusive, 0);
-  }
-  return status;
-}
-
 // A file missing at the first attempt is made and opened again. Made only if still
 // missing: another program may have made it and appended to it meanwhile. A file that
 // could not be made is then still missing, not busy.
@@ -73,6 +61,18 @@ int OpenForAppend(dos::File& file, const std::string& name, std::chrono::millise
 
 uint8_t OpenShared(dos::File& file, const std::string& name, uint8_t mode) {
   return OpenWithRetries(file, name, mode, kOpenSharedRetries);
+}
+
+int OpenExclusive(dos::File& file, const std::string& name, std::chrono::milliseconds busyWait) {
+  using Clock = std::chrono::steady_clock;
+  int status = OpenShared(file, name, dos::kModeExclusive);
+  const Clock::time_point deadline = Clock::now() + busyWait;
+  for (Clock::time_point now = Clock::now(); status == dos::kAccessDenied && now < deadline;
+       now = Clock::now()) {
+    std::this_thread::sleep_for(std::min<Clock::duration>(kBusyPause, deadline - now));
+    status = OpenWithRetries(file, name, dos::kModeExclusive, 0);
+  }
+  return status;
 }
 
 int AppendToSharedFile(AppendInfo& info, uint32_t value, const uint8_t* body,

@@ -33,6 +33,10 @@ struct AppendInfo {
 // else the DOS error of the last attempt.
 uint8_t OpenShared(dos::File& file, const std::string& name, uint8_t mode);
 
+// OpenShared in the exclusive mode, then, while the file stays busy, a try every
+// kBusyPause for busyWait more.
+int OpenExclusive(dos::File& file, const std::string& name, std::chrono::milliseconds busyWait);
+
 // Appends the EntryHeader (value, info.BodySize, Flag 0) and the body at the end of
 // the file, creating it when missing, and sets info.HeaderPosition. A file still busy
 // after the immediate retries is tried every kBusyPause for busyWait more. Prints
