@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <csignal>
 
+#include "menuset/compaction_journal.h"
 #include "menuset/error_line.h"
 #include "menuset/menu_set_files.h"
 #include "menuset/shared_append.h"
@@ -123,6 +124,11 @@ BuildResult BuildMenuSet(const std::string& name, const BuildSettings& settings,
                          const BuildOutput& output) {
   KeepGoingWhenOutputCloses();
   BuildResult result;
+  // Entries written over a half-switched set would point into the wrong data file.
+  if (!CompactionFinished(name, output.Err)) {
+    result.Files = FilesMade::Refused;
+    return result;
+  }
   result.Files = MakeSureOfFiles(name, settings, output);
   if (result.Files == FilesMade::Refused) return result;
   for (int16_t n = kFirstImportedEntry; n <= kLastEntryNumber; ++n)

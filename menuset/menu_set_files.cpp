@@ -1,6 +1,7 @@
 #include "menuset/menu_set_files.h"
 
 #include <strings.h>
+#include <sys/stat.h>
 
 #include <algorithm>
 #include <cctype>
@@ -93,8 +94,10 @@ void CreateMenuSetIndex(const std::string& name) {
 }
 
 dos::Error CreateMissingMenuSetIndex(const std::string& name) {
-  if (dos::EntryExists(name)) return dos::kFileExists;
-  dos::ReplacementFile index(dos::ResolveName(name), dos::ReplacementFile::Placement::New);
+  const std::string resolved = dos::ResolveName(name);
+  struct stat entry;
+  if (lstat(resolved.c_str(), &entry) == 0) return dos::kFileExists;
+  dos::ReplacementFile index(resolved, dos::ReplacementFile::Placement::New);
   if (dos::Error status = index.Create(); status != dos::kOk) return status;
   if (dos::Error status = WriteZeroSlots(index.NewFile()); status != dos::kOk) return status;
   return index.Commit();

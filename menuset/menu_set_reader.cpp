@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <utility>
 
+#include "menuset/compaction_journal.h"
 #include "menuset/error_line.h"
 #include "menuset/shared_append.h"
 #include "platform/dos_errors.h"
@@ -116,6 +117,8 @@ void WriteProblems(const MenuSetContents& set, std::ostream& out, const char* pr
 std::optional<MenuSetContents> ReadMenuSet(const std::string& name, uint8_t dataMode,
                                            dos::File& data, std::ostream& err) {
   if (!NameUsable(name, err)) return std::nullopt;
+  // A set that cannot be finished is still read as it is, and tells what is wrong.
+  CompactionFinished(name, err);
   MenuSetContents set;
   set.DataName = name + kMenuSetDataExtension;
   set.IndexName = name + kMenuSetIndexExtension;

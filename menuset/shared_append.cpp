@@ -45,19 +45,6 @@ dos::Error OpenWithRetries(dos::File& file, const std::string& name, uint8_t mod
   return status;
 }
 
-dos::Error OpenExclusive(dos::File& file, const std::string& name,
-                         std::chrono::milliseconds busyWait) {
-  using Clock = std::chrono::steady_clock;
-  dos::Error status = OpenShared(file, name, dos::kModeExclusive);
-  const Clock::time_point deadline = Clock::now() + busyWait;
-  for (Clock::time_point now = Clock::now(); status == dos::kAccessDenied && now < deadline;
-       now = Clock::now()) {
-    std::this_thread::sleep_for(std::min<Clock::duration>(kBusyPause, deadline - now));
-    status = OpenWithRetries(file, name, dos::kModeExclusive, 0);
-  }
-  return status;
-}
-
 // A file missing at the first attempt is made and opened again. Made only if still
 // missing: another program may have made it and appended to it meanwhile. A file that
 // could not be made is then still missing, not busy.
@@ -74,6 +61,19 @@ dos::Error OpenForAppend(dos::File& file, const std::string& name,
 
 dos::Error OpenShared(dos::File& file, const std::string& name, uint8_t mode) {
   return OpenWithRetries(file, name, mode, kOpenSharedRetries);
+}
+
+dos::Error OpenExclusive(dos::File& file, const std::string& name,
+                         std::chrono::milliseconds busyWait) {
+  using Clock = std::chrono::steady_clock;
+  dos::Error status = OpenShared(file, name, dos::kModeExclusive);
+  const Clock::time_point deadline = Clock::now() + busyWait;
+  for (Clock::time_point now = Clock::now(); status == dos::kAccessDenied && now < deadline;
+       now = Clock::now()) {
+    std::this_thread::sleep_for(std::min<Clock::duration>(kBusyPause, deadline - now));
+    status = OpenWithRetries(file, name, dos::kModeExclusive, 0);
+  }
+  return status;
 }
 
 AppendOutcome AppendToSharedFile(AppendInfo& info, uint32_t value, const uint8_t* body,

@@ -42,6 +42,11 @@ struct AppendInfo {
 // else the DOS error of the last attempt.
 dos::Error OpenShared(dos::File& file, const std::string& name, uint8_t mode);
 
+// OpenShared in the exclusive mode, then, while the file stays busy, a try every
+// kBusyPause for busyWait more.
+dos::Error OpenExclusive(dos::File& file, const std::string& name,
+                         std::chrono::milliseconds busyWait);
+
 // Appends the EntryHeader (value, info.BodySize, Flag 0) and the body at the end of
 // the file, creating it when missing, and sets info.HeaderPosition. A file still busy
 // after the immediate retries is tried every kBusyPause for busyWait more. Prints

@@ -31,6 +31,8 @@ std::string_view ErrorText(Error code) {
       return "a symbolic link owned by another user; refused, as it could lead to any file";
     case kChangedMeanwhile:
       return "file changed by another program";
+    case kTooManyRecords:
+      return "more records than record positions reach";
     default:
       return "file error";
   }
@@ -60,6 +62,8 @@ std::string SystemWords(Error code) {
       return "Not a regular file (a FIFO, device or socket), refused without waiting on it";
     case kUntrustedLink:
       return "Symbolic link owned by another user, not followed";
+    case kTooManyRecords:
+      return "More records than record positions reach (2147483647)";
     default:
       return std::strerror(EIO);
   }

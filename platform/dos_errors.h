@@ -9,22 +9,27 @@ namespace dos {
 // What a file step came to, numbered as DOS numbers it; a code prints, and ends a
 // program, as that number. It turns into an int where one is wanted, never back
 // without a cast, and a step's answer cannot be dropped unseen.
-enum [[nodiscard]] Error : int{
-    kOk = 0,
-    kFileNotFound = 2,
-    kPathNotFound = 3,
-    kTooManyOpenFiles = 4,
-    kAccessDenied = 5,
-    kSharingViolation = 32,  // another program holds the file's lock
-    kFileExists = 80,        // "create new file" found the name taken
-    kDiskReadError = 100,    // a read got less than asked for
-    kDiskWriteError = 101,   // a write put less than asked for
-    // Refusals of a name in a folder that others may write; DOS never met these.
-    kNotRegularFile = 210,  // a FIFO, device or socket: never waited on
-    kUntrustedLink = 211,   // a symbolic link of another account
-    // Not DOS's either: what a program read is no longer in the file, another wrote there.
-    kChangedMeanwhile = 212,
+// clang-format 14 misreads an attribute on an enum.
+// clang-format off
+enum [[nodiscard]] Error {
+  kOk = 0,
+  kFileNotFound = 2,
+  kPathNotFound = 3,
+  kTooManyOpenFiles = 4,
+  kAccessDenied = 5,
+  kSharingViolation = 32,  // another program holds the file's lock
+  kFileExists = 80,        // "create new file" found the name taken
+  kDiskReadError = 100,    // a read got less than asked for
+  kDiskWriteError = 101,   // a write put less than asked for
+  // Refusals of a name in a folder that others may write; DOS never met these.
+  kNotRegularFile = 210,  // a FIFO, device or socket: never waited on
+  kUntrustedLink = 211,   // a symbolic link of another account
+  // Not DOS's either: what a program read is no longer in the file, another wrote there.
+  kChangedMeanwhile = 212,
+  // A file of more records than a 32-bit record position reaches.
+  kTooManyRecords = 213,
 };
+// clang-format on
 
 // The code an int-valued step gives (ObjectFile's, which test doubles stand in for)
 // as the error it numbers.

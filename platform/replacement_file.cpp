@@ -136,7 +136,8 @@ Error ReplacementFile::Sync() {
   if (fd < 0) return kAccessDenied;
   // The owner first: a change of owner clears the set-id bits that fchmod then puts back.
   if (has_owner_) (void)!fchown(fd, owner_, group_);  // only root may; others keep their own
-  if (fchmod(fd, mode_) != 0 || fsync(fd) != 0) return FromErrno(errno);
+  if (fchmod(fd, mode_) != 0 || (placement_ == Placement::Replace && fsync(fd) != 0))
+    return FromErrno(errno);
   if (temporary_.empty())
     if (Error code = Name(); code != kOk) return code;
   synced_ = true;
@@ -170,7 +171,7 @@ Error ReplacementFile::Commit() {
   }
   committed_ = true;
   // The rename itself reaches the disk with the folder.
-  return fsync(folder_) == 0 ? kOk : FromErrno(errno);
+  return placement_ == Placement::New || fsync(folder_) == 0 ? kOk : FromErrno(errno);
 }
 
 }  // namespace dos

@@ -40,7 +40,8 @@ class ReplacementFile {
   // Gives the new file the permissions of the file and, where the process may, its
   // owner (a file still missing: the permissions the umask leaves), puts it on disk and
   // names it beside the file. A rewrite of two files syncs both before it commits
-  // either, so that the renames follow each other closely.
+  // either, so that the renames follow each other closely. Only a file that replaces
+  // another goes to the disk first: a New file replaces nothing a power cut could cost.
   Error Sync();
   // Renames the new file, synced first if it was not, to the file's name;
   // kFileExists where a New file's name has been taken meanwhile.

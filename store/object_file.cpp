@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <limits>
 
 #include "platform/dos_errors.h"
 #include "store/exchange_journal.h"
@@ -35,7 +36,9 @@ void ObjectFile::Close() {
 int ObjectFile::Count(int32_t& count) {
   int64_t length = 0;
   if (int code = file_.Length(length)) return code;
-  count = static_cast<int32_t>(length / static_cast<int64_t>(kObjectSize));
+  const int64_t whole = length / static_cast<int64_t>(kObjectSize);
+  if (whole > std::numeric_limits<int32_t>::max()) return dos::kTooManyRecords;
+  count = static_cast<int32_t>(whole);
   return dos::kOk;
 }
 

@@ -10,7 +10,7 @@ dos::Error RecordReader::Open(const std::string& name) {
   if (dos::Error code = file_.Length(length_)) return code;
   count_ = length_ / static_cast<int64_t>(kObjectSize);
   next_ = 0;
-  return dos::kOk;
+  return count_ > kMostRecords ? dos::kTooManyRecords : dos::kOk;
 }
 
 dos::Error RecordReader::OpenCurrent(const std::string& name) {

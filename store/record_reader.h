@@ -21,7 +21,8 @@ inline constexpr int64_t kMostRecords = std::numeric_limits<Position>::max();
 class RecordReader {
  public:
   // Opens without asking for write access, so a read-only file can be read. For a
-  // caller that holds the file's lock, or needs no whole exchange. 0 or a DOS error.
+  // caller that holds the file's lock, or needs no whole exchange. 0 or a DOS error;
+  // kTooManyRecords for a file with records past the last Position.
   dos::Error Open(const std::string& name);
   // For a reader that holds no lock: first finishes an exchange that a killed sort left
   // half done, as the full screen's list does, so no record is read twice or missed.
@@ -29,8 +30,6 @@ class RecordReader {
 
   // Whole records in the file when it was opened; a trailing piece is not counted.
   int64_t Count() const { return count_; }
-  // True when some record would lie past the last Position.
-  bool PastPositions() const { return count_ > kMostRecords; }
 
   // The next records, at most kRecordsAtOnce; empty after the last.
   dos::Error Next(std::span<const LanguageObject>& records);
