@@ -156,5 +156,41 @@ TEST(AnsiArt, EveryCellInItsCharacterAndPcColoursOnEachTerminal) {
   }
 }
 
+// Without colours LangFiler's monochrome look: bright text bold, light backgrounds in
+// reverse; a terminal that cannot even reset its attributes gets the characters alone.
+// Hidden text stays hidden either way.
+TEST(AnsiArt, TerminalsWithoutColourGetTheMonochromeLookOrPlainCharacters) {
+  TempFolder folder;
+  BuildMenuSet("ART", {{3, ArtBytes()}});
+  const auto expected = Cells(kWelcome);
+  for (const char* term : {"vt100", "dumb"}) {
+    PtySession pty({TAMZORIN_BINARY, "--show", "ART", "3"}, folder.Path().string(),
+                   {{"TERM", term}});
+    ASSERT_TRUE(pty.Start());
+    int status = 0;
+    ASSERT_TRUE(pty.WaitExit(status)) << term;
+    pty.Settle();
+    EXPECT_EQ(WEXITSTATUS(status), 0) << term;
+    const bool plain = std::string(term) == "dumb";
+    if (plain) {
+      EXPECT_EQ(pty.Output().find('\x1b'), std::string::npos);
+    }
+    for (std::size_t y = 0; y < expected.size(); ++y) {
+      for (std::size_t x = 0; x < expected[y].size(); ++x) {
+        const PtyCell cell = pty.CellAt(int(x) + 1, int(y) + 1);
+        const ExpectedCell& want = expected[y][x];
+        const std::string where = std::string(term) + " at column " + std::to_string(x + 1) +
+                                  ", row " + std::to_string(y + 1);
+        const bool hidden = (want.Attr >> 4) == (want.Attr & 15);
+        EXPECT_EQ(cell.Codepoint == 0 ? U' ' : cell.Codepoint, hidden ? U' ' : want.Ch) << where;
+        const CellLook look = LookOf(want.Attr, ColourDepth::Mono);
+        EXPECT_EQ(cell.Bold, look.Bold && !plain) << where;
+        EXPECT_EQ(cell.Reverse, look.Reverse && !plain) << where;
+        EXPECT_TRUE(cell.Fg.Default && cell.Bg.Default) << where;
+      }
+    }
+  }
+}
+
 }  // namespace
 }  // namespace menuset
