@@ -150,6 +150,8 @@ TEST_F(CommandLineConventions, TheParsersPhrasesAreOurs) {
       {Program::LangFiler, {"--sort", "x"}, "--sort needs one of language, menu, type, not 'x'"},
       {Program::LangFiler, {"--file", "a", "--file", "b"}, "option '--file' is given twice"},
       {Program::LangFiler, {"--list", "--list"}, "option '--list' is given twice"},
+      {Program::LangFiler, {"-qq", "--sort", "type"}, "option '-q' is given twice"},
+      {Program::Tamzorin, {"--wait=", "MAIN"}, "--wait needs SECONDS"},
       {Program::LangFiler, {"--list", "--check"}, "--list and --check: one mode at a time"},
       {Program::LangFiler, {"--", "--list"}, "unexpected argument '--list'"},
       {Program::LangFiler,
