@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <random>
@@ -13,6 +14,7 @@
 #include "manager/main_menu.h"
 #include "manager/object_list.h"
 #include "manager/record_editor.h"
+#include "platform/dos_errors.h"
 #include "screenkit/key_codes.h"
 #include "store/exchange_journal.h"
 #include "store/sort_key.h"
@@ -389,3 +391,33 @@ TEST_F(SortObjectsTest, AnExchangeThatFailsOnAFullDiskPutsBothRecordsBack) {
 }
 
 }  // namespace
+
+// As another account that can write the folder would swap the journal's name for a
+// link once the sort has begun: the file seam plants it at the sort's first read. The
+// journal is never made through it, the link's target keeps its bytes, and the sort
+// ends with the report before its first exchange, every record where it was.
+class JournalPlantingFile : public ObjectFile {
+ public:
+  JournalPlantingFile() : ObjectFile(kObjectFileName) {}
+  int Read(Position position, LanguageObject& object) override {
+    if (!planted_) planted_ = symlink("target", JournalName(kObjectFileName).c_str()) == 0;
+    return ObjectFile::Read(position, object);
+  }
+
+ private:
+  bool planted_ = false;
+};
+
+TEST_F(SortObjectsTest, AJournalNameSwappedForALinkDuringTheSortIsNeverWrittenThrough) {
+  const std::vector<LanguageObject> records = RandomRecords(30, 3);
+  Store(records);
+  WriteFileBytes("target", "kept");
+  EXPECT_EXIT(
+      {
+        JournalPlantingFile planting;
+        SortObjects(kit, 1, planting);
+      },
+      ::testing::ExitedWithCode(dos::kNotRegularFile), "^Runtime error 210 at [^\n]+\\.\n$");
+  EXPECT_EQ(ReadFileBytes("target"), "kept");
+  EXPECT_EQ(Stored(), RecordBytes(records));
+}
