@@ -62,6 +62,34 @@ TEST_F(StreamingModes, ExportIsLaidOutAsTheDumpOfTheWholeDocument) {
   }
 }
 
+// More records than a reader's or a rewrite's buffer holds, so that every mode goes
+// across the edges between its batches.
+TEST_F(StreamingModes, EveryModeGoesRecordByRecordAcrossItsBuffers) {
+  const int n = 700;
+  std::vector<LanguageObject> records;
+  for (int r = 0; r < n; ++r) records.push_back(r % 5 == 4 ? TextObject("") : NumberedObject(r));
+  WriteFileBytes(kFile, RecordBytes(records) + "end");
+
+  const ProgramRun list = Langfiler({"--list"});
+  std::string expected;
+  for (int r = 0; r < n; ++r)
+    expected += std::to_string(r) + '\t' + records[r].Text(TextField::Description) + "\t\t\t" +
+                records[r].Text(TextField::AccessCode) + "\t\n";
+  EXPECT_EQ(list.Out, expected);
+  const auto document = nlohmann::ordered_json::parse(Langfiler({"--export"}).Out);
+  ASSERT_EQ(document["records"].size(), static_cast<std::size_t>(n));
+  EXPECT_EQ(document["records"][n - 2]["description"], "Object 698");
+
+  ASSERT_EQ(Langfiler({"--delete", "0", "255", "256", "699"}).ExitCode, 0);
+  std::vector<LanguageObject> left;
+  for (int r = 0; r < n; ++r)
+    if (r != 0 && r != 255 && r != 256 && r != 699) left.push_back(records[r]);
+  EXPECT_TRUE(ReadFileBytes(kFile) == RecordBytes(left) + "end");
+  ASSERT_EQ(Langfiler({"--compact"}).Out, "139 records removed\n");
+  std::erase_if(left, [](const LanguageObject& object) { return object.IsBlank(); });
+  EXPECT_TRUE(ReadFileBytes(kFile) == RecordBytes(left) + "end");
+}
+
 struct Refusal {
   const char* name;
   std::string document;
