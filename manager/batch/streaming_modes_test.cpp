@@ -15,6 +15,7 @@
 
 #include "manager/sort_objects.h"
 #include "store/exchange_journal.h"
+#include "testing/killed_file.h"
 #include "testing/object_records.h"
 #include "testing/program_run.h"
 #include "testing/scripted_terminal.h"
@@ -173,20 +174,6 @@ TEST_F(StreamingModes, AFilePastTheRecordPositionsIsRefusedByEveryMode) {
   EXPECT_EQ(static_cast<int64_t>(fs::file_size(kFile)), size);
   EXPECT_EQ(FolderEntries(folder.Path()), std::vector<std::string>{kFile});
 }
-
-// Dies of SIGKILL right after the chosen write, as kill -9 amid an exchange would.
-class KilledFile : public ObjectFile {
- public:
-  explicit KilledFile(int killAfterWrite) : ObjectFile(kFile), killAfter_(killAfterWrite) {}
-  int Write(Position position, const LanguageObject& object) override {
-    int code = ObjectFile::Write(position, object);
-    if (++writes_ == killAfter_) raise(SIGKILL);
-    return code;
-  }
-
- private:
-  int killAfter_, writes_ = 0;
-};
 
 TEST_F(StreamingModes, AKilledSortsExchangeIsFinishedThroughALinkToTheFile) {
   GTEST_FLAG_SET(death_test_style, "fast");
