@@ -150,6 +150,8 @@ TEST_F(CommandLineConventions, TheParsersPhrasesAreOurs) {
       {Program::LangFiler, {"--sort", "x"}, "--sort needs one of language, menu, type, not 'x'"},
       {Program::LangFiler, {"--file", "a", "--file", "b"}, "option '--file' is given twice"},
       {Program::LangFiler, {"--list", "--list"}, "option '--list' is given twice"},
+      {Program::LangFiler, {"-qq", "--sort", "type"}, "option '-q' is given twice"},
+      {Program::Tamzorin, {"--wait=", "MAIN"}, "--wait needs SECONDS"},
       {Program::LangFiler, {"--list", "--check"}, "--list and --check: one mode at a time"},
       {Program::LangFiler, {"--", "--list"}, "unexpected argument '--list'"},
       {Program::LangFiler,
@@ -298,6 +300,16 @@ TEST_F(CommandLineConventions, QuietRunsThatGoWellPrintNothing) {
     EXPECT_EQ(run.Code, 0) << NameOf(c.program) << Shown(c.arguments) << run.Err;
     EXPECT_EQ(run.Out + run.Err, "") << NameOf(c.program) << Shown(c.arguments);
   }
+}
+
+TEST_F(CommandLineConventions, TheQuestionRunsInTheTestsProcessToo) {
+  const Output asked = RunIn(Program::Tamzorin, {}, "SET\r\n");
+  EXPECT_EQ(asked.Code, 0) << asked.Err;
+  EXPECT_NE(asked.Out.find("Name of menu file to create:Error.  SET.dsp not found.  Creating...\n"),
+            std::string::npos);
+  EXPECT_TRUE(asked.Out.ends_with("Importing entry #500 - from file 5500\n"));
+  EXPECT_EQ(asked.Err, "");
+  EXPECT_EQ(fs::file_size("SET.DSP"), fs::file_size("MAIN.DSP"));
 }
 
 TEST_F(CommandLineConventions, EachChangingModeSaysWhatItDid) {

@@ -1,20 +1,28 @@
 // The import's document reader on any text: it never aborts, a refusal always says
-// why and gives back nothing, and a document it takes comes back the same, records and
-// trailing piece, when the export's writer writes it and the reader reads it again.
+// why, and a document it takes comes back the same, records and trailing piece, when
+// the export's writer writes it and the reader reads it again.
 #include <cstddef>
 #include <cstdint>
 #include <sstream>
 #include <string>
+#include <vector>
 
 #include "fuzz/fuzz_check.h"
 #include "manager/batch/object_document.h"
 
 namespace {
 
-bool Read(const std::string& text, ImportedDocument& document) {
+bool Read(const std::string& text, std::vector<LanguageObject>& records,
+          ImportedDocument& document) {
   std::istringstream in(text);
   std::string error;
-  const bool read = ReadObjectDocument(in, document, error);
+  const bool read = ReadObjectDocument(
+      in,
+      [&records](const LanguageObject& object) {
+        records.push_back(object);
+        return 0;
+      },
+      document, error);
   Require(read == error.empty(), "a refusal without a reason, or a reason without a refusal");
   return read;
 }
@@ -22,20 +30,20 @@ bool Read(const std::string& text, ImportedDocument& document) {
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  std::vector<LanguageObject> records;
   ImportedDocument document;
-  if (!Read(std::string(reinterpret_cast<const char*>(data), size), document)) {
-    Require(document.Records.empty() && document.TrailingPiece.empty(),
-            "a refused document gave records back");
-    return 0;
-  }
+  if (!Read(std::string(reinterpret_cast<const char*>(data), size), records, document)) return 0;
+  Require(document.RecordCount == static_cast<int64_t>(records.size()),
+          "the count is not of the records handed on");
   Require(document.TrailingPiece.size() < kObjectSize, "a trailing piece of a whole record");
   std::ostringstream out;
   DocumentWriter writer(out);
-  for (const LanguageObject& object : document.Records) writer.Record(object);
+  for (const LanguageObject& object : records) writer.Record(object);
   writer.End(document.TrailingPiece);
+  std::vector<LanguageObject> recordsAgain;
   ImportedDocument again;
-  Require(Read(out.str(), again), "the export of an imported document is refused");
-  Require(again.Records == document.Records && again.TrailingPiece == document.TrailingPiece,
+  Require(Read(out.str(), recordsAgain, again), "the export of an imported document is refused");
+  Require(recordsAgain == records && again.TrailingPiece == document.TrailingPiece,
           "the export of an imported document reads back otherwise");
   return 0;
 }

@@ -12,6 +12,7 @@
 #include "platform/dos_errors.h"
 #include "platform/escaped_text.h"
 #include "platform/little_endian.h"
+#include "platform/named_file.h"
 #include "platform/running_checksum.h"
 #include "store/journal_notices.h"
 #include "store/record_reader.h"
@@ -112,13 +113,16 @@ int SetAside(const std::string& journal) {
 }  // namespace
 
 // A link's own name would give a journal that a run through the file's real name, or
-// through another link, never finds.
+// through another link, never finds. Only a link the file layer would follow counts:
+// another account's link must not name a journal beside a file of the caller's.
 std::string JournalName(const std::string& objectFileName) {
   std::string path = dos::ResolveName(objectFileName);
   struct stat info;
-  if (lstat(path.c_str(), &info) == 0 && S_ISLNK(info.st_mode)) {
+  std::string followed;
+  if (lstat(path.c_str(), &info) == 0 && S_ISLNK(info.st_mode) &&
+      dos::FollowTrustedLinks(path, followed) == dos::kOk) {
     std::error_code error;
-    const std::filesystem::path real = std::filesystem::canonical(path, error);
+    const std::filesystem::path real = std::filesystem::canonical(followed, error);
     if (!error) path = real.string();
   }
   return path + "-journal";

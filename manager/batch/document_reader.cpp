@@ -18,7 +18,8 @@ enum Fault { kNotAnObject, kTopMember, kVersion, kRecords, kPiece, kFaults };
 // past a fault is parsed but not built.
 class DocumentHandler : public nlohmann::json_sax<Json> {
  public:
-  explicit DocumentHandler(ImportedDocument& document) : document_(document) {}
+  DocumentHandler(const RecordTaker& take, ImportedDocument& document)
+      : take_(take), document_(document) {}
 
   bool null() override { return Value(Json(nullptr)); }
   bool boolean(bool value) override { return Value(Json(value)); }
@@ -58,9 +59,10 @@ class DocumentHandler : public nlohmann::json_sax<Json> {
     if (faults_[fault].empty()) faults_[fault] = reason;
   }
   std::string RecordPath() const {
-    return std::string(kRecordsMember) + "[" + std::to_string(document_.Records.size()) + "]";
+    return std::string(kRecordsMember) + "[" + std::to_string(document_.RecordCount) + "]";
   }
 
+  const RecordTaker& take_;
   ImportedDocument& document_;
   std::string parseError_;
   std::string faults_[kFaults];
@@ -96,8 +98,8 @@ bool DocumentHandler::key(string_t& name) {
 }
 
 bool DocumentHandler::Value(Json value) {
-  if (skipping_ > 0) return true;
-  return Place(std::move(value), false);
+  if (skipping_ == 0) Place(std::move(value), false);
+  return document_.TakeError == 0;
 }
 
 bool DocumentHandler::Open(Json container) {
@@ -123,7 +125,7 @@ bool DocumentHandler::Close() {
       Built(std::move(done));
     else
       AddToParent(std::move(done));
-    return true;
+    return document_.TakeError == 0;
   }
   if (inRecords_ && depth_ == 1) inRecords_ = false;
   return true;
@@ -155,13 +157,11 @@ bool DocumentHandler::Place(Json&& value, bool container) {
       return skip();
     }
     inRecords_ = true;
-    document_.Records.clear();
     return true;
   }
   if (topValue && member_ != kVersionMember && member_ != kPieceMember) return skip();
   // A record after a faulty one, or past what positions can count, is not built.
-  if (!topValue && (!faults_[kRecords].empty() ||
-                    static_cast<int64_t>(document_.Records.size()) >= kMostRecords)) {
+  if (!topValue && (!faults_[kRecords].empty() || document_.RecordCount >= kMostRecords)) {
     if (faults_[kRecords].empty())
       Note(kRecords, std::string(kRecordsMember) + ": more records than a file can count");
     return skip();
@@ -189,7 +189,8 @@ void DocumentHandler::Built(Json&& value) {
   if (root_ == Root::Record) {
     LanguageObject object;
     if (!RecordFromJson(value, object, error)) return Note(kRecords, RecordPath() + "." + error);
-    document_.Records.push_back(object);
+    document_.TakeError = take_(object);
+    ++document_.RecordCount;
     return;
   }
   if (member_ == kVersionMember) {
@@ -214,17 +215,17 @@ std::string DocumentHandler::Refusal() const {
 
 }  // namespace
 
-bool ReadObjectDocument(std::istream& in, ImportedDocument& document, std::string& error) {
+bool ReadObjectDocument(std::istream& in, const RecordTaker& take, ImportedDocument& document,
+                        std::string& error) {
   document = {};
-  DocumentHandler handler(document);
+  DocumentHandler handler(take, document);
   try {
     Json::sax_parse(in, &handler);
     error = handler.Refusal();
   } catch (const nlohmann::json::exception& e) {
     error = std::string("not JSON: ") + e.what();
   } catch (const std::bad_alloc&) {
-    error = "not enough memory to hold the records";
+    error = "not enough memory to read the document";
   }
-  if (!error.empty()) document = {};
-  return error.empty();
+  return error.empty() && document.TakeError == 0;
 }
