@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <optional>
 #include <string_view>
+#include <utility>
 
 #include "menuset/error_line.h"
 #include "menuset/menu_set_files.h"
@@ -50,13 +51,13 @@ std::optional<Body> ReadEntryFile(const std::string& name, EntryOutcome& outcome
 Body EntryBody(int16_t n, const BuildSettings& settings, std::ostream& out, EntryOutcome& outcome) {
   if (auto body = ReadEntryFile(SourceFileName(n), outcome)) {
     if (!body->empty()) outcome.From = BodyFrom::Source;
-    return *body;
+    return std::move(*body);
   }
   const char* fallback = FallbackFileName(n);
   if (fallback == nullptr) return {};
   if (auto body = ReadEntryFile(fallback, outcome)) {
     if (!body->empty()) outcome.From = BodyFrom::Fallback;
-    return *body;
+    return std::move(*body);
   }
   if (!settings.Quiet) out << "Importing entry #" << n << " - Prompt\n";
   outcome.From = BodyFrom::DefaultPrompt;
