@@ -302,6 +302,16 @@ TEST_F(CommandLineConventions, QuietRunsThatGoWellPrintNothing) {
   }
 }
 
+TEST_F(CommandLineConventions, TheQuestionRunsInTheTestsProcessToo) {
+  const Output asked = RunIn(Program::Tamzorin, {}, "SET\r\n");
+  EXPECT_EQ(asked.Code, 0) << asked.Err;
+  EXPECT_NE(asked.Out.find("Name of menu file to create:Error.  SET.dsp not found.  Creating...\n"),
+            std::string::npos);
+  EXPECT_TRUE(asked.Out.ends_with("Importing entry #500 - from file 5500\n"));
+  EXPECT_EQ(asked.Err, "");
+  EXPECT_EQ(fs::file_size("SET.DSP"), fs::file_size("MAIN.DSP"));
+}
+
 TEST_F(CommandLineConventions, EachChangingModeSaysWhatItDid) {
   const struct {
     std::vector<std::string> arguments;

@@ -18,6 +18,7 @@
 #include "screenkit/key_codes.h"
 #include "store/exchange_journal.h"
 #include "store/sort_key.h"
+#include "testing/killed_file.h"
 #include "testing/lock_holder.h"
 #include "testing/object_records.h"
 #include "testing/screen_text.h"
@@ -301,22 +302,6 @@ INSTANTIATE_TEST_SUITE_P(Signals, SortSignalTest,
                                            Interruption{"QuitInSecondWrite", SIGQUIT, 2},
                                            Interruption{"HangUpInFirstWrite", SIGHUP, 3}),
                          [](const auto& info) { return std::string(info.param.name); });
-
-// Dies of SIGKILL right after the chosen write, as kill -9 between the two writes of an
-// exchange would leave the file: one record in two places, another nowhere.
-class KilledFile : public ObjectFile {
- public:
-  explicit KilledFile(int killAfterWrite)
-      : ObjectFile(kObjectFileName), killAfter_(killAfterWrite) {}
-  int Write(Position position, const LanguageObject& object) override {
-    int code = ObjectFile::Write(position, object);
-    if (++writes_ == killAfter_) raise(SIGKILL);
-    return code;
-  }
-
- private:
-  int killAfter_, writes_ = 0;
-};
 
 struct Opener {
   const char* name;

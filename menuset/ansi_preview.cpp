@@ -60,13 +60,20 @@ void AppendCharacter(std::string& out, char32_t ch, bool utf8) {
   utf8::Append(out, ch);
 }
 
+// Text in its own background's colour is hidden on the PC, as on a monochrome
+// adapter; without colours it would show.
+bool Hidden(uint8_t attr, const PreviewLook& look) {
+  const bool colours = look.Depth && *look.Depth != ColourDepth::Mono;
+  return !colours && (attr >> 4) == (attr & 15);
+}
+
 void WriteRow(std::ostream& out, const PreviewRow& row, const PreviewLook& look) {
   std::string line;
   int attr = -1;
   for (const PreviewCell& cell : row) {
     if (look.Depth && cell.Attr != attr) line += Style(cell.Attr, *look.Depth);
     attr = cell.Attr;
-    AppendCharacter(line, cell.Ch, look.Utf8);
+    AppendCharacter(line, Hidden(cell.Attr, look) ? U' ' : cell.Ch, look.Utf8);
   }
   if (look.Depth) line += "\x1b[0m";  // a scroll clears the next line in the default colours
   out << line << '\n';

@@ -15,6 +15,7 @@
 
 #include "manager/sort_objects.h"
 #include "store/exchange_journal.h"
+#include "testing/killed_file.h"
 #include "testing/object_records.h"
 #include "testing/program_run.h"
 #include "testing/scripted_terminal.h"
@@ -60,6 +61,34 @@ TEST_F(StreamingModes, ExportIsLaidOutAsTheDumpOfTheWholeDocument) {
     ASSERT_EQ(run.ExitCode, 0) << run.Err;
     EXPECT_EQ(run.Out, nlohmann::ordered_json::parse(run.Out).dump(2) + "\n");
   }
+}
+
+// More records than a reader's or a rewrite's buffer holds, so that every mode goes
+// across the edges between its batches.
+TEST_F(StreamingModes, EveryModeGoesRecordByRecordAcrossItsBuffers) {
+  const int n = 700;
+  std::vector<LanguageObject> records;
+  for (int r = 0; r < n; ++r) records.push_back(r % 5 == 4 ? TextObject("") : NumberedObject(r));
+  WriteFileBytes(kFile, RecordBytes(records) + "end");
+
+  const ProgramRun list = Langfiler({"--list"});
+  std::string expected;
+  for (int r = 0; r < n; ++r)
+    expected += std::to_string(r) + '\t' + records[r].Text(TextField::Description) + "\t\t\t" +
+                records[r].Text(TextField::AccessCode) + "\t\n";
+  EXPECT_EQ(list.Out, expected);
+  const auto document = nlohmann::ordered_json::parse(Langfiler({"--export"}).Out);
+  ASSERT_EQ(document["records"].size(), static_cast<std::size_t>(n));
+  EXPECT_EQ(document["records"][n - 2]["description"], "Object 698");
+
+  ASSERT_EQ(Langfiler({"--delete", "0", "255", "256", "699"}).ExitCode, 0);
+  std::vector<LanguageObject> left;
+  for (int r = 0; r < n; ++r)
+    if (r != 0 && r != 255 && r != 256 && r != 699) left.push_back(records[r]);
+  EXPECT_TRUE(ReadFileBytes(kFile) == RecordBytes(left) + "end");
+  ASSERT_EQ(Langfiler({"--compact"}).Out, "139 records removed\n");
+  std::erase_if(left, [](const LanguageObject& object) { return object.IsBlank(); });
+  EXPECT_TRUE(ReadFileBytes(kFile) == RecordBytes(left) + "end");
 }
 
 struct Refusal {
@@ -146,19 +175,25 @@ TEST_F(StreamingModes, AFilePastTheRecordPositionsIsRefusedByEveryMode) {
   EXPECT_EQ(FolderEntries(folder.Path()), std::vector<std::string>{kFile});
 }
 
-// Dies of SIGKILL right after the chosen write, as kill -9 amid an exchange would.
-class KilledFile : public ObjectFile {
- public:
-  explicit KilledFile(int killAfterWrite) : ObjectFile(kFile), killAfter_(killAfterWrite) {}
-  int Write(Position position, const LanguageObject& object) override {
-    int code = ObjectFile::Write(position, object);
-    if (++writes_ == killAfter_) raise(SIGKILL);
-    return code;
+// A document that no file of records could need is refused before a byte is parsed,
+// on a file system that holds so large a sparse file (tmpfs does).
+TEST_F(StreamingModes, ADocumentPastWhatRecordPositionsCouldNeedIsRefusedUnread) {
+  const fs::path document = fs::path("/dev/shm") / ("langfiler-" + std::to_string(getpid()));
+  const int fd = open(document.c_str(), O_CREAT | O_EXCL | O_WRONLY, 0644);
+  const bool made = fd >= 0 && ftruncate(fd, (int64_t{1} << 44) + 1) == 0;
+  if (fd >= 0) close(fd);
+  if (!made) {
+    fs::remove(document);
+    GTEST_SKIP() << "no file system here holds a sparse file of 16 TiB";
   }
-
- private:
-  int killAfter_, writes_ = 0;
-};
+  WriteFileBytes(kFile, RecordBytes({TextObject("Kept")}));
+  const ProgramRun run = Langfiler({"--import", document.string(), "--replace"});
+  fs::remove(document);
+  EXPECT_EQ(run.ExitCode, 1);
+  EXPECT_EQ(run.Err, "langfiler: " + document.string() +
+                         ": larger than the JSON of 2147483647 records could be\n");
+  EXPECT_TRUE(ReadFileBytes(kFile) == RecordBytes({TextObject("Kept")}));
+}
 
 TEST_F(StreamingModes, AKilledSortsExchangeIsFinishedThroughALinkToTheFile) {
   GTEST_FLAG_SET(death_test_style, "fast");
