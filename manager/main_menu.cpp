@@ -89,7 +89,8 @@ void SetUpMainMenu(Kit& kit, BarMenu& menu) {
 }
 
 void RunMainMenu(Kit& kit, const std::string& objectFileName) {
-  CompleteJournalledExchange(objectFileName);  // an exchange a killed sort left half done
+  // An exchange a killed sort left half done; a file in use is finished by its holder.
+  static_cast<void>(CompleteJournalledExchange(objectFileName));
   kit.FillArea(1, 1, 80, 25, pc::White, pc::Blue, kBackground);
   int16_t menuChoice = 1;
   int16_t menuResult = 0;  // always 0 while Esc does not leave the menu

@@ -45,8 +45,9 @@ void ShowCounter(Kit& kit, ObjectFile& file, Position position) {
 void ShowWriteFailure(Kit& kit, int code) {
   kit.FillArea(1, kMessageRow, 80, kMessageRow, pc::White, pc::Blue, 32);
   if (code != 0)
-    kit.WriteCentered(kMessageRow, pc::White, pc::Red,
-                      " Record not saved: " + std::string(dos::ErrorText(code)) + " ");
+    kit.WriteCentered(
+        kMessageRow, pc::White, pc::Red,
+        " Record not saved: " + std::string(dos::ErrorText(dos::AsError(code))) + " ");
 }
 
 void Beep(Kit& kit) {

@@ -30,7 +30,8 @@ struct NewSet {
 
 // Copies each entry that a slot points at to newData, in entry order, and gives the
 // index that points at the copies.
-int WriteNewData(const MenuSetContents& set, dos::File& data, dos::File& newData, NewSet& result) {
+dos::Error WriteNewData(const MenuSetContents& set, dos::File& data, dos::File& newData,
+                        NewSet& result) {
   result.IndexBytes = set.IndexBytes;
   std::map<int32_t, int32_t> moved;  // slots that share one entry keep sharing it
   for (const UsedSlot& used : set.Used) {
@@ -43,13 +44,14 @@ int WriteNewData(const MenuSetContents& set, dos::File& data, dos::File& newData
       if (result.DataSize + length > std::numeric_limits<int32_t>::max())
         return dos::kDiskWriteError;
       int64_t to = result.DataSize;
-      if (int status = ForEachPiece(data, used.Slot.HeaderPosition, length,
-                                    [&](const uint8_t* piece, std::size_t size) {
-                                      result.DataChecksum.Add(piece, size);
-                                      int written = newData.WriteAll(to, piece, size);
-                                      to += static_cast<int64_t>(size);
-                                      return written;
-                                    });
+      if (dos::Error status = ForEachPiece(data, used.Slot.HeaderPosition, length,
+                                           [&](const uint8_t* piece, std::size_t size) {
+                                             result.DataChecksum.Add(piece, size);
+                                             const dos::Error written =
+                                                 newData.WriteAll(to, piece, size);
+                                             to += static_cast<int64_t>(size);
+                                             return written;
+                                           });
           status != dos::kOk)
         return status;
       result.DataSize += length;
@@ -62,8 +64,8 @@ int WriteNewData(const MenuSetContents& set, dos::File& data, dos::File& newData
 
 // A replacement beside the file, held like the file it replaces, so that a build
 // waits for the end of the compaction also once the new file has the name.
-int StartReplacement(dos::ReplacementFile& replacement) {
-  if (int status = replacement.Create(); status != dos::kOk) return status;
+dos::Error StartReplacement(dos::ReplacementFile& replacement) {
+  if (dos::Error status = replacement.Create(); status != dos::kOk) return status;
   return replacement.NewFile().LockExclusive();
 }
 
@@ -75,7 +77,7 @@ enum class Stage {
 
 struct Failure {
   std::string File;
-  int Status = dos::kOk;
+  dos::Error Status = dos::kOk;
   Stage Reached = Stage::Unchanged;
 };
 
@@ -85,7 +87,7 @@ struct Failure {
 std::optional<Failure> Rewrite(const MenuSetContents& set, dos::File& data, int64_t& newSize) {
   dos::ReplacementFile dataReplacement(dos::ResolveName(set.DataName));
   NewSet result;
-  int status = StartReplacement(dataReplacement);
+  dos::Error status = StartReplacement(dataReplacement);
   if (status == dos::kOk) status = WriteNewData(set, data, dataReplacement.NewFile(), result);
   const CompactionJournal journal{result.DataSize, result.DataChecksum.Value(), result.IndexBytes};
   if (status == dos::kOk) status = WriteCompactionJournal(set.DataName, journal);
@@ -115,7 +117,7 @@ const char* WhatIsLeft(Stage reached) {
 // writing it would be.
 bool IndexWritable(const MenuSetContents& set, std::ostream& err) {
   dos::File index;
-  int status = index.OpenExisting(set.IndexName);
+  dos::Error status = index.OpenExisting(set.IndexName, dos::kModeReadWrite);
   if (status == dos::kOk) return true;
   ErrorLine(err) << Escaped(set.IndexName) << ": " << dos::ErrorMessage(status) << '\n';
   return false;

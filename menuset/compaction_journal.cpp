@@ -66,9 +66,9 @@ bool Decode(const JournalBytes& bytes, CompactionJournal& journal) {
 }
 
 // 0 with valid telling whether the journal is whole and ours; else the open's error.
-int ReadJournal(const std::string& path, CompactionJournal& journal, bool& valid) {
+dos::Error ReadJournal(const std::string& path, CompactionJournal& journal, bool& valid) {
   dos::File file;
-  if (int status = file.OpenExisting(path, dos::kModeRead)) return status;
+  if (dos::Error status = file.OpenExisting(path, dos::kModeRead)) return status;
   JournalBytes bytes;
   int64_t length = 0;
   std::size_t done = 0;
@@ -80,13 +80,13 @@ int ReadJournal(const std::string& path, CompactionJournal& journal, bool& valid
 
 // Whether the data file begins with the bytes the journal's index was made for:
 // appends after the switch leave that so, and the old data file is not so.
-int DataMatches(dos::File& data, const CompactionJournal& journal, bool& matches) {
+dos::Error DataMatches(dos::File& data, const CompactionJournal& journal, bool& matches) {
   int64_t length = 0;
-  if (int status = data.Length(length)) return status;
+  if (dos::Error status = data.Length(length)) return status;
   matches = false;
   if (length < journal.DataLength) return dos::kOk;
   RunningChecksum sum;
-  if (int status =
+  if (dos::Error status =
           ForEachPiece(data, 0, journal.DataLength, [&sum](const uint8_t* piece, std::size_t size) {
             sum.Add(piece, size);
             return dos::kOk;
@@ -102,45 +102,45 @@ std::string CompactionJournalName(const std::string& dataName) {
   return dos::ResolveName(dos::ResolveName(dataName) + "-journal");
 }
 
-int WriteCompactionJournal(const std::string& dataName, const CompactionJournal& journal) {
+dos::Error WriteCompactionJournal(const std::string& dataName, const CompactionJournal& journal) {
   const JournalBytes bytes = Encode(journal);
   dos::ReplacementFile file(CompactionJournalName(dataName));
-  if (int status = file.Create()) return status;
-  if (int status = file.NewFile().WriteAll(0, bytes.data(), bytes.size())) return status;
+  if (dos::Error status = file.Create()) return status;
+  if (dos::Error status = file.NewFile().WriteAll(0, bytes.data(), bytes.size())) return status;
   return file.Commit();
 }
 
-int SwitchIndex(const std::string& dataName, const std::string& indexName,
-                const CompactionJournal& journal) {
+dos::Error SwitchIndex(const std::string& dataName, const std::string& indexName,
+                       const CompactionJournal& journal) {
   dos::ReplacementFile index(dos::ResolveName(indexName));
-  if (int status = index.Create()) return status;
-  if (int status =
+  if (dos::Error status = index.Create()) return status;
+  if (dos::Error status =
           index.NewFile().WriteAll(0, journal.IndexBytes.data(), journal.IndexBytes.size()))
     return status;
-  if (int status = index.Commit()) return status;
+  if (dos::Error status = index.Commit()) return status;
   return dos::RemoveFile(CompactionJournalName(dataName));
 }
 
-int FinishCompaction(const std::string& dataName, const std::string& indexName) {
+dos::Error FinishCompaction(const std::string& dataName, const std::string& indexName) {
   const std::string journalName = CompactionJournalName(dataName);
   if (!dos::EntryExists(journalName)) return dos::kOk;
   dos::File held;
-  if (int status = OpenExclusive(held, dataName, kSwitchWait)) return status;
+  if (dos::Error status = OpenExclusive(held, dataName, kSwitchWait)) return status;
   CompactionJournal journal;
   bool valid = false;
   // Another run may have finished it while this one waited for the data file.
-  if (int status = ReadJournal(journalName, journal, valid))
+  if (dos::Error status = ReadJournal(journalName, journal, valid))
     return status == dos::kFileNotFound ? dos::kOk : status;
   bool matches = false;
   if (valid)
-    if (int status = DataMatches(held, journal, matches)) return status;
+    if (dos::Error status = DataMatches(held, journal, matches)) return status;
   if (matches) return SwitchIndex(dataName, indexName, journal);
   return dos::RemoveFile(journalName);
 }
 
 bool CompactionFinished(const std::string& name, std::ostream& err) {
   const std::string dataName = name + kMenuSetDataExtension;
-  const int status = FinishCompaction(dataName, name + kMenuSetIndexExtension);
+  const dos::Error status = FinishCompaction(dataName, name + kMenuSetIndexExtension);
   if (status == dos::kOk) return true;
   ErrorLine(err) << Escaped(CompactionJournalName(dataName))
                  << ": the switch of a compaction is not finished: " << dos::ErrorMessage(status)

@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/dos_errors.h"
 #include "platform/running_checksum.h"
 
 namespace menuset {
@@ -25,13 +26,13 @@ std::string CompactionJournalName(const std::string& dataName);
 
 // Puts the journal in place whole: written under a temporary name, synced and renamed.
 // 0 or the DOS error.
-int WriteCompactionJournal(const std::string& dataName, const CompactionJournal& journal);
+dos::Error WriteCompactionJournal(const std::string& dataName, const CompactionJournal& journal);
 
 // The second half of the switch, once the new data file is in place: the journal's
 // index replaces NAME.DSI, then the journal is removed. 0 or the DOS error; the
 // journal stays on failure.
-int SwitchIndex(const std::string& dataName, const std::string& indexName,
-                const CompactionJournal& journal);
+dos::Error SwitchIndex(const std::string& dataName, const std::string& indexName,
+                       const CompactionJournal& journal);
 
 // What every run on a set does first. Nothing without a journal. Otherwise, holding
 // NAME.DSP as the append does: when the data file in place begins with the bytes the
@@ -39,7 +40,7 @@ int SwitchIndex(const std::string& dataName, const std::string& indexName,
 // that never got its name, or a torn one, is removed. 0 when nothing was to be done
 // or it was done; otherwise the DOS error (kAccessDenied also when another program
 // holds the data file for more than a few seconds), and the journal stays.
-int FinishCompaction(const std::string& dataName, const std::string& indexName);
+dos::Error FinishCompaction(const std::string& dataName, const std::string& indexName);
 
 // FinishCompaction, with a line on err when the switch could not be finished; false
 // then.

@@ -12,7 +12,8 @@ namespace menuset {
 
 // Reads count bytes at from, piece by piece, and hands each to use, stopping at the
 // first status that is not 0. kDiskReadError when the file ends before the span does.
-int ForEachPiece(dos::File& source, int64_t from, int64_t count,
-                 const std::function<int(const uint8_t* piece, std::size_t size)>& use);
+dos::Error ForEachPiece(
+    dos::File& source, int64_t from, int64_t count,
+    const std::function<dos::Error(const uint8_t* piece, std::size_t size)>& use);
 
 }  // namespace menuset

@@ -5,7 +5,7 @@
 
 namespace dos {
 
-std::string_view ErrorText(int code) {
+std::string_view ErrorText(Error code) {
   switch (code) {
     case kOk:
       return "no error";
@@ -41,7 +41,7 @@ std::string_view ErrorText(int code) {
 namespace {
 
 // The system's words for the failure a code stands for.
-std::string SystemWords(int code) {
+std::string SystemWords(Error code) {
   switch (code) {
     case kFileNotFound:
     case kPathNotFound:
@@ -71,11 +71,11 @@ std::string SystemWords(int code) {
 
 }  // namespace
 
-std::string ErrorMessage(int code) {
+std::string ErrorMessage(Error code) {
   return SystemWords(code) + " (DOS error " + std::to_string(code) + ")";
 }
 
-int FromErrno(int err) {
+Error FromErrno(int err) {
   switch (err) {
     case 0:
       return kOk;

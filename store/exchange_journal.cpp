@@ -100,7 +100,7 @@ bool FileHolds(const std::string& objectFileName, const Exchange& exchange) {
 }
 
 // Renamed to the first free NAME.kept-N, and told.
-int SetAside(const std::string& journal) {
+dos::Error SetAside(const std::string& journal) {
   std::string kept;
   for (int n = 1; kept.empty() || dos::EntryExists(kept); ++n)
     kept = journal + ".kept-" + std::to_string(n);
@@ -136,7 +136,7 @@ ExchangeJournal::ExchangeJournal(const std::string& objectFileName)
 int ExchangeJournal::Write(Position first, const LanguageObject& atFirst, Position second,
                            const LanguageObject& atSecond) {
   if (!file_.IsOpen())
-    if (int code = CreateJournal()) return code;
+    if (dos::Error code = CreateJournal()) return code;
   PutLittleEndian(&bytes_[kPositionsAt], static_cast<uint32_t>(first), 4);
   PutLittleEndian(&bytes_[kPositionsAt + 4], static_cast<uint32_t>(second), 4);
   std::copy(atFirst.Bytes.begin(), atFirst.Bytes.end(), bytes_.begin() + kFirstAt);
@@ -147,8 +147,8 @@ int ExchangeJournal::Write(Position first, const LanguageObject& atFirst, Positi
 
 // Never through a link, and a stale journal goes only when it is a regular file: a
 // FIFO or a link at its name refuses the sort instead.
-int ExchangeJournal::CreateJournal() {
-  int code = file_.CreateNew(name_);
+dos::Error ExchangeJournal::CreateJournal() {
+  dos::Error code = file_.CreateNew(name_);
   if (code == dos::kFileExists && (code = dos::RemoveFile(name_)) == dos::kOk)
     code = file_.CreateNew(name_);
   return code;
@@ -157,21 +157,23 @@ int ExchangeJournal::CreateJournal() {
 void ExchangeJournal::Remove() {
   if (!file_.IsOpen()) return;
   file_.Close();
-  dos::RemoveFile(name_);
+  // A journal left behind describes an exchange already done: the next open finds
+  // the records as it would leave them.
+  static_cast<void>(dos::RemoveFile(name_));
 }
 
-int CompleteExchangeUnderLock(const std::string& objectFileName) {
+dos::Error CompleteExchangeUnderLock(const std::string& objectFileName) {
   const std::string journal = JournalName(objectFileName);
   if (!dos::EntryExists(journal)) return dos::kOk;
   Exchange exchange;
   ObjectFile file(objectFileName);
-  if (int code = file.Open()) return code;
+  if (const int code = file.Open()) return dos::AsError(code);
   const JournalRead read = ReadJournal(journal, exchange);
   const bool matches = read == JournalRead::Whole && MatchesFile(file, exchange);
   if (matches) {
     int code = file.Write(exchange.first, exchange.atSecond);
     if (int second = file.Write(exchange.second, exchange.atFirst); code == dos::kOk) code = second;
-    if (code != dos::kOk) return code;
+    if (code != dos::kOk) return dos::AsError(code);
   }
   file.Close();
   // A journal of another exchange, or of another file, may hold the only copy of a
@@ -179,13 +181,13 @@ int CompleteExchangeUnderLock(const std::string& objectFileName) {
   if (read == JournalRead::Torn ||
       (read == JournalRead::Whole && !matches && !FileHolds(objectFileName, exchange)))
     return SetAside(journal);
-  dos::RemoveFile(journal);
+  static_cast<void>(dos::RemoveFile(journal));  // as in Remove()
   return dos::kOk;
 }
 
-int CompleteJournalledExchange(const std::string& objectFileName) {
+dos::Error CompleteJournalledExchange(const std::string& objectFileName) {
   if (!dos::EntryExists(JournalName(objectFileName))) return dos::kOk;
   ObjectFileLock lock;
-  const int code = LockForWrite(objectFileName, lock, 0);
+  const dos::Error code = LockForWrite(objectFileName, lock, 0);
   return code == dos::kSharingViolation ? dos::kOk : code;
 }

@@ -26,7 +26,7 @@ std::string OwnNameInLowerCase(std::string name) {
 ObjectFile::ObjectFile(std::string name) : name_(OwnNameInLowerCase(std::move(name))) {}
 
 int ObjectFile::Open() {
-  return file_.OpenExisting(name_);
+  return file_.OpenExisting(name_, dos::kModeReadWrite);
 }
 
 void ObjectFile::Close() {
@@ -68,12 +68,13 @@ bool FileExists(const std::string& name) {
 }
 
 void EnsureObjectFile(ObjectFile& file) {
+  // Neither failure is reported: the one-step operations then fail silently.
   if (FileExists(file.Name())) {
-    CompleteJournalledExchange(file.Name());
+    static_cast<void>(CompleteJournalledExchange(file.Name()));
     return;
   }
   dos::File created;
-  created.CreateNew(file.Name());
+  static_cast<void>(created.CreateNew(file.Name()));
 }
 
 int32_t RecordCount(ObjectFile& file) {
