@@ -34,13 +34,15 @@ std::string ValueNeeded(const std::string& valueName) {
   return (valueName.ends_with("S") ? "" : "a ") + valueName;
 }
 
+constexpr const char* kHelpDescription = "show this help and exit";
+constexpr const char* kVersionDescription = "show the version and the licence and exit";
+
 }  // namespace
 
 Shell::Shell(const Program& program, std::ostream& out, std::ostream& err)
     : program_(program), out_(out), err_(err), app_(program.Title, program.Name) {
-  app_.set_help_flag("-h,--help", "show this help and exit");
-  app_.set_version_flag("-V,--version", std::string(program.Name) + " " + program.Version,
-                        "show the version and the licence and exit");
+  app_.set_help_flag("-h,--help", kHelpDescription);
+  app_.set_version_flag("-V,--version", VersionText(), kVersionDescription);
 }
 
 void Shell::AddFlag(const char* names, bool& given, const char* description, unsigned bit) {
@@ -248,8 +250,8 @@ std::string Shell::HelpText() const {
     if (entry.ValueName != nullptr) names += std::string(" ") + entry.ValueName;
     options.push_back({names, entry.Description});
   }
-  options.push_back({"-h, --help", "show this help and exit"});
-  options.push_back({"-V, --version", "show the version and the licence and exit"});
+  options.push_back({"-h, --help", kHelpDescription});
+  options.push_back({"-V, --version", kVersionDescription});
   return "Usage: " + name + " " + program_.Usage + "\n" + Wrapped(program_.Title, kHelpWidth) +
          "\n" + HelpSection("Modes", modes) + "\n" + HelpSection("Options", options) + "\nSee " +
          name + "(1) for the details.\n";

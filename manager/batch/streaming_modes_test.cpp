@@ -175,6 +175,26 @@ TEST_F(StreamingModes, AFilePastTheRecordPositionsIsRefusedByEveryMode) {
   EXPECT_EQ(FolderEntries(folder.Path()), std::vector<std::string>{kFile});
 }
 
+// A document that no file of records could need is refused before a byte is parsed,
+// on a file system that holds so large a sparse file (tmpfs does).
+TEST_F(StreamingModes, ADocumentPastWhatRecordPositionsCouldNeedIsRefusedUnread) {
+  const fs::path document = fs::path("/dev/shm") / ("langfiler-" + std::to_string(getpid()));
+  const int fd = open(document.c_str(), O_CREAT | O_EXCL | O_WRONLY, 0644);
+  const bool made = fd >= 0 && ftruncate(fd, (int64_t{1} << 44) + 1) == 0;
+  if (fd >= 0) close(fd);
+  if (!made) {
+    fs::remove(document);
+    GTEST_SKIP() << "no file system here holds a sparse file of 16 TiB";
+  }
+  WriteFileBytes(kFile, RecordBytes({TextObject("Kept")}));
+  const ProgramRun run = Langfiler({"--import", document.string(), "--replace"});
+  fs::remove(document);
+  EXPECT_EQ(run.ExitCode, 1);
+  EXPECT_EQ(run.Err, "langfiler: " + document.string() +
+                         ": larger than the JSON of 2147483647 records could be\n");
+  EXPECT_TRUE(ReadFileBytes(kFile) == RecordBytes({TextObject("Kept")}));
+}
+
 TEST_F(StreamingModes, AKilledSortsExchangeIsFinishedThroughALinkToTheFile) {
   GTEST_FLAG_SET(death_test_style, "fast");
   std::vector<LanguageObject> records;
