@@ -3,7 +3,6 @@
 #include <cstdio>
 #include <limits>
 #include <thread>
-#include <vector>
 
 #include "menuset/menu_set_files.h"
 #include "platform/dos_errors.h"
@@ -26,9 +25,9 @@ AppendOutcome WriteEntry(dos::File& file, AppendInfo& info, uint32_t value, cons
   const int64_t length = file.LengthAtOpen();
   if (!WithinSlotReach(length, info.BodySize)) return {dos::kOk, true};
   auto header = EncodeEntryHeader({value, info.BodySize, 0});
-  std::vector<uint8_t> entry(header.begin(), header.end());
-  entry.insert(entry.end(), body, body + info.BodySize);
-  if (dos::Error status = file.WriteAll(length, entry.data(), entry.size()); status != dos::kOk) {
+  if (dos::Error status = file.WriteAll(length, header.data(), header.size(), body,
+                                        static_cast<std::size_t>(info.BodySize));
+      status != dos::kOk) {
     // Cut back, the file is as it was; a cut that fails leaves a torn entry that no
     // slot points at, which a compaction drops.
     static_cast<void>(file.CutTo(length));

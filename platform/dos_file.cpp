@@ -5,6 +5,7 @@
 #include <strings.h>
 #include <sys/file.h>
 #include <sys/stat.h>
+#include <sys/uio.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -227,6 +228,23 @@ Error File::WriteAll(int64_t pos, const void* buffer, std::size_t n) {
   std::size_t done = 0;
   Error status = WriteAt(pos, buffer, n, done);
   return status == kOk && done != n ? kDiskWriteError : status;
+}
+
+Error File::WriteAll(int64_t pos, const void* head, std::size_t headSize, const void* body,
+                     std::size_t bodySize) {
+  if (fd_ < 0) return kAccessDenied;
+  iovec pieces[2] = {{const_cast<void*>(head), headSize}, {const_cast<void*>(body), bodySize}};
+  ssize_t put = -1;
+  do put = pwritev(fd_, pieces, 2, pos);
+  while (put < 0 && errno == EINTR);
+  if (put < 0) return FromErrno(errno);
+  const auto done = static_cast<std::size_t>(put);
+  if (done >= headSize)
+    return WriteAll(pos + put, static_cast<const char*>(body) + (done - headSize),
+                    bodySize - (done - headSize));
+  if (Error code = WriteAll(pos + put, static_cast<const char*>(head) + done, headSize - done))
+    return code;
+  return WriteAll(pos + static_cast<int64_t>(headSize), body, bodySize);
 }
 
 Error File::Length(int64_t& length) {

@@ -70,6 +70,10 @@ class File {
   Error WriteAt(int64_t pos, const void* buffer, std::size_t n, std::size_t& done);
   // Writes all n bytes at pos: a transfer that stops short is kDiskWriteError.
   Error WriteAll(int64_t pos, const void* buffer, std::size_t n);
+  // Writes head, then body right after it, in one call where the system takes both
+  // whole, so that nothing needs copying them together first; as WriteAll otherwise.
+  Error WriteAll(int64_t pos, const void* head, std::size_t headSize, const void* body,
+                 std::size_t bodySize);
   Error Length(int64_t& length);
   // The length when it was opened (for an exclusive open: once it was locked), which
   // saves asking again where nothing can have changed it.
