@@ -61,7 +61,7 @@ void ListObjects(Kit& kit, ObjectFile& file) {
   while (!done) {
     // The file is read afresh for every row, so each page shows it as it is now.
     while (nextPos < RecordCount(file) && pageRow <= kPageRows) {
-      ReadObject(file, nextPos, object);
+      static_cast<void>(ReadObject(file, nextPos, object));  // see object's note
       DrawRow(kit, kFirstRow + pageRow - 1, object);
       ++pageRow;
       ++nextPos;

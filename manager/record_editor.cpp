@@ -70,8 +70,8 @@ bool Save(Kit& kit, ObjectFile& file, EditorState& state) {
 
 // Whether the form is on the append position is what it was when the record was
 // shown: another program's records since then are not the editor's to write over.
-void ActOnKey(Kit& kit, ObjectFile& file, EditorState& state) {
-  switch (kit.LastKey) {
+void ActOnKey(Kit& kit, ObjectFile& file, EditorState& state, uint8_t ending) {
+  switch (ending) {
     case key::PgDn:
       if (state.shown.IsNew) {
         Beep(kit);
@@ -120,9 +120,9 @@ void EditObjects(Kit& kit, Position startPosition, ObjectFile& file) {
   while (!state.done) {
     ShowCounter(kit, file, state.shown.At);
     ShowWriteFailure(kit, state.writeFailure);
-    EditForm(kit, state.buffer);
+    const uint8_t ending = EditForm(kit, state.buffer);
     state.writeFailure = 0;
-    ActOnKey(kit, file, state);
+    ActOnKey(kit, file, state, ending);
   }
   kit.CloseWindow();
 }

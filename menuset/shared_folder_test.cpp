@@ -20,6 +20,13 @@ namespace fs = std::filesystem;
 const std::string kRefusedLink = dos::ErrorMessage(dos::kUntrustedLink);
 const std::string kRefusedKind = dos::ErrorMessage(dos::kNotRegularFile);
 
+// Every mode that reads or rewrites the set MAIN.
+const std::vector<std::vector<std::string>> kSetModes = {
+    {"--list", "MAIN"},      {"--verify", "MAIN"},
+    {"--show", "MAIN", "2"}, {"--extract", "MAIN", "--into", "out"},
+    {"--compact", "MAIN"},   {"--quiet", "MAIN"},
+};
+
 ProgramRun Tamzorin(const std::vector<std::string>& arguments, const std::string& input = "") {
   return RunBounded(TAMZORIN_BINARY, arguments, input);
 }
@@ -64,15 +71,10 @@ TEST_F(SharedFolderTest, ABuildWritesNothingThroughLinksPlantedAtTheSetsNames) {
 // the board account's to root's files.
 TEST_F(SharedFolderTest, NoModeReadsOrRewritesThroughAnotherAccountsLink) {
   BuildSet();
-  const std::vector<std::vector<std::string>> modes = {
-      {"--list", "MAIN"},      {"--verify", "MAIN"},
-      {"--show", "MAIN", "2"}, {"--extract", "MAIN", "--into", "out"},
-      {"--compact", "MAIN"},   {"--quiet", "MAIN"},
-  };
   for (const char* planted : {"MAIN.DSP", "MAIN.DSI"}) {
     fs::rename(planted, "kept");
     ASSERT_TRUE(BoardAccount::PlantLink(protected_.Shadow(), planted));
-    for (const auto& mode : modes) {
+    for (const auto& mode : kSetModes) {
       ProgramRun run = Tamzorin(mode);
       EXPECT_EQ(run.ExitCode, 1) << planted << " " << mode[0];
       EXPECT_NE(run.Err.find(std::string(planted) + ": " + kRefusedLink), std::string::npos)
@@ -118,15 +120,10 @@ TEST_F(SharedFolderTest, AnExtractNeverWritesThroughAPlantedLink) {
 
 TEST_F(SharedFolderTest, AFifoAtEitherNameIsRefusedAtOnceByEveryMode) {
   BuildSet();
-  const std::vector<std::vector<std::string>> modes = {
-      {"--list", "MAIN"},      {"--verify", "MAIN"},
-      {"--show", "MAIN", "2"}, {"--extract", "MAIN", "--into", "out"},
-      {"--compact", "MAIN"},   {"--quiet", "MAIN"},
-  };
   for (const char* planted : {"MAIN.DSP", "MAIN.DSI"}) {
     fs::rename(planted, "kept");
     ASSERT_TRUE(BoardAccount::PlantFifo(planted));
-    for (const auto& mode : modes) {
+    for (const auto& mode : kSetModes) {
       ProgramRun run = Tamzorin(mode);
       EXPECT_EQ(run.ExitCode, 1) << planted << " " << mode[0];  // not kTimedOut
       EXPECT_NE(run.Err.find(std::string(planted) + ": " + kRefusedKind), std::string::npos)

@@ -196,32 +196,32 @@ Error File::CreateNew(const std::string& name) {
   return kOk;
 }
 
-Error File::ReadAt(int64_t pos, void* buffer, std::size_t n, std::size_t& done) {
+namespace {
+
+// Moves n bytes at pos by repeated calls of step(bytes at, count, position) (pread or
+// pwrite), past interruptions, until all are moved or a call moves none.
+template <typename Bytes, typename Step>
+Error MoveAt(int fd, int64_t pos, Bytes* bytes, std::size_t n, std::size_t& done, Step step) {
   done = 0;
-  if (fd_ < 0) return kAccessDenied;
-  auto* bytes = static_cast<char*>(buffer);
+  if (fd < 0) return kAccessDenied;
   while (done < n) {
-    ssize_t got = pread(fd_, bytes + done, n - done, pos + static_cast<int64_t>(done));
-    if (got < 0 && errno == EINTR) continue;
-    if (got < 0) return FromErrno(errno);
-    if (got == 0) break;
-    done += static_cast<std::size_t>(got);
+    const ssize_t moved = step(fd, bytes + done, n - done, pos + static_cast<int64_t>(done));
+    if (moved < 0 && errno == EINTR) continue;
+    if (moved < 0) return FromErrno(errno);
+    if (moved == 0) break;
+    done += static_cast<std::size_t>(moved);
   }
   return kOk;
 }
 
+}  // namespace
+
+Error File::ReadAt(int64_t pos, void* buffer, std::size_t n, std::size_t& done) {
+  return MoveAt(fd_, pos, static_cast<char*>(buffer), n, done, pread);
+}
+
 Error File::WriteAt(int64_t pos, const void* buffer, std::size_t n, std::size_t& done) {
-  done = 0;
-  if (fd_ < 0) return kAccessDenied;
-  const auto* bytes = static_cast<const char*>(buffer);
-  while (done < n) {
-    ssize_t put = pwrite(fd_, bytes + done, n - done, pos + static_cast<int64_t>(done));
-    if (put < 0 && errno == EINTR) continue;
-    if (put < 0) return FromErrno(errno);
-    if (put == 0) break;
-    done += static_cast<std::size_t>(put);
-  }
-  return kOk;
+  return MoveAt(fd_, pos, static_cast<const char*>(buffer), n, done, pwrite);
 }
 
 Error File::WriteAll(int64_t pos, const void* buffer, std::size_t n) {

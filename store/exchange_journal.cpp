@@ -1,5 +1,7 @@
 #include "store/exchange_journal.h"
 
+#include <fcntl.h>
+#include <stdio.h>
 #include <sys/stat.h>
 
 #include <algorithm>
@@ -99,12 +101,18 @@ bool FileHolds(const std::string& objectFileName, const Exchange& exchange) {
   return code == 1;
 }
 
-// Renamed to the first free NAME.kept-N, and told.
+// Renamed to the first free NAME.kept-N, never over a file of that name, and told.
 dos::Error SetAside(const std::string& journal) {
   std::string kept;
-  for (int n = 1; kept.empty() || dos::EntryExists(kept); ++n)
+  for (int n = 1;; ++n) {
     kept = journal + ".kept-" + std::to_string(n);
-  if (std::rename(journal.c_str(), kept.c_str()) != 0) return dos::FromErrno(errno);
+    if (renameat2(AT_FDCWD, journal.c_str(), AT_FDCWD, kept.c_str(), RENAME_NOREPLACE) == 0) break;
+    // A file system that cannot rename without replacing: a look first has to do.
+    if (errno == EINVAL && !dos::EntryExists(kept) &&
+        std::rename(journal.c_str(), kept.c_str()) == 0)
+      break;
+    if (errno != EEXIST && errno != EINVAL) return dos::FromErrno(errno);
+  }
   TellOfJournal("langfiler: " + Escaped(journal) +
                 ": holds records that the file does not; kept as " + Escaped(kept));
   return dos::kOk;

@@ -97,7 +97,9 @@ int WriteObject(ObjectFile& file, Position position, const LanguageObject& objec
   int64_t before = 0, after = 0;
   int code = file.Length(before);
   if (code == dos::kOk) code = file.Write(position, object);
-  if (code != dos::kOk && file.Length(after) == dos::kOk && after > before) file.CutTo(before);
+  // The write's own failure is the one told; a cut that fails too leaves the piece.
+  if (code != dos::kOk && file.Length(after) == dos::kOk && after > before)
+    static_cast<void>(file.CutTo(before));
   file.Close();
   return code;
 }

@@ -1,3 +1,4 @@
+#include <algorithm>
 #include <new>
 #include <set>
 
@@ -14,8 +15,8 @@ namespace {
 enum Fault { kNotAnObject, kTopMember, kVersion, kRecords, kPiece, kFaults };
 
 // Reads the document as it is parsed: the small top-level members are built whole,
-// each record is built, checked and kept as a LanguageObject, then let go, and what is
-// past a fault is parsed but not built.
+// each record is built, checked and handed on as a LanguageObject, then let go, and
+// what is past a fault is parsed but not built.
 class DocumentHandler : public nlohmann::json_sax<Json> {
  public:
   DocumentHandler(const RecordTaker& take, ImportedDocument& document)
@@ -52,11 +53,15 @@ class DocumentHandler : public nlohmann::json_sax<Json> {
   bool Open(Json container);
   bool Close();
   // A value starts: at the top, as a member, as a record, or inside one being built.
-  bool Place(Json&& value, bool container);
+  void Place(Json&& value, bool container);
   void AddToParent(Json&& value);
   void Built(Json&& value);
   void Note(Fault fault, const std::string& reason) {
     if (faults_[fault].empty()) faults_[fault] = reason;
+  }
+  // A fault that will be told before any fault of a record.
+  bool RefusedUpToRecords() const {
+    return std::any_of(faults_, faults_ + kRecords + 1, [](const auto& f) { return !f.empty(); });
   }
   std::string RecordPath() const {
     return std::string(kRecordsMember) + "[" + std::to_string(document_.RecordCount) + "]";
@@ -108,7 +113,8 @@ bool DocumentHandler::Open(Json container) {
     ++skipping_;
     return true;
   }
-  return Place(std::move(container), true);
+  Place(std::move(container), true);
+  return true;
 }
 
 bool DocumentHandler::Close() {
@@ -131,22 +137,20 @@ bool DocumentHandler::Close() {
   return true;
 }
 
-bool DocumentHandler::Place(Json&& value, bool container) {
+void DocumentHandler::Place(Json&& value, bool container) {
   const auto skip = [&] {
     if (container) skipping_ = 1;
-    return true;
   };
   if (!building_.empty()) {
     if (container) {
       building_.push_back(std::move(value));
       buildingKeys_.emplace_back();
-      return true;
+      return;
     }
-    AddToParent(std::move(value));
-    return true;
+    return AddToParent(std::move(value));
   }
   if (depth_ == (container ? 1 : 0)) {  // the document itself
-    if (value.is_object()) return true;
+    if (value.is_object()) return;
     Note(kNotAnObject, "not a JSON object with \"records\"");
     return skip();
   }
@@ -157,15 +161,13 @@ bool DocumentHandler::Place(Json&& value, bool container) {
       return skip();
     }
     inRecords_ = true;
-    return true;
+    return;
   }
   if (topValue && member_ != kVersionMember && member_ != kPieceMember) return skip();
-  // A record after a faulty one, or past what positions can count, is not built.
-  if (!topValue && (!faults_[kRecords].empty() || document_.RecordCount >= kMostRecords)) {
-    if (faults_[kRecords].empty())
-      Note(kRecords, std::string(kRecordsMember) + ": more records than a file can count");
-    return skip();
-  }
+  // No record is built once the document is refused, nor past what positions count.
+  if (!topValue && document_.RecordCount >= kMostRecords)
+    Note(kRecords, std::string(kRecordsMember) + ": more records than a file can count");
+  if (!topValue && RefusedUpToRecords()) return skip();
   root_ = topValue ? Root::TopMember : Root::Record;
   if (container) {
     building_.push_back(std::move(value));
@@ -173,7 +175,6 @@ bool DocumentHandler::Place(Json&& value, bool container) {
   } else {
     Built(std::move(value));
   }
-  return true;
 }
 
 void DocumentHandler::AddToParent(Json&& value) {
