@@ -15,7 +15,9 @@
 #include <string>
 #include <vector>
 
+#include "menuset/ansi_preview.h"
 #include "platform/colour_map.h"
+#include "platform/utf8.h"
 #include "testing/menu_sets.h"
 #include "testing/pty_session.h"
 #include "testing/temp_folder.h"
@@ -241,6 +243,84 @@ TEST(AnsiArt, TerminalsWithoutColourGetTheMonochromeLookOrPlainCharacters) {
         EXPECT_EQ(cell.Reverse, look.Reverse && !plain) << where;
         EXPECT_TRUE(cell.Fg.Default && cell.Bg.Default) << where;
       }
+    }
+  }
+}
+
+// How a terminal's cursor goes on from a row's last column: to the next line at once
+// (automatic margins alone), only at the next character (with xenl), or never (a text
+// buffer such as Emacs' shell, where TERM=dumb).
+enum class Margin { WrapsAtOnce, WrapsDeferred, NoWrap };
+
+// The lines a terminal shows for output. Colour changes take no place.
+std::vector<std::string> LinesShown(const std::string& output, int columns, Margin margin) {
+  std::vector<std::string> lines(1);
+  int column = 0;
+  bool pastLastColumn = false;
+  for (std::size_t i = 0; i < output.size(); ++i) {
+    const char byte = output[i];
+    if ((static_cast<unsigned char>(byte) & 0xC0) == 0x80) {
+      lines.back().push_back(byte);  // the rest of the character just placed
+      continue;
+    }
+    const bool printable = byte != '\x1b' && byte != '\r' && byte != '\n';
+    if (pastLastColumn && (margin == Margin::WrapsAtOnce || printable)) {
+      lines.emplace_back();
+      pastLastColumn = false;
+    }
+    if (byte == '\x1b') {
+      i = output.find('m', i);
+    } else if (!printable) {
+      column = 0;
+      pastLastColumn = false;
+      if (byte == '\n') lines.emplace_back();
+    } else {
+      lines.back().push_back(byte);
+      pastLastColumn = ++column == columns && margin != Margin::NoWrap;
+      if (pastLastColumn) column = 0;
+    }
+  }
+  return lines;
+}
+
+// On terminals with automatic margins but no deferred wrap ("ansi", the BSD console)
+// a row that fills the window's width needs no line end, which would add a blank line.
+TEST(AnsiArt, EachRowTakesItsOwnLinesWhateverTheTerminalsMargins) {
+  TempFolder folder;
+  BuildMenuSet("ART", {{3, ArtBytes()}});
+  const auto expected = Cells(kWelcome);
+  struct Case {
+    const char* Term;
+    int Columns;
+    Margin Shown;
+  };
+  const Case kCases[] = {
+      {"ansi", 80, Margin::WrapsAtOnce},    {"cons25", 80, Margin::WrapsAtOnce},
+      {"ansi", 40, Margin::WrapsAtOnce},    {"ansi", 100, Margin::WrapsAtOnce},
+      {"xterm", 80, Margin::WrapsDeferred}, {"dumb", 80, Margin::NoWrap},
+  };
+  for (const Case& c : kCases) {
+    const std::string what = std::string(c.Term) + " at " + std::to_string(c.Columns);
+    PtySession pty({TAMZORIN_BINARY, "--show", "ART", "3"}, folder.Path().string(),
+                   {{"TERM", c.Term}}, c.Columns);
+    ASSERT_TRUE(pty.Start());
+    int status = 0;
+    ASSERT_TRUE(pty.WaitExit(status)) << what;
+    EXPECT_EQ(WEXITSTATUS(status), 0) << what;
+    const std::vector<std::string> lines = LinesShown(pty.Output(), c.Columns, c.Shown);
+    const std::size_t perRow =
+        c.Shown == Margin::NoWrap ? 1 : (kPreviewColumns + c.Columns - 1) / c.Columns;
+    ASSERT_GE(lines.size(), expected.size() * perRow) << what;
+    for (std::size_t line = expected.size() * perRow; line < lines.size(); ++line)
+      EXPECT_EQ(lines[line], "") << what << ": line " << line + 1;
+    const bool colours = c.Shown != Margin::NoWrap;  // dumb has none: hidden text stays so
+    for (std::size_t y = 0; y < expected.size(); ++y) {
+      std::string row;
+      for (const ExpectedCell& cell : expected[y])
+        utf8::Append(row, colours || (cell.Attr >> 4) != (cell.Attr & 15) ? cell.Ch : U' ');
+      std::string shown;
+      for (std::size_t part = 0; part < perRow; ++part) shown += lines[y * perRow + part];
+      EXPECT_EQ(shown, row) << what << ": row " << y + 1;
     }
   }
 }

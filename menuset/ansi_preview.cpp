@@ -24,11 +24,6 @@ std::string BasicColour(int base, int brightBase, int colour) {
   return std::to_string(colour < 8 ? base + colour : brightBase + colour - 8);
 }
 
-std::string DirectColour(int selector, int rgb) {
-  return std::to_string(selector) + ";2;" + std::to_string((rgb >> 16) & 255) + ";" +
-         std::to_string((rgb >> 8) & 255) + ";" + std::to_string(rgb & 255);
-}
-
 // An attribute in the terminal's form, from the reset state. LangFiler's underline
 // in mono marks its input fields, which art has none of.
 std::string Style(uint8_t attr, ColourDepth depth) {
@@ -44,10 +39,8 @@ std::string Style(uint8_t attr, ColourDepth depth) {
       sgr += ";" + BasicColour(30, 90, look.Fg) + ";" + BasicColour(40, 100, look.Bg);
       break;
     case ColourDepth::Palette256:
-      sgr += ";38;5;" + std::to_string(look.Fg) + ";48;5;" + std::to_string(look.Bg);
-      break;
     case ColourDepth::Direct:
-      sgr += ";" + DirectColour(38, look.Fg) + ";" + DirectColour(48, look.Bg);
+      sgr += ";" + ExtendedColour(38, look.Fg, depth) + ";" + ExtendedColour(48, look.Bg, depth);
       break;
   }
   return sgr + "m";
@@ -76,7 +69,8 @@ void WriteRow(std::ostream& out, const PreviewRow& row, const PreviewLook& look)
     AppendCharacter(line, Hidden(cell.Attr, look) ? U' ' : cell.Ch, look.Utf8);
   }
   if (look.Depth) line += "\x1b[0m";  // a scroll clears the next line in the default colours
-  out << line << '\n';
+  if (!look.RowWraps) line += '\n';
+  out << line;
 }
 
 }  // namespace

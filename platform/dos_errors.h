@@ -11,7 +11,7 @@ namespace dos {
 // without a cast, and a step's answer cannot be dropped unseen.
 // clang-format 14 misreads an attribute on an enum.
 // clang-format off
-enum [[nodiscard]] Error {
+enum [[nodiscard]] Error : int {
   kOk = 0,
   kFileNotFound = 2,
   kPathNotFound = 3,

@@ -18,6 +18,7 @@
 #include "testing/killed_file.h"
 #include "testing/object_records.h"
 #include "testing/program_run.h"
+#include "testing/pty_session.h"
 #include "testing/scripted_terminal.h"
 #include "testing/temp_folder.h"
 
@@ -239,6 +240,27 @@ TEST_F(StreamingModes, AJournalHoldingARecordTheFileLacksIsKeptAsideAndTold) {
     EXPECT_TRUE(ReadFileBytes(kFile) == RecordBytes({a, b, a}));
     EXPECT_FALSE(fs::exists("langfile.dat-journal"));
   }
+  // The full screen tells it too, once it has given the terminal back.
+  {
+    ExchangeJournal journal(kFile);
+    ASSERT_EQ(journal.Write(0, lost, 1, a), 0);
+    journal.Keep();
+  }
+  PtySession screen({LANGFILER_BINARY}, folder.Path().string(), {{"TERM", "xterm-256color"}}, 80,
+                    25);
+  ASSERT_TRUE(screen.Start());
+  ASSERT_TRUE(screen.WaitForText("<Enter> selects desired option.")) << screen.ScreenText();
+  screen.SendKey("Esc");
+  screen.Settle();
+  screen.SendKey("Enter");
+  int status = -1;
+  ASSERT_TRUE(screen.WaitExit(status));
+  const std::string& bytes = screen.Output();
+  const std::size_t told = bytes.find("langfile.dat-journal: holds records that the file does not");
+  ASSERT_NE(told, std::string::npos) << bytes;
+  EXPECT_GT(told, bytes.rfind("\x1b[?1049l")) << "told while the screen was up";
+  EXPECT_TRUE(fs::exists("langfile.dat-journal.kept-3"));
+
   // One whose records the file holds, elsewhere, is only dropped.
   {
     ExchangeJournal journal(kFile);
