@@ -70,6 +70,7 @@ int main() {
   std::vector<Entry> entries = {
       {"2.1 MB of text in one run", 2, std::string(2'100'000, 'A')},
       {"1 MB of line feeds", 3, std::string(1'000'000, '\n')},
+      {"4 MB of one-letter lines", 7, Repeat("x\n", 4'000'000)},
       {"4 MB of clear screens", 4, Repeat("\x1b[2J", 4'000'000)},
       {"4 MB of coloured lines", 5,
        Repeat("\x1b[1;33;44mcolour\x1b[0;31m\xDB\xB1\x1b[5C\x1b[K\r\n", 4'000'000)},

@@ -60,14 +60,22 @@ void Store(const std::vector<LanguageObject>& records) {
   std::fclose(out);
 }
 
+// A step that fails would make every figure after it meaningless.
+void Must(int code) {
+  if (code != 0) {
+    std::fprintf(stderr, "sort_bench: %s: DOS error %d\n", kObjectFileName, code);
+    std::exit(1);
+  }
+}
+
 std::vector<LanguageObject> Load() {
   std::vector<LanguageObject> records;
   ObjectFile file(kObjectFileName);
   int32_t count = 0;
-  file.Open();
-  file.Count(count);
+  Must(file.Open());
+  Must(file.Count(count));
   records.resize(count);
-  for (int32_t p = 0; p < count; ++p) file.Read(p, records[p]);
+  for (int32_t p = 0; p < count; ++p) Must(file.Read(p, records[p]));
   file.Close();
   return records;
 }
@@ -101,13 +109,13 @@ double Replay(const std::vector<int32_t>& steps) {
   LanguageObject buffer;
   int32_t count = 0;
   auto start = std::chrono::steady_clock::now();
-  file.Open();
-  file.Count(count);
+  Must(file.Open());
+  Must(file.Count(count));
   for (int32_t step : steps) {
     if (step >= 0)
-      file.Read(step, buffer);
+      Must(file.Read(step, buffer));
     else
-      file.Write(-1 - step, buffer);
+      Must(file.Write(-1 - step, buffer));
   }
   file.Close();
   return Seconds(std::chrono::steady_clock::now() - start);

@@ -1,8 +1,15 @@
-// Bytes the terminal backend sends to the terminal: the first full 80 x 25 frame, one
-// character typed into a field, and opening and closing a 45 x 11 window, in the VGA's
-// colours (256-colour entries and 24-bit) and in the terminal's own. The probe's bench
-// scene runs in a pseudo-terminal and the bytes between steps are counted.
+// Bytes the terminal backend sends to the terminal, on every kind of terminal it
+// draws on. The probe's bench scene: the first full 80 x 25 frame, one character typed
+// into a field, and opening and closing a 45 x 11 window. The real langfiler: its first
+// frame (the main menu, also at 80 x 24), a character typed into the editor, and the
+// attribute pop-up opened and closed. Each runs in a pseudo-terminal and the bytes
+// between steps are counted.
+#include <sys/wait.h>
+
 #include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <functional>
 #include <map>
 #include <string>
 #include <vector>
@@ -11,9 +18,32 @@
 
 namespace {
 
+struct Kind {
+  const char* Name;
+  std::map<std::string, std::string> Env;
+  std::vector<std::string> Args;
+};
+
+const Kind kKinds[] = {
+    {"xterm-256color (VGA colours, 256-colour entries)", {}, {}},
+    {"xterm-256color, COLORTERM=truecolor (24-bit)", {{"COLORTERM", "truecolor"}}, {}},
+    {"xterm-256color, --terminal-palette (its own 16)", {}, {"--terminal-palette"}},
+    {"xterm-256color, LANG=C (repeat, line drawing)", {{"LANG", "C"}}, {}},
+    {"xterm-16color", {{"TERM", "xterm-16color"}}, {}},
+    {"xterm (8 colours)", {{"TERM", "xterm"}}, {}},
+    {"linux (the console)", {{"TERM", "linux"}}, {}},
+    {"screen (8 colours, no bce)", {{"TERM", "screen"}}, {}},
+    {"tmux-256color, COLORTERM=truecolor",
+     {{"TERM", "tmux-256color"}, {"COLORTERM", "truecolor"}},
+     {}},
+    {"vt100 (monochrome)", {{"TERM", "vt100"}, {"LANG", "C"}}, {}},
+    {"xterm-256color, --mono", {}, {"--mono"}},
+};
+
 struct Step {
   const char* Name;
-  std::size_t Target;
+  std::size_t Target;  // 0: measured only
+  bool EveryKind;      // the target holds on every kind, else on the first only
 };
 
 // Bytes written from mark until the output has been quiet a while.
@@ -24,73 +54,116 @@ std::size_t BytesSince(PtySession& pty, std::size_t& mark) {
   return count;
 }
 
-// The three steps under one terminal; false when the probe did not get through them.
-bool Measure(const std::map<std::string, std::string>& env, const std::vector<std::string>& args,
-             std::size_t (&bytes)[3]) {
-  std::vector<std::string> argv = {TERMINAL_PROBE, "--scene", "bench"};
-  argv.insert(argv.end(), args.begin(), args.end());
-  PtySession pty(argv, "/tmp", env);
-  if (!pty.Start() || !pty.WaitForText(" Quit")) {
-    std::fputs("terminal_bytes: the probe did not start\n", stderr);
-    return false;
-  }
-  std::size_t mark = 0;
-  bytes[0] = BytesSince(pty, mark);
-  pty.Send("x");
-  bytes[1] = BytesSince(pty, mark);
-  pty.SendKey("F2");
-  bool opened = pty.WaitForText("A window of 45 x 11");
-  bytes[2] = BytesSince(pty, mark);
-  pty.SendKey("F3");
-  bytes[2] += BytesSince(pty, mark);
-  pty.Send("\x18");
+// Sends a key (by name, or as bytes) and counts the bytes it costs once text shows.
+std::size_t Cost(PtySession& pty, std::size_t& mark, const std::string& key, const char* shows) {
+  if (key.size() > 1 && key[0] != '\x1b')
+    pty.SendKey(key);
+  else
+    pty.Send(key);
+  if (shows != nullptr && !pty.WaitForText(shows))
+    std::fprintf(stderr, "terminal_bytes: \"%s\" did not show\n", shows);
+  return BytesSince(pty, mark);
+}
+
+void End(PtySession& pty, const std::string& keys) {
+  pty.Send(keys);
   int status = 0;
   pty.WaitExit(status);
-  if (!opened) std::fputs("terminal_bytes: the window did not show\n", stderr);
-  return opened;
+}
+
+using Measure = std::function<bool(const Kind&, std::vector<std::size_t>&)>;
+
+bool ProbeScene(const Kind& kind, std::vector<std::size_t>& bytes) {
+  std::vector<std::string> argv = {TERMINAL_PROBE, "--scene", "bench"};
+  argv.insert(argv.end(), kind.Args.begin(), kind.Args.end());
+  PtySession pty(argv, "/tmp", kind.Env);
+  if (!pty.Start() || !pty.WaitForText(" Quit")) return false;
+  std::size_t mark = 0;
+  bytes.push_back(BytesSince(pty, mark));
+  bytes.push_back(Cost(pty, mark, "x", nullptr));
+  std::size_t window = Cost(pty, mark, "F2", "A window of 45 x 11");
+  bytes.push_back(window + Cost(pty, mark, "F3", nullptr));
+  End(pty, "\x18");
+  return true;
+}
+
+bool LangFilerScreens(const Kind& kind, std::vector<std::size_t>& bytes, int rows) {
+  std::filesystem::path folder = std::filesystem::temp_directory_path() / "terminal_bytes.XXXXXX";
+  std::string name = folder.string();
+  if (mkdtemp(name.data()) == nullptr) return false;
+  std::vector<std::string> argv = {LANGFILER_BINARY};
+  argv.insert(argv.end(), kind.Args.begin(), kind.Args.end());
+  bool shown = false;
+  {
+    PtySession pty(argv, name, kind.Env, 80, rows);
+    if (pty.Start() && pty.WaitForText("selects desired option.")) {
+      std::size_t mark = 0;
+      bytes.push_back(BytesSince(pty, mark));
+      Cost(pty, mark, "Enter", "Record # 0/0");
+      bytes.push_back(Cost(pty, mark, "x", nullptr));
+      for (int field = 0; field < 3; ++field) Cost(pty, mark, "Tab", nullptr);
+      bytes.push_back(Cost(pty, mark, "Tab", "Language Object Attributes"));
+      bytes.push_back(Cost(pty, mark, "\x1b", nullptr));
+      Cost(pty, mark, "\x1b", "selects desired option.");
+      End(pty, "\x1b\r");
+      shown = true;
+    }
+  }
+  std::filesystem::remove_all(name);
+  return shown;
+}
+
+// Measures each kind; false when a target was missed or a program did not start.
+bool Report(const char* title, const std::vector<Step>& steps, const Measure& measure) {
+  std::printf("%s\n", title);
+  bool allMet = true;
+  bool first = true;
+  for (const Kind& kind : kKinds) {
+    std::vector<std::size_t> bytes;
+    if (!measure(kind, bytes) || bytes.size() != steps.size()) {
+      std::fprintf(stderr, "terminal_bytes: %s did not get through\n", kind.Name);
+      return false;
+    }
+    std::printf("  %s\n", kind.Name);
+    for (std::size_t i = 0; i < steps.size(); ++i) {
+      const Step& step = steps[i];
+      bool targeted = step.Target > 0 && (first || step.EveryKind);
+      bool met = bytes[i] <= step.Target;
+      std::printf("    %-36s %6zu bytes", step.Name, bytes[i]);
+      if (targeted) std::printf("  target <= %5zu  %s", step.Target, met ? "met" : "MISSED");
+      std::printf("\n");
+      if (targeted) allMet = allMet && met;
+    }
+    first = false;
+  }
+  return allMet;
 }
 
 }  // namespace
 
 int main() {
-  struct Terminal {
-    const char* Name;
-    std::map<std::string, std::string> Env;
-    std::vector<std::string> Args;
-    bool Targeted;  // the targets are xterm's; tmux's entry has no repeat, for comparison
-  };
-  const Terminal terminals[] = {
-      {"xterm-256color (VGA colours, 256-colour entries)", {}, {}, true},
-      {"xterm-256color, COLORTERM=truecolor (VGA colours, 24-bit)",
-       {{"COLORTERM", "truecolor"}},
-       {},
-       true},
-      {"xterm-256color, --terminal-palette (its own 16)", {}, {"--terminal-palette"}, true},
-      {"tmux-256color, COLORTERM=truecolor (no repeat: for comparison)",
-       {{"TERM", "tmux-256color"}, {"COLORTERM", "truecolor"}},
-       {},
-       false},
-      {"tmux-256color, --terminal-palette (for comparison)",
-       {{"TERM", "tmux-256color"}},
-       {"--terminal-palette"},
-       false},
-  };
-  const Step steps[] = {{"first full 80 x 25 frame", 12000},
-                        {"one character typed into a field", 64},
-                        {"open and close a 45 x 11 window", 2500}};
-  bool allMet = true;
-  for (const Terminal& terminal : terminals) {
-    std::size_t bytes[3] = {};
-    if (!Measure(terminal.Env, terminal.Args, bytes)) return 1;
-    std::printf("%s\n", terminal.Name);
-    for (int i = 0; i < 3; ++i) {
-      bool met = bytes[i] <= steps[i].Target;
-      if (terminal.Targeted) allMet = allMet && met;
-      std::printf("  %-34s %6zu bytes", steps[i].Name, bytes[i]);
-      if (terminal.Targeted)
-        std::printf("  target <= %5zu  %s", steps[i].Target, met ? "met" : "MISSED");
-      std::printf("\n");
-    }
-  }
-  return allMet ? 0 : 1;
+  const std::vector<Step> probeSteps = {{"first full 80 x 25 frame", 12000, false},
+                                        {"one character typed into a field", 12, true},
+                                        {"open and close a 45 x 11 window", 2500, false}};
+  // The first frame and pop-up targets are the figures before the one renderer.
+  const std::vector<Step> langfilerSteps = {{"first frame, the main menu", 5842, false},
+                                            {"one character typed in the editor", 12, true},
+                                            {"the attribute pop-up opened", 655, false},
+                                            {"the attribute pop-up closed", 0, false}};
+  const std::vector<Step> oneRowUpSteps = {{"first frame, the main menu", 0, false},
+                                           {"one character typed in the editor", 12, true},
+                                           {"the attribute pop-up opened", 0, false},
+                                           {"the attribute pop-up closed", 0, false}};
+  bool met = Report("The probe's bench scene", probeSteps, ProbeScene);
+  met = Report("LangFiler at 80 x 25", langfilerSteps,
+               [](const Kind& kind, std::vector<std::size_t>& bytes) {
+                 return LangFilerScreens(kind, bytes, 25);
+               }) &&
+        met;
+  met = Report("LangFiler at 80 x 24, one row up", oneRowUpSteps,
+               [](const Kind& kind, std::vector<std::size_t>& bytes) {
+                 return LangFilerScreens(kind, bytes, 24);
+               }) &&
+        met;
+  return met ? 0 : 1;
 }

@@ -34,13 +34,15 @@ std::string ValueNeeded(const std::string& valueName) {
   return (valueName.ends_with("S") ? "" : "a ") + valueName;
 }
 
+constexpr const char* kHelpDescription = "show this help and exit";
+constexpr const char* kVersionDescription = "show the version and the licence and exit";
+
 }  // namespace
 
 Shell::Shell(const Program& program, std::ostream& out, std::ostream& err)
     : program_(program), out_(out), err_(err), app_(program.Title, program.Name) {
-  app_.set_help_flag("-h,--help", "show this help and exit");
-  app_.set_version_flag("-V,--version", std::string(program.Name) + " " + program.Version,
-                        "show the version and the licence and exit");
+  app_.set_help_flag("-h,--help", kHelpDescription);
+  app_.set_version_flag("-V,--version", VersionText(), kVersionDescription);
 }
 
 void Shell::AddFlag(const char* names, bool& given, const char* description, unsigned bit) {
@@ -84,29 +86,53 @@ const Shell::Entry* Shell::Find(const std::string& name) const {
   return nullptr;
 }
 
+// The options written in one word: "--file=x" is one with its value, "-qV" two flags,
+// "-fx" for an -f that takes a value is -f with "x".
+std::vector<Shell::Written> Shell::OptionsOf(const std::string& word) const {
+  if (word.starts_with("--")) {
+    const std::size_t equals = word.find('=');
+    if (equals == std::string::npos) return {{word, std::nullopt}};
+    return {{word.substr(0, equals), word.substr(equals + 1)}};
+  }
+  std::vector<Written> options;
+  for (std::size_t at = 1; at < word.size(); ++at) {
+    const std::string name = {'-', word[at]};
+    const Entry* entry = Find(name);
+    if (entry != nullptr && entry->ValueName != nullptr && at + 1 < word.size()) {
+      options.push_back({name, word.substr(at + 1)});
+      break;
+    }
+    options.push_back({name, std::nullopt});
+  }
+  return options;
+}
+
 // What the parser would take without a word: a flag given a value, an option given
 // twice, an option whose value is missing.
 std::optional<std::string> Shell::Misused(std::span<const std::string> arguments) const {
   std::vector<const Entry*> seen;
   for (std::size_t at = 0; at < arguments.size() && arguments[at] != "--"; ++at) {
-    const std::string& word = arguments[at];
-    if (!IsOptionWord(word)) continue;
-    const std::string name = OptionName(word);
-    const Entry* entry = Find(name);
-    if (entry == nullptr) continue;
-    const bool withValue = word.size() > name.size();
-    if (entry->ValueName == nullptr && withValue)
-      return "option " + Quoted(name) + " takes no value";
-    if (std::find(seen.begin(), seen.end(), entry) != seen.end())
-      return "option " + Quoted(name) + " is given twice";
-    seen.push_back(entry);
-    const bool valueFollows =
-        at + 1 < arguments.size() && arguments[at + 1] != "--" &&
-        (!IsOptionWord(arguments[at + 1]) || Find(OptionName(arguments[at + 1])) == nullptr);
-    if (entry->ValueName != nullptr && !withValue && !valueFollows)
-      return NeedsText(*entry) + (at + 1 < arguments.size() && arguments[at + 1] == "--"
-                                      ? " before '--', which ends the options"
-                                      : "");
+    if (!IsOptionWord(arguments[at])) continue;
+    for (const Written& written : OptionsOf(arguments[at])) {
+      const Entry* entry = Find(written.Name);
+      const bool ownFlag = app_.get_help_ptr()->check_name(written.Name) ||
+                           app_.get_version_ptr()->check_name(written.Name);
+      if ((ownFlag || (entry != nullptr && entry->ValueName == nullptr)) && written.Value)
+        return "option " + Quoted(written.Name) + " takes no value";
+      if (entry == nullptr) continue;
+      if (std::find(seen.begin(), seen.end(), entry) != seen.end())
+        return "option " + Quoted(written.Name) + " is given twice";
+      seen.push_back(entry);
+      if (entry->ValueName == nullptr) continue;
+      if (written.Value && written.Value->empty()) return NeedsText(*entry);
+      const bool valueFollows =
+          at + 1 < arguments.size() && arguments[at + 1] != "--" &&
+          (!IsOptionWord(arguments[at + 1]) || Find(OptionName(arguments[at + 1])) == nullptr);
+      if (!written.Value && !valueFollows)
+        return NeedsText(*entry) + (at + 1 < arguments.size() && arguments[at + 1] == "--"
+                                        ? " before '--', which ends the options"
+                                        : "");
+    }
   }
   return std::nullopt;
 }
@@ -143,21 +169,22 @@ std::optional<std::string> Shell::Unfit(const ModeSpec& mode) const {
     if (entry.Bit == 0) continue;
     const bool given = entry.Option->count() > 0;
     if (given && (mode.Takes & entry.Bit) == 0) {
+      if (entry.IsOperand)
+        return "unexpected argument " + Quoted(*entry.Value) + " with " + ModeName(mode);
       std::string takers;
       for (const ModeSpec* other : modes_)
-        if (other->Takes & entry.Bit)
-          takers += (takers.empty() ? "" : " or ") +
-                    std::string(*other->Flag ? other->Flag : program_.PlainRun);
-      return (entry.IsOperand ? "unexpected argument " + Quoted(*entry.Value)
-                              : entry.Option->get_name()) +
-             (entry.IsOperand ? " with " + std::string(*mode.Flag ? mode.Flag : program_.PlainRun)
-                              : " goes only with " + takers);
+        if (other->Takes & entry.Bit) takers += (takers.empty() ? "" : " or ") + ModeName(*other);
+      return entry.Option->get_name() + " goes only with " + takers;
     }
     if (!given && (mode.Needs & entry.Bit))
       return *mode.Flag ? std::string(mode.Flag) + " needs " + entry.ValueName
                         : std::string(entry.ValueName) + " is needed";
   }
   return std::nullopt;
+}
+
+std::string Shell::ModeName(const ModeSpec& mode) const {
+  return *mode.Flag ? mode.Flag : program_.PlainRun;
 }
 
 Shell::Choice Shell::Parse(std::span<const std::string> arguments) {
@@ -223,8 +250,8 @@ std::string Shell::HelpText() const {
     if (entry.ValueName != nullptr) names += std::string(" ") + entry.ValueName;
     options.push_back({names, entry.Description});
   }
-  options.push_back({"-h, --help", "show this help and exit"});
-  options.push_back({"-V, --version", "show the version and the licence and exit"});
+  options.push_back({"-h, --help", kHelpDescription});
+  options.push_back({"-V, --version", kVersionDescription});
   return "Usage: " + name + " " + program_.Usage + "\n" + Wrapped(program_.Title, kHelpWidth) +
          "\n" + HelpSection("Modes", modes) + "\n" + HelpSection("Options", options) + "\nSee " +
          name + "(1) for the details.\n";

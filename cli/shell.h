@@ -68,9 +68,16 @@ class Shell {
     bool IsMode = false;
   };
 
+  struct Written {
+    std::string Name;  // "--file", "-q"
+    std::optional<std::string> Value;
+  };
+
   void AddMode(const ModeSpec& mode, std::vector<std::string>& values);
+  std::vector<Written> OptionsOf(const std::string& word) const;
   std::optional<std::string> Misused(std::span<const std::string> arguments) const;
   std::optional<std::string> Unfit(const ModeSpec& mode) const;
+  std::string ModeName(const ModeSpec& mode) const;  // its flag, or the program's PlainRun
   std::string ParserMessage(const CLI::ParseError& error) const;
   std::string NeedsText(const Entry& entry) const;
   std::string HelpText() const;

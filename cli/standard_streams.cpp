@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cstdio>
 #include <cstring>
 #include <iostream>
 #include <streambuf>
@@ -70,6 +71,8 @@ int RunOnStandardStreams(const char* program, int argc, char** argv, ProgramMain
   std::cout.flush();
   int error = output.Error();
   std::cout.rdbuf(previous);
+  // A library's lines through C's stdout go out before the close too.
+  if (std::fflush(stdout) != 0 && error == 0) error = errno;
   // Closing tells of a write that the system could not finish (NFS); an output that
   // was closed before the start and took no line is no error.
   if (error == 0 && close(STDOUT_FILENO) != 0 && errno != EBADF) error = errno;

@@ -15,5 +15,15 @@ expect "$program --file L" "LANGFILE.DAT"
 expect "$program --re" "--replace"
 expect "$program --no" "--no-mouse"
 expect "$program --version " ""
+# Values after "=", and nothing offered that the mode would refuse.
+expect "$program --file=L" "LANGFILE.DAT"
+expect "$program --sort=m" "menu"
+expect "$program --delete " ""
+expect "$program --delete 3 " "--file --quiet"
+expect "$program --list " "--file"
+expect "$program --list --file x " ""
+expect "$program --import x " "--file --quiet --replace"
+expect "$program --mono " "--file --no-mouse --terminal-palette"
+expect "$program -q --sort type " "--file"
 
 finish

@@ -1,5 +1,7 @@
-// The preview of entries up to 4 MB: a pattern from the input repeated to a length it
-// chooses, so that long bodies (runs of text, of line feeds, of sequences) come often.
+// The preview of entries up to 4 MB: a pattern from the input, repeated to a length it
+// chooses now and then, so that long bodies (runs of text, of line feeds, of
+// sequences) come often.
+// The preview gets what --show reads of such an entry: its first bytes and its size.
 // Whatever the body, the preview stays within its bounds and holds only its own
 // sequences, in every form of colour.
 #include <fuzzer/FuzzedDataProvider.h>
@@ -25,16 +27,18 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
   else
     look.Depth = static_cast<ColourDepth>(depth);
   look.Utf8 = provider.ConsumeBool();
-  const auto length = provider.ConsumeIntegralInRange<std::size_t>(0, kMaxEntry);
+  // One run in 32 repeats it to an entry of up to 4 MB; playing a mebibyte is slow
+  // under the sanitizers, and the rest fuzz the sequences.
+  const bool repeated = provider.ConsumeIntegralInRange(0, 31) == 0;
+  const auto length = repeated ? provider.ConsumeIntegralInRange<std::size_t>(0, kMaxEntry) : 0;
   const std::vector<uint8_t> pattern = provider.ConsumeRemainingBytes<uint8_t>();
-  std::vector<uint8_t> body;
-  if (!pattern.empty()) {
-    body.reserve(std::max(length, pattern.size()));
-    while (body.size() < length) body.insert(body.end(), pattern.begin(), pattern.end());
-    if (body.empty()) body = pattern;
-  }
+  // As --show hands it over: the body's first bytes, as many as the preview plays.
+  const std::size_t bodySize = pattern.empty() ? 0 : std::max(length, pattern.size());
+  std::vector<uint8_t> start = pattern;
+  start.resize(std::min(bodySize, std::max(pattern.size(), menuset::kPreviewedBytes)));
+  for (std::size_t i = pattern.size(); i < start.size(); ++i) start[i] = start[i - pattern.size()];
   std::ostringstream out;
-  menuset::PreviewAnsi(body, static_cast<int64_t>(body.size()), look, out);
+  menuset::PreviewAnsi(start, static_cast<int64_t>(bodySize), look, out);
   CheckPreview(out.str());
   return 0;
 }

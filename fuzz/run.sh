@@ -6,7 +6,7 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 root="$PWD"
 seconds="${FUZZ_SECONDS:-20}"
-targets=(record_drawing key_stream shared_append damaged_set ansi_preview frame_writer)
+targets=(record_drawing key_stream import_document shared_append damaged_set ansi_preview frame_writer)
 
 cmake --preset fuzz
 cmake --build --preset fuzz -j "$(nproc)" --target "${targets[@]/%/_fuzz}"
@@ -21,6 +21,7 @@ mkdir -p "$findings"
 declare -A options=(
   [record_drawing]="-max_len=27000 -len_control=0"
   [key_stream]="-max_len=4200 -len_control=10"
+  [import_document]="-max_len=16384 -len_control=10"
   [shared_append]="-max_len=8192 -len_control=10"
   [damaged_set]="-max_len=8192 -len_control=10"
   [ansi_preview]="-max_len=4096 -len_control=10"

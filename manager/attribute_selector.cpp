@@ -35,15 +35,15 @@ constexpr uint8_t kMark = 254;
 
 // The editor's panel again, so the pop-up covers it exactly.
 void DrawLabels(Kit& kit) {
-  kit.WriteCentered(7, pc::White, pc::Blue, "Language Object Attributes");
+  kit.WriteCentered(7, pc::kWhite, pc::kBlue, "Language Object Attributes");
   for (int line = 0; line < 5; ++line)
-    kit.WriteAt(20, 10 + line, pc::White, pc::Blue, kLabelLines[line]);
+    kit.WriteAt(20, 10 + line, pc::kWhite, pc::kBlue, kLabelLines[line]);
 }
 
 void DrawMarks(Kit& kit, const LanguageObject& object) {
   for (const FlagItem& item : kItems)
-    kit.FillArea(item.X, item.Y, item.X, item.Y, object.IsSet(item.Flag) ? pc::White : pc::Black,
-                 pc::Blue, kMark);
+    kit.FillArea(item.X, item.Y, item.X, item.Y, object.IsSet(item.Flag) ? pc::kWhite : pc::kBlack,
+                 pc::kBlue, kMark);
 }
 
 }  // namespace
@@ -51,7 +51,7 @@ void DrawMarks(Kit& kit, const LanguageObject& object) {
 uint8_t EditFlag(Kit& kit, int x, int y, std::string_view prompt, int boxStyle, bool& flag) {
   kit.CursorNormal();
   const uint8_t ending = kit.EditYesNoField(x, y, prompt.substr(0, kMaxTextLength), boxStyle, flag);
-  kit.PaintArea(x, y, x, y, pc::White, pc::Blue);
+  kit.PaintArea(x, y, x, y, pc::kWhite, pc::kBlue);
   kit.CursorHidden();
   return ending;
 }
@@ -59,7 +59,7 @@ uint8_t EditFlag(Kit& kit, int x, int y, std::string_view prompt, int boxStyle, 
 uint8_t SelectAttributes(Kit& kit, LanguageObject& object) {
   int item = 1;
   uint8_t ending = 0;
-  kit.OpenWindow(16, 6, 60, 16, pc::White, pc::Blue, frame::SingleLine);
+  kit.OpenWindow(16, 6, 60, 16, pc::kWhite, pc::kBlue, frame::kSingleLine);
   DrawPanel(kit);
   DrawLabels(kit);
   do {

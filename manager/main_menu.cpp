@@ -23,9 +23,9 @@ enum class Topic : int16_t {
 };
 
 void DrawFooter(Kit& kit) {
-  kit.FillArea(1, 22, 80, 25, pc::White, pc::Blue, kBackground);
-  kit.FillArea(3, 25, 78, 25, pc::White, pc::Blue, 32);
-  kit.WriteCentered(25, pc::White, pc::Blue,
+  kit.FillArea(1, 22, 80, 25, pc::kWhite, pc::kBlue, kBackground);
+  kit.FillArea(3, 25, 78, 25, pc::kWhite, pc::kBlue, 32);
+  kit.WriteCentered(25, pc::kWhite, pc::kBlue,
                     "\x18\x19 keys move bar.  <Enter> selects desired option.");
 }
 
@@ -39,13 +39,13 @@ void Dispatch(Kit& kit, int16_t choice, const std::string& objectFileName) {
       ListObjects(kit, file);
       break;
     case Topic::SortByLanguage:
-      SortObjects(kit, SortOrder::ByLanguage, file);
+      SortObjects(kit, SortOrder::kByLanguage, file);
       break;
     case Topic::SortByMenuName:
-      SortObjects(kit, SortOrder::ByMenuName, file);
+      SortObjects(kit, SortOrder::kByMenuName, file);
       break;
     case Topic::SortByType:
-      SortObjects(kit, SortOrder::ByType, file);
+      SortObjects(kit, SortOrder::kByType, file);
       break;
     case Topic::Quit:
       break;
@@ -69,19 +69,19 @@ void SetUpMainMenu(Kit& kit, BarMenu& menu) {
   menu.HotKeyStyle = 4;
   menu.Left = 0;
   menu.Top = 7;
-  menu.FrameStyle = frame::Shadow;
+  menu.FrameStyle = frame::kShadow;
   menu.Margin = 5;
-  menu.BarFg = pc::White;
-  menu.BarBg = pc::LightGrey;
-  menu.TextFg = pc::LightGrey;
-  menu.TextBg = pc::Blue;
-  menu.BorderFg = pc::White;
+  menu.BarFg = pc::kWhite;
+  menu.BarBg = pc::kLightGrey;
+  menu.TextFg = pc::kLightGrey;
+  menu.TextBg = pc::kBlue;
+  menu.BorderFg = pc::kWhite;
   menu.EscLeaves = 0;
 
   kit.Fields.PadChar = 32;
   kit.Fields.EscEndsEdit = true;
-  kit.Fields.FieldFg = pc::White;
-  kit.Fields.FieldBg = pc::Black;
+  kit.Fields.FieldFg = pc::kWhite;
+  kit.Fields.FieldBg = pc::kBlack;
   kit.Fields.FieldExitKeys = {key::Tab,         key::Enter,      key::MouseUp,  key::MouseDown,
                               key::RightButton, key::LeftButton, key::CtrlPgUp, key::F2,
                               key::F10,         key::Up,         key::PgUp,     key::Down,
@@ -89,8 +89,9 @@ void SetUpMainMenu(Kit& kit, BarMenu& menu) {
 }
 
 void RunMainMenu(Kit& kit, const std::string& objectFileName) {
-  CompleteJournalledExchange(objectFileName);  // an exchange a killed sort left half done
-  kit.FillArea(1, 1, 80, 25, pc::White, pc::Blue, kBackground);
+  // An exchange a killed sort left half done; a file in use is finished by its holder.
+  static_cast<void>(CompleteJournalledExchange(objectFileName));
+  kit.FillArea(1, 1, 80, 25, pc::kWhite, pc::kBlue, kBackground);
   int16_t menuChoice = 1;
   int16_t menuResult = 0;  // always 0 while Esc does not leave the menu
   BarMenu mainMenu;

@@ -21,15 +21,6 @@ void MoveFocus(uint8_t lastKey, int& current, int last) {
 }
 
 bool IsClosingKey(uint8_t lastKey) {
-  switch (lastKey) {
-    case key::Esc:
-    case key::RightButton:
-    case key::F2:
-    case key::F10:
-    case key::PgUp:
-    case key::PgDn:
-      return true;
-    default:
-      return false;
-  }
+  return key::IsOneOf(lastKey,
+                      {key::Esc, key::RightButton, key::F2, key::F10, key::PgUp, key::PgDn});
 }

@@ -32,9 +32,10 @@ void DrawRow(Kit& kit, int y, const LanguageObject& object) {
       object.IsSet(FlagField::RipScrip),    object.IsSet(FlagField::Naplps),
   };
   for (int column = 0; column < 8; ++column)
-    if (marks[column]) kit.WriteAt(4 + column, y, pc::White, pc::Blue, std::string(1, char(kMark)));
-  kit.WriteAt(15, y, pc::White, pc::Blue, object.Text(TextField::Description));
-  kit.WriteAt(48, y, pc::White, pc::Blue, object.Text(TextField::AccessCode));
+    if (marks[column])
+      kit.WriteAt(4 + column, y, pc::kWhite, pc::kBlue, std::string(1, char(kMark)));
+  kit.WriteAt(15, y, pc::kWhite, pc::kBlue, object.Text(TextField::Description));
+  kit.WriteAt(48, y, pc::kWhite, pc::kBlue, object.Text(TextField::AccessCode));
 }
 
 }  // namespace
@@ -47,11 +48,11 @@ void ListObjects(Kit& kit) {
 void ListObjects(Kit& kit, ObjectFile& file) {
   EnsureObjectFile(file);
   kit.CursorHidden();
-  kit.OpenWindow(3, 5, 78, 19, pc::White, pc::Blue, frame::Of(cp437::FullBlock));
-  kit.WriteAt(4, 6, pc::White, pc::Blue, ColumnHeader());
-  kit.WriteAt(4, 7, pc::White, pc::Blue, SeparatorLine());
-  kit.FillArea(3, 25, 78, 25, pc::White, pc::Blue, 32);
-  kit.WriteCentered(25, pc::White, pc::Blue, kFooter);
+  kit.OpenWindow(3, 5, 78, 19, pc::kWhite, pc::kBlue, frame::Of(cp437::kFullBlock));
+  kit.WriteAt(4, 6, pc::kWhite, pc::kBlue, ColumnHeader());
+  kit.WriteAt(4, 7, pc::kWhite, pc::kBlue, SeparatorLine());
+  kit.FillArea(3, 25, 78, 25, pc::kWhite, pc::kBlue, 32);
+  kit.WriteCentered(25, pc::kWhite, pc::kBlue, kFooter);
 
   // Positions are 32-bit so that every record of a large file can be reached.
   Position nextPos = 0;
@@ -61,7 +62,7 @@ void ListObjects(Kit& kit, ObjectFile& file) {
   while (!done) {
     // The file is read afresh for every row, so each page shows it as it is now.
     while (nextPos < RecordCount(file) && pageRow <= kPageRows) {
-      ReadObject(file, nextPos, object);
+      static_cast<void>(ReadObject(file, nextPos, object));  // see object's note
       DrawRow(kit, kFirstRow + pageRow - 1, object);
       ++pageRow;
       ++nextPos;
@@ -74,8 +75,8 @@ void ListObjects(Kit& kit, ObjectFile& file) {
     if (nextPos >= RecordCount(file)) {
       done = true;
     } else {
-      kit.PaintArea(4, 8, 77, 18, pc::Blue,
-                    pc::Blue);  // hides the old rows; the next page writes over
+      kit.PaintArea(4, 8, 77, 18, pc::kBlue,
+                    pc::kBlue);  // hides the old rows; the next page writes over
       pageRow = 1;
     }
   }

@@ -5,7 +5,7 @@
 #include "screenkit/kit.h"
 
 // The manager's background pattern, drawn white on blue.
-inline constexpr uint8_t kBackground = cp437::MediumShade;
+inline constexpr uint8_t kBackground = cp437::kMediumShade;
 
 // Drawn inside the window at columns 16-60, rows 6-16, after it is opened: the
 // shadow, the blank panel, corners in the background pattern, the top edge and the

@@ -21,31 +21,33 @@ struct EditorState {
 };
 
 void DrawWindow(Kit& kit) {
-  kit.OpenWindow(16, 6, 60, 16, 15, 1, 0);
+  kit.OpenWindow(16, 6, 60, 16, pc::kWhite, pc::kBlue, frame::kBlank);
   DrawPanel(kit);
-  kit.WriteCentered(7, 15, 1, "Brivanta Protocol Manager");
-  kit.WriteAt(18, 10, 15, 1, "Description");
-  kit.WriteAt(18, 11, 15, 1, "Language   ");
-  kit.WriteAt(18, 12, 15, 1, "Menu Path  ");
-  kit.WriteAt(18, 13, 15, 1, "Access Code");
-  kit.WriteAt(18, 14, 15, 1, "Attributes ");
-  kit.FillArea(1, 22, 80, 25, 15, 1, 32);
+  kit.WriteCentered(7, pc::kWhite, pc::kBlue, "Brivanta Protocol Manager");
+  kit.WriteAt(18, 10, pc::kWhite, pc::kBlue, "Description");
+  kit.WriteAt(18, 11, pc::kWhite, pc::kBlue, "Language   ");
+  kit.WriteAt(18, 12, pc::kWhite, pc::kBlue, "Menu Path  ");
+  kit.WriteAt(18, 13, pc::kWhite, pc::kBlue, "Access Code");
+  kit.WriteAt(18, 14, pc::kWhite, pc::kBlue, "Attributes ");
+  kit.FillArea(1, 22, 80, 25, pc::kWhite, pc::kBlue, 32);
   kit.WriteCentered(
-      25, 15, 1,
+      25, pc::kWhite, pc::kBlue,
       "\x18\x19 keys move bar. <F2> saves,<F10> save & quit. <PgUp>,<PgDn> change record");
 }
 
 void ShowCounter(Kit& kit, ObjectFile& file, Position position) {
   std::string counter = NumberToText(position) + "/" + NumberToText(RecordCount(file));
-  kit.WriteCentered(8, 15, 1, "  Record # " + counter.substr(0, kCounterLength) + "  ");
+  kit.WriteCentered(8, pc::kWhite, pc::kBlue,
+                    "  Record # " + counter.substr(0, kCounterLength) + "  ");
 }
 
 // A failed write is told on the screen, so typed data is never lost unnoticed.
 void ShowWriteFailure(Kit& kit, int code) {
-  kit.FillArea(1, kMessageRow, 80, kMessageRow, 15, 1, 32);
+  kit.FillArea(1, kMessageRow, 80, kMessageRow, pc::kWhite, pc::kBlue, 32);
   if (code != 0)
-    kit.WriteCentered(kMessageRow, 15, 4,
-                      " Record not saved: " + std::string(dos::ErrorText(code)) + " ");
+    kit.WriteCentered(
+        kMessageRow, pc::kWhite, pc::kRed,
+        " Record not saved: " + std::string(dos::ErrorText(dos::AsError(code))) + " ");
 }
 
 void Beep(Kit& kit) {
@@ -68,8 +70,8 @@ bool Save(Kit& kit, ObjectFile& file, EditorState& state) {
 
 // Whether the form is on the append position is what it was when the record was
 // shown: another program's records since then are not the editor's to write over.
-void ActOnKey(Kit& kit, ObjectFile& file, EditorState& state) {
-  switch (kit.LastKey) {
+void ActOnKey(Kit& kit, ObjectFile& file, EditorState& state, uint8_t ending) {
+  switch (ending) {
     case key::PgDn:
       if (state.shown.IsNew) {
         Beep(kit);
@@ -105,7 +107,7 @@ void EditObjects(Kit& kit, Position startPosition) {
 }
 
 void EditObjects(Kit& kit, Position startPosition, ObjectFile& file) {
-  kit.FillArea(1, 1, 80, 25, 15, 1, kBackground);
+  kit.FillArea(1, 1, 80, 25, pc::kWhite, pc::kBlue, kBackground);
   EnsureObjectFile(file);
   DrawWindow(kit);
   EditorState state;
@@ -118,9 +120,9 @@ void EditObjects(Kit& kit, Position startPosition, ObjectFile& file) {
   while (!state.done) {
     ShowCounter(kit, file, state.shown.At);
     ShowWriteFailure(kit, state.writeFailure);
-    EditForm(kit, state.buffer);
+    const uint8_t ending = EditForm(kit, state.buffer);
     state.writeFailure = 0;
-    ActOnKey(kit, file, state);
+    ActOnKey(kit, file, state, ending);
   }
   kit.CloseWindow();
 }

@@ -299,6 +299,22 @@ TEST_F(RecordEditorTest, RecordChangedByAnotherProgramIsNotSavedAndStaysAsTyped)
   }
 }
 
+TEST_F(RecordEditorTest, PagingOnFromAnUntouchedRecordWritesNothingOverAnotherProgramsChange) {
+  const std::vector<LanguageObject> records = {TextObject("Alpha"), TextObject("Bravo"),
+                                               TextObject("Charlie")};
+  WriteFileBytes("langfile.dat", RecordBytes(records));
+  const std::string meanwhile = RecordBytes({records[1], records[2]});
+  // Bravo is shown and left as it is while Alpha is deleted; PgDn then moves on.
+  Keys(std::make_unique<KeysWithMeanwhile>(2, [&] {
+    WriteFileBytes("langfile.dat", meanwhile);
+  })).Push({key::PgUp, key::PgUp, key::PgDn});
+  EditUntilKeysRunOut();
+  EXPECT_TRUE(FileBytes() == meanwhile);
+  EXPECT_TRUE(terminal_->Tones().empty());
+  EXPECT_EQ(Counter(32, 47), "  Record # 2/2  ");
+  EXPECT_EQ(FieldRow(10), Blanks(30));
+}
+
 TEST_F(RecordEditorTest, NewRecordGoesAfterWhatAnotherProgramLeftAndTheCounterFollows) {
   const std::vector<LanguageObject> records = {TextObject("Alpha"), TextObject("Bravo")};
   for (const std::vector<LanguageObject>& meanwhile :

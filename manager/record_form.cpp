@@ -31,12 +31,13 @@ constexpr std::array<SummaryTag, 6> kSummaryTags = {{{"ASC", 30, FlagField::Asci
                                                      {"NAP", 50, FlagField::Naplps}}};
 
 void ShowValues(Kit& kit, const LanguageObject& object) {
-  kit.FillArea(29, 10, 59, 14, pc::Blue, pc::Blue, 32);
+  kit.FillArea(29, 10, 59, 14, pc::kBlue, pc::kBlue, 32);
   for (std::size_t i = 0; i < kTextFields.size(); ++i)
-    kit.WriteAt(kValueColumn, kFirstValueRow + static_cast<int>(i), pc::White, pc::Blue,
+    kit.WriteAt(kValueColumn, kFirstValueRow + static_cast<int>(i), pc::kWhite, pc::kBlue,
                 object.StoredText(kTextFields[i]));
   for (const SummaryTag& tag : kSummaryTags)
-    if (object.IsSet(tag.Flag)) kit.WriteAt(tag.Column, kSummaryRow, pc::White, pc::Blue, tag.Tag);
+    if (object.IsSet(tag.Flag))
+      kit.WriteAt(tag.Column, kSummaryRow, pc::kWhite, pc::kBlue, tag.Tag);
 }
 
 uint8_t EditLine(Kit& kit, LanguageObject& object, int line) {
@@ -77,7 +78,7 @@ uint8_t EditString(Kit& kit, int x, int y, int width, std::string_view prompt, i
   std::string copy = text.substr(0, kMaxTextLength);
   const uint8_t ending = kit.EditTextField(x, y, width, prompt, boxStyle, copy);
   text = copy;
-  kit.PaintArea(x, y, x + width, y, pc::White, pc::Blue);
+  kit.PaintArea(x, y, x + width, y, pc::kWhite, pc::kBlue);
   kit.CursorHidden();
   return ending;
 }

@@ -13,7 +13,7 @@ void SortObjects(Kit& kit, uint8_t sortOrder, ObjectFile& file) {
     std::string message = " ";  // appended in steps: g++ 12 warns wrongly on " " + text
     message += NumberToText(n);
     message += " records sorted ";
-    kit.WriteAt(30, 20, pc::White, pc::Blue, message);
+    kit.WriteAt(30, 20, pc::kWhite, pc::kBlue, message);
   });
   if (result.outcome == SortResult::Outcome::InUse) {
     // The file as it is spelled on disk, which --file may have chosen.
@@ -21,7 +21,7 @@ void SortObjects(Kit& kit, uint8_t sortOrder, ObjectFile& file) {
     std::string message = " ";
     message += onDisk.substr(onDisk.find_last_of('/') + 1);
     message += " is in use ";
-    kit.WriteAt(30, 20, pc::White, pc::Blue, message);
+    kit.WriteAt(30, 20, pc::kWhite, pc::kBlue, message);
   }
   if (result.outcome == SortResult::Outcome::Failed) dos::RunError(result.code, result.step);
 }

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <random>
@@ -13,9 +14,11 @@
 #include "manager/main_menu.h"
 #include "manager/object_list.h"
 #include "manager/record_editor.h"
+#include "platform/dos_errors.h"
 #include "screenkit/key_codes.h"
 #include "store/exchange_journal.h"
 #include "store/sort_key.h"
+#include "testing/killed_file.h"
 #include "testing/lock_holder.h"
 #include "testing/object_records.h"
 #include "testing/screen_text.h"
@@ -300,22 +303,6 @@ INSTANTIATE_TEST_SUITE_P(Signals, SortSignalTest,
                                            Interruption{"HangUpInFirstWrite", SIGHUP, 3}),
                          [](const auto& info) { return std::string(info.param.name); });
 
-// Dies of SIGKILL right after the chosen write, as kill -9 between the two writes of an
-// exchange would leave the file: one record in two places, another nowhere.
-class KilledFile : public ObjectFile {
- public:
-  explicit KilledFile(int killAfterWrite)
-      : ObjectFile(kObjectFileName), killAfter_(killAfterWrite) {}
-  int Write(Position position, const LanguageObject& object) override {
-    int code = ObjectFile::Write(position, object);
-    if (++writes_ == killAfter_) raise(SIGKILL);
-    return code;
-  }
-
- private:
-  int killAfter_, writes_ = 0;
-};
-
 struct Opener {
   const char* name;
   void (*open)(Kit& kit, ScriptedTerminal& keys);
@@ -389,3 +376,33 @@ TEST_F(SortObjectsTest, AnExchangeThatFailsOnAFullDiskPutsBothRecordsBack) {
 }
 
 }  // namespace
+
+// As another account that can write the folder would swap the journal's name for a
+// link once the sort has begun: the file seam plants it at the sort's first read. The
+// journal is never made through it, the link's target keeps its bytes, and the sort
+// ends with the report before its first exchange, every record where it was.
+class JournalPlantingFile : public ObjectFile {
+ public:
+  JournalPlantingFile() : ObjectFile(kObjectFileName) {}
+  int Read(Position position, LanguageObject& object) override {
+    if (!planted_) planted_ = symlink("target", JournalName(kObjectFileName).c_str()) == 0;
+    return ObjectFile::Read(position, object);
+  }
+
+ private:
+  bool planted_ = false;
+};
+
+TEST_F(SortObjectsTest, AJournalNameSwappedForALinkDuringTheSortIsNeverWrittenThrough) {
+  const std::vector<LanguageObject> records = RandomRecords(30, 3);
+  Store(records);
+  WriteFileBytes("target", "kept");
+  EXPECT_EXIT(
+      {
+        JournalPlantingFile planting;
+        SortObjects(kit, 1, planting);
+      },
+      ::testing::ExitedWithCode(dos::kNotRegularFile), "^Runtime error 210 at [^\n]+\\.\n$");
+  EXPECT_EQ(ReadFileBytes("target"), "kept");
+  EXPECT_EQ(Stored(), RecordBytes(records));
+}

@@ -6,13 +6,18 @@
 // Ctrl-Z.
 #include <gtest/gtest.h>
 
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <functional>
 #include <iterator>
 #include <string>
 #include <vector>
 
+#include "menuset/ansi_preview.h"
 #include "platform/colour_map.h"
+#include "platform/utf8.h"
 #include "testing/menu_sets.h"
 #include "testing/pty_session.h"
 #include "testing/temp_folder.h"
@@ -87,15 +92,40 @@ std::vector<std::vector<ExpectedCell>> Cells(const std::vector<std::vector<Run>>
   return cells;
 }
 
-// How a terminal kind shows the PC colours: the colour read back from a cell, and
-// whether the form it came in is that kind's.
+// How a terminal kind shows the PC colours: whether the form a colour came in is that
+// kind's. With 8 colours the bright foregrounds come as bold, the backgrounds dark.
 struct TerminalKind {
   const char* Name;
   std::map<std::string, std::string> Env;
   std::vector<std::string> Args;
   std::function<bool(const PtyColour&)> FormOk;
-  bool BoldIsBright = false;  // 8 colours: the bright foregrounds as bold
 };
+
+bool Eight(const PtyColour& c) {
+  return c.Entry >= 0 && c.Entry < 8;
+}
+
+// Every cell of the art's rows as the terminal shows it, and nothing below them.
+void ExpectArt(const PtySession& pty, const std::string& name,
+               const std::function<bool(const PtyColour&)>& formOk) {
+  const auto expected = Cells(kWelcome);
+  EXPECT_EQ(pty.Output().find("SAUCE"), std::string::npos) << name;
+  EXPECT_EQ(pty.RowText(int(expected.size()) + 1), "") << name;
+  for (std::size_t y = 0; y < expected.size(); ++y) {
+    for (std::size_t x = 0; x < expected[y].size(); ++x) {
+      const PtyCell cell = pty.CellAt(int(x) + 1, int(y) + 1);
+      const ExpectedCell& want = expected[y][x];
+      const std::string where =
+          name + " at column " + std::to_string(x + 1) + ", row " + std::to_string(y + 1);
+      ASSERT_FALSE(cell.Fg.Default || cell.Bg.Default) << where;
+      ASSERT_TRUE(formOk(cell.Fg) && formOk(cell.Bg)) << where;
+      EXPECT_EQ(cell.Codepoint == 0 ? U' ' : cell.Codepoint, want.Ch) << where;
+      const bool eight = Eight(cell.Fg);
+      EXPECT_EQ(CursesColour(cell.FgIndex) + (eight && cell.Bold ? 8 : 0), want.Attr & 15) << where;
+      EXPECT_EQ(CursesColour(cell.BgIndex), eight ? want.Attr >> 4 & 7 : want.Attr >> 4) << where;
+    }
+  }
+}
 
 std::string ArtBytes() {
   std::ifstream file(ANSI_ART, std::ios::binary);
@@ -120,13 +150,8 @@ TEST(AnsiArt, EveryCellInItsCharacterAndPcColoursOnEachTerminal) {
        {{"COLORTERM", "truecolor"}},
        {"--terminal-palette"},
        [](const PtyColour& c) { return c.Entry >= 0 && c.Entry < 16; }},
-      {"TERM=xterm",
-       {{"TERM", "xterm"}},
-       {},
-       [](const PtyColour& c) { return c.Entry >= 0 && c.Entry < 8; },
-       true},
+      {"TERM=xterm", {{"TERM", "xterm"}}, {}, Eight},
   };
-  const auto expected = Cells(kWelcome);
   for (const TerminalKind& kind : kKinds) {
     std::vector<std::string> argv = {TAMZORIN_BINARY, "--show", "ART", "3"};
     argv.insert(argv.end(), kind.Args.begin(), kind.Args.end());
@@ -136,22 +161,166 @@ TEST(AnsiArt, EveryCellInItsCharacterAndPcColoursOnEachTerminal) {
     ASSERT_TRUE(pty.WaitExit(status)) << kind.Name;
     pty.Settle();
     EXPECT_EQ(WEXITSTATUS(status), 0) << kind.Name;
-    EXPECT_EQ(pty.Output().find("SAUCE"), std::string::npos) << kind.Name;
-    EXPECT_EQ(pty.RowText(int(expected.size()) + 1), "") << kind.Name;
+    ExpectArt(pty, kind.Name, kind.FormOk);
+  }
+}
+
+// Inside tmux and GNU screen as they start by default, in an xterm-256color that says
+// it takes 24-bit colour: tmux hands the colours on in its own form, screen (its TERM
+// screen.xterm-256color) in 256-colour entries, as it passes no 24-bit colour on.
+TEST(AnsiArt, ThroughTmuxAndGnuScreen) {
+  TempFolder folder;
+  BuildMenuSet("ART", {{3, ArtBytes()}});
+  const std::string show = std::string("'") + TAMZORIN_BINARY + "' --show ART 3; exec sleep 30";
+  const std::string tmuxSocket = (folder.Path() / "tmux.sock").string();
+  const std::filesystem::path screenDir = folder.Path() / "screens";
+  std::filesystem::create_directory(screenDir);
+  std::filesystem::permissions(screenDir, std::filesystem::perms::owner_all);
+  WriteFileBytes(folder.Path() / "screenrc", "startup_message off\n");
+  struct Multiplexer {
+    const char* Name;
+    std::vector<std::string> Argv;
+    std::map<std::string, std::string> Env;
+    std::function<bool(const PtyColour&)> FormOk;
+    std::string Stop;  // ends the multiplexer's server, which outlives its client
+  };
+  const Multiplexer kMultiplexers[] = {
+      {"tmux",
+       {"/usr/bin/tmux", "-S", tmuxSocket, "-f", "/dev/null", "new-session", show},
+       {{"COLORTERM", "truecolor"}},
+       [](const PtyColour& c) { return !c.Default; },
+       "tmux -S '" + tmuxSocket + "' kill-server"},
+      {"screen",
+       {"/usr/bin/screen", "-S", "preview", "-c", (folder.Path() / "screenrc").string(), "sh", "-c",
+        show},
+       {{"SCREENDIR", screenDir.string()}, {"COLORTERM", "truecolor"}},
+       [](const PtyColour& c) { return c.Entry >= 16 && c.Entry <= 255; },
+       "SCREENDIR='" + screenDir.string() + "' screen -S preview -X quit"},
+  };
+  for (const Multiplexer& multiplexer : kMultiplexers) {
+    if (!std::filesystem::exists(multiplexer.Argv[0])) {
+      std::printf("%s is not installed: not tried\n", multiplexer.Name);
+      continue;
+    }
+    PtySession pty(multiplexer.Argv, folder.Path().string(), multiplexer.Env);
+    ASSERT_TRUE(pty.Start());
+    EXPECT_TRUE(pty.WaitForText("back to grey")) << multiplexer.Name << "\n" << pty.ScreenText();
+    pty.Settle(std::chrono::milliseconds(500));
+    ExpectArt(pty, multiplexer.Name, multiplexer.FormOk);
+    EXPECT_EQ(std::system((multiplexer.Stop + " >/dev/null 2>&1").c_str()), 0) << multiplexer.Name;
+  }
+}
+
+// Without colours LangFiler's monochrome look: bright text bold, light backgrounds in
+// reverse; a terminal that cannot even reset its attributes gets the characters alone.
+// Hidden text stays hidden either way.
+TEST(AnsiArt, TerminalsWithoutColourGetTheMonochromeLookOrPlainCharacters) {
+  TempFolder folder;
+  BuildMenuSet("ART", {{3, ArtBytes()}});
+  const auto expected = Cells(kWelcome);
+  for (const char* term : {"vt100", "dumb"}) {
+    PtySession pty({TAMZORIN_BINARY, "--show", "ART", "3"}, folder.Path().string(),
+                   {{"TERM", term}});
+    ASSERT_TRUE(pty.Start());
+    int status = 0;
+    ASSERT_TRUE(pty.WaitExit(status)) << term;
+    pty.Settle();
+    EXPECT_EQ(WEXITSTATUS(status), 0) << term;
+    const bool plain = std::string(term) == "dumb";
+    if (plain) {
+      EXPECT_EQ(pty.Output().find('\x1b'), std::string::npos);
+    }
     for (std::size_t y = 0; y < expected.size(); ++y) {
       for (std::size_t x = 0; x < expected[y].size(); ++x) {
         const PtyCell cell = pty.CellAt(int(x) + 1, int(y) + 1);
         const ExpectedCell& want = expected[y][x];
-        const std::string where = std::string(kind.Name) + " at column " + std::to_string(x + 1) +
+        const std::string where = std::string(term) + " at column " + std::to_string(x + 1) +
                                   ", row " + std::to_string(y + 1);
-        ASSERT_FALSE(cell.Fg.Default || cell.Bg.Default) << where;
-        ASSERT_TRUE(kind.FormOk(cell.Fg) && kind.FormOk(cell.Bg)) << where;
-        EXPECT_EQ(cell.Codepoint == 0 ? U' ' : cell.Codepoint, want.Ch) << where;
-        const int fg = CursesColour(cell.FgIndex) + (kind.BoldIsBright && cell.Bold ? 8 : 0);
-        const int bg = CursesColour(cell.BgIndex);
-        EXPECT_EQ(fg, want.Attr & 15) << where;
-        EXPECT_EQ(bg, kind.BoldIsBright ? want.Attr >> 4 & 7 : want.Attr >> 4) << where;
+        const bool hidden = (want.Attr >> 4) == (want.Attr & 15);
+        EXPECT_EQ(cell.Codepoint == 0 ? U' ' : cell.Codepoint, hidden ? U' ' : want.Ch) << where;
+        const CellLook look = LookOf(want.Attr, ColourDepth::Mono);
+        EXPECT_EQ(cell.Bold, look.Bold && !plain) << where;
+        EXPECT_EQ(cell.Reverse, look.Reverse && !plain) << where;
+        EXPECT_TRUE(cell.Fg.Default && cell.Bg.Default) << where;
       }
+    }
+  }
+}
+
+// How a terminal's cursor goes on from a row's last column: to the next line at once
+// (automatic margins alone), only at the next character (with xenl), or never (a text
+// buffer such as Emacs' shell, where TERM=dumb).
+enum class Margin { WrapsAtOnce, WrapsDeferred, NoWrap };
+
+// The lines a terminal shows for output. Colour changes take no place.
+std::vector<std::string> LinesShown(const std::string& output, int columns, Margin margin) {
+  std::vector<std::string> lines(1);
+  int column = 0;
+  bool pastLastColumn = false;
+  for (std::size_t i = 0; i < output.size(); ++i) {
+    const char byte = output[i];
+    if ((static_cast<unsigned char>(byte) & 0xC0) == 0x80) {
+      lines.back().push_back(byte);  // the rest of the character just placed
+      continue;
+    }
+    const bool printable = byte != '\x1b' && byte != '\r' && byte != '\n';
+    if (pastLastColumn && (margin == Margin::WrapsAtOnce || printable)) {
+      lines.emplace_back();
+      pastLastColumn = false;
+    }
+    if (byte == '\x1b') {
+      i = output.find('m', i);
+    } else if (!printable) {
+      column = 0;
+      pastLastColumn = false;
+      if (byte == '\n') lines.emplace_back();
+    } else {
+      lines.back().push_back(byte);
+      pastLastColumn = ++column == columns && margin != Margin::NoWrap;
+      if (pastLastColumn) column = 0;
+    }
+  }
+  return lines;
+}
+
+// On terminals with automatic margins but no deferred wrap ("ansi", the BSD console)
+// a row that fills the window's width needs no line end, which would add a blank line.
+TEST(AnsiArt, EachRowTakesItsOwnLinesWhateverTheTerminalsMargins) {
+  TempFolder folder;
+  BuildMenuSet("ART", {{3, ArtBytes()}});
+  const auto expected = Cells(kWelcome);
+  struct Case {
+    const char* Term;
+    int Columns;
+    Margin Shown;
+  };
+  const Case kCases[] = {
+      {"ansi", 80, Margin::WrapsAtOnce},    {"cons25", 80, Margin::WrapsAtOnce},
+      {"ansi", 40, Margin::WrapsAtOnce},    {"ansi", 100, Margin::WrapsAtOnce},
+      {"xterm", 80, Margin::WrapsDeferred}, {"dumb", 80, Margin::NoWrap},
+  };
+  for (const Case& c : kCases) {
+    const std::string what = std::string(c.Term) + " at " + std::to_string(c.Columns);
+    PtySession pty({TAMZORIN_BINARY, "--show", "ART", "3"}, folder.Path().string(),
+                   {{"TERM", c.Term}}, c.Columns);
+    ASSERT_TRUE(pty.Start());
+    int status = 0;
+    ASSERT_TRUE(pty.WaitExit(status)) << what;
+    EXPECT_EQ(WEXITSTATUS(status), 0) << what;
+    const std::vector<std::string> lines = LinesShown(pty.Output(), c.Columns, c.Shown);
+    const std::size_t perRow =
+        c.Shown == Margin::NoWrap ? 1 : (kPreviewColumns + c.Columns - 1) / c.Columns;
+    ASSERT_GE(lines.size(), expected.size() * perRow) << what;
+    for (std::size_t line = expected.size() * perRow; line < lines.size(); ++line)
+      EXPECT_EQ(lines[line], "") << what << ": line " << line + 1;
+    const bool colours = c.Shown != Margin::NoWrap;  // dumb has none: hidden text stays so
+    for (std::size_t y = 0; y < expected.size(); ++y) {
+      std::string row;
+      for (const ExpectedCell& cell : expected[y])
+        utf8::Append(row, colours || (cell.Attr >> 4) != (cell.Attr & 15) ? cell.Ch : U' ');
+      std::string shown;
+      for (std::size_t part = 0; part < perRow; ++part) shown += lines[y * perRow + part];
+      EXPECT_EQ(shown, row) << what << ": row " << y + 1;
     }
   }
 }

@@ -111,33 +111,6 @@ void ApplyColours(std::string_view sequence, DriverPen& pen) {
   }
 }
 
-// A run of line ends from i on, i left on its last byte: fed as it stands up to
-// kFedLineFeeds line feeds, the rest of them told as blank lines scrolled off (a
-// carriage return among them still takes the cursor to the line's start).
-void PlayLineEnds(Bytes bytes, std::size_t& i, const DriverPen& pen, std::string& input,
-                  const Emulation& emulation) {
-  std::size_t feeds = 0;
-  for (; i < bytes.size() && (bytes[i] == '\n' || bytes[i] == '\r'); ++i) {
-    if (bytes[i] == '\n' && ++feeds > kFedLineFeeds) break;
-    input.push_back(static_cast<char>(bytes[i]));
-  }
-  if (feeds <= kFedLineFeeds) {
-    --i;
-    return;
-  }
-  std::size_t blank = 0;
-  bool carriageReturn = false;
-  for (; i < bytes.size() && (bytes[i] == '\n' || bytes[i] == '\r'); ++i) {
-    blank += bytes[i] == '\n';
-    carriageReturn = carriageReturn || bytes[i] == '\r';
-  }
-  --i;
-  emulation.Feed(input);
-  input.clear();
-  emulation.ScrollBlank(blank, pen.Attribute());
-  if (carriageReturn) input.push_back('\r');
-}
-
 }  // namespace
 
 void DriverPen::Apply(int parameter) {
@@ -160,7 +133,7 @@ void DriverPen::Apply(int parameter) {
   }
 }
 
-bool PlayDrawing(Bytes bytes, bool utf8, const Emulation& emulation) {
+bool PlayDrawing(Bytes bytes, bool utf8, const std::function<void(std::string_view)>& feed) {
   DriverPen pen;
   std::string input = PenSequence(pen);
   bool ended = false;
@@ -186,19 +159,17 @@ bool PlayDrawing(Bytes bytes, bool utf8, const Emulation& emulation) {
       if (sequence == "\x1b[2J") input += "\x1b[H";  // the driver clears to the home position
     } else if (byte == kEscape) {
       SkipEscapeSequence(bytes, i);
-    } else if (byte == '\n' || byte == '\r') {
-      PlayLineEnds(bytes, i, pen, input, emulation);
     } else if (IsTerminalControl(byte)) {
       input.push_back(static_cast<char>(byte));
     } else {
       AppendGlyph(input, byte, utf8);
     }
     if (input.size() >= kEmulatorChunk) {
-      emulation.Feed(input);
+      feed(input);
       input.clear();
     }
   }
-  if (!input.empty()) emulation.Feed(input);
+  if (!input.empty()) feed(input);
   return ended;
 }
 

@@ -36,24 +36,12 @@ struct DriverPen {
   }
 };
 
-// Where a drawing is played.
-struct Emulation {
-  std::function<void(std::string_view input)> Feed;
-  // count more lines scroll off the top, each blank in attr: what a long run of line
-  // feeds goes on doing once the screen is all its own blank lines, without the
-  // emulator moving its whole screen for each.
-  std::function<void(std::size_t count, uint8_t attr)> ScrollBlank;
-};
-
-// A run of line feeds longer than this is partly told as ScrollBlank: so many always
-// leave the whole screen scrolled in.
-inline constexpr std::size_t kFedLineFeeds = 50;
-
 // Plays the drawing of bytes, up to Ctrl-Z (what follows it is a description, not a
-// picture): feeds glyphs in UTF-8 (else ASCII look-alikes), the controls of a line
+// picture): feeds the emulator glyphs in UTF-8 (else ASCII look-alikes), the controls of a line
 // and the driver's own sequences; no other byte. Every colour goes as an explicit
 // palette entry 0-15 that is the PC colour's number, never the emulator's default.
 // True when the drawing ended at a Ctrl-Z.
-bool PlayDrawing(std::span<const uint8_t> bytes, bool utf8, const Emulation& emulation);
+bool PlayDrawing(std::span<const uint8_t> bytes, bool utf8,
+                 const std::function<void(std::string_view)>& feed);
 
 }  // namespace menuset

@@ -1,98 +1,18 @@
 #include "menuset/ansi_preview.h"
 
-#include <vterm.h>
-
 #include <algorithm>
-#include <array>
 #include <deque>
-#include <memory>
 #include <string>
+#include <string_view>
+#include <vector>
 
 #include "menuset/ansi_driver.h"
+#include "menuset/preview_screen.h"
 #include "platform/utf8.h"
 
 namespace menuset {
 
 namespace {
-
-// A cell as the PC holds it, but with the character already in Unicode.
-constexpr uint8_t kPlain = DriverPen{}.Attribute();
-
-struct PreviewCell {
-  char32_t Ch = ' ';
-  uint8_t Attr = kPlain;
-};
-using PreviewRow = std::array<PreviewCell, kPreviewColumns>;
-
-// The emulator's palette entries 0-15 are PC colours (the driver sends them so); a
-// cell it never drew on has its defaults, the PC's light grey on black.
-int PcColour(const VTermColor& colour, int whenDefault) {
-  return VTERM_COLOR_IS_INDEXED(&colour) && !VTERM_COLOR_IS_DEFAULT_FG(&colour) &&
-                 !VTERM_COLOR_IS_DEFAULT_BG(&colour)
-             ? colour.indexed.idx & 15
-             : whenDefault;
-}
-
-PreviewCell CellOf(const VTermScreenCell& cell) {
-  return {
-      cell.chars[0] == 0 ? PreviewCell{}.Ch : cell.chars[0],
-      static_cast<uint8_t>(PcColour(cell.bg, kPlain >> 4) * 16 + PcColour(cell.fg, kPlain & 15))};
-}
-
-struct Emulator {
-  std::unique_ptr<VTerm, decltype(&vterm_free)> Vt{vterm_new(kPreviewRows, kPreviewColumns),
-                                                   vterm_free};
-  VTermScreen* Screen = nullptr;
-  VTermScreenCallbacks Callbacks{};
-  std::deque<PreviewRow> Scrolled;  // the newest kKeptScrolledLines
-  std::size_t Dropped = 0;
-
-  Emulator();
-  PreviewRow ScreenRow(int row) const;
-};
-
-PreviewRow& NewScrolledLine(Emulator& emulator) {
-  if (emulator.Scrolled.size() == kKeptScrolledLines) {
-    emulator.Scrolled.pop_front();
-    ++emulator.Dropped;
-  }
-  return emulator.Scrolled.emplace_back();
-}
-
-int KeepScrolledLine(int columns, const VTermScreenCell* cells, void* user) {
-  PreviewRow& row = NewScrolledLine(*static_cast<Emulator*>(user));
-  for (int column = 0; column < std::min(columns, kPreviewColumns); ++column)
-    row[column] = CellOf(cells[column]);
-  return 1;
-}
-
-void KeepBlankLines(Emulator& emulator, std::size_t count, uint8_t attr) {
-  const std::size_t kept = std::min(count, kKeptScrolledLines);
-  emulator.Dropped += count - kept;
-  for (std::size_t line = 0; line < kept; ++line)
-    NewScrolledLine(emulator).fill(PreviewCell{PreviewCell{}.Ch, attr});
-}
-
-Emulator::Emulator() {
-  VTerm* vt = Vt.get();
-  vterm_set_utf8(vt, 1);
-  vterm_output_set_callback(
-      vt, [](const char*, std::size_t, void*) {}, nullptr);  // answers to queries go nowhere
-  Screen = vterm_obtain_screen(vt);
-  Callbacks.sb_pushline = KeepScrolledLine;
-  vterm_screen_set_callbacks(Screen, &Callbacks, this);
-  vterm_screen_reset(Screen, 1);
-}
-
-PreviewRow Emulator::ScreenRow(int row) const {
-  PreviewRow cells;
-  for (int column = 0; column < kPreviewColumns; ++column) {
-    VTermScreenCell cell;
-    vterm_screen_get_cell(Screen, VTermPos{row, column}, &cell);
-    cells[column] = CellOf(cell);
-  }
-  return cells;
-}
 
 bool IsBlank(const PreviewRow& row) {
   return std::all_of(row.begin(), row.end(), [](const PreviewCell& cell) {
@@ -102,11 +22,6 @@ bool IsBlank(const PreviewRow& row) {
 
 std::string BasicColour(int base, int brightBase, int colour) {
   return std::to_string(colour < 8 ? base + colour : brightBase + colour - 8);
-}
-
-std::string DirectColour(int selector, int rgb) {
-  return std::to_string(selector) + ";2;" + std::to_string((rgb >> 16) & 255) + ";" +
-         std::to_string((rgb >> 8) & 255) + ";" + std::to_string(rgb & 255);
 }
 
 // An attribute in the terminal's form, from the reset state. LangFiler's underline
@@ -124,10 +39,8 @@ std::string Style(uint8_t attr, ColourDepth depth) {
       sgr += ";" + BasicColour(30, 90, look.Fg) + ";" + BasicColour(40, 100, look.Bg);
       break;
     case ColourDepth::Palette256:
-      sgr += ";38;5;" + std::to_string(look.Fg) + ";48;5;" + std::to_string(look.Bg);
-      break;
     case ColourDepth::Direct:
-      sgr += ";" + DirectColour(38, look.Fg) + ";" + DirectColour(48, look.Bg);
+      sgr += ";" + ExtendedColour(38, look.Fg, depth) + ";" + ExtendedColour(48, look.Bg, depth);
       break;
   }
   return sgr + "m";
@@ -140,44 +53,47 @@ void AppendCharacter(std::string& out, char32_t ch, bool utf8) {
   utf8::Append(out, ch);
 }
 
+// Text in its own background's colour is hidden on the PC, as on a monochrome
+// adapter; without colours it would show.
+bool Hidden(uint8_t attr, const PreviewLook& look) {
+  const bool colours = look.Depth && *look.Depth != ColourDepth::Mono;
+  return !colours && (attr >> 4) == (attr & 15);
+}
+
 void WriteRow(std::ostream& out, const PreviewRow& row, const PreviewLook& look) {
   std::string line;
   int attr = -1;
   for (const PreviewCell& cell : row) {
     if (look.Depth && cell.Attr != attr) line += Style(cell.Attr, *look.Depth);
     attr = cell.Attr;
-    AppendCharacter(line, cell.Ch, look.Utf8);
+    AppendCharacter(line, Hidden(cell.Attr, look) ? U' ' : cell.Ch, look.Utf8);
   }
   if (look.Depth) line += "\x1b[0m";  // a scroll clears the next line in the default colours
-  out << line << '\n';
+  if (!look.RowWraps) line += '\n';
+  out << line;
 }
 
 }  // namespace
 
 void PreviewAnsi(std::span<const uint8_t> start, int64_t bodySize, const PreviewLook& look,
                  std::ostream& out) {
-  Emulator emulator;
+  PreviewScreen screen;
   const std::span<const uint8_t> played = start.first(std::min(start.size(), kPreviewedBytes));
-  const Emulation emulation{
-      [&emulator](std::string_view input) {
-        vterm_input_write(emulator.Vt.get(), input.data(), input.size());
-      },
-      [&emulator](std::size_t count, uint8_t attr) { KeepBlankLines(emulator, count, attr); }};
-  const bool ended = PlayDrawing(played, look.Utf8, emulation);
-  vterm_screen_flush_damage(emulator.Screen);
+  const bool ended =
+      PlayDrawing(played, look.Utf8, [&screen](std::string_view input) { screen.Feed(input); });
 
-  std::vector<PreviewRow> screen;
-  for (int row = 0; row < kPreviewRows; ++row) screen.push_back(emulator.ScreenRow(row));
-  while (!screen.empty() && IsBlank(screen.back())) screen.pop_back();
-  if (screen.empty())
-    while (!emulator.Scrolled.empty() && IsBlank(emulator.Scrolled.back()))
-      emulator.Scrolled.pop_back();
+  const std::deque<PreviewRow>& scrolled = screen.Scrolled();
+  std::vector<PreviewRow> rows = screen.Rows();
+  while (!rows.empty() && IsBlank(rows.back())) rows.pop_back();
+  std::size_t shownScrolled = scrolled.size();
+  if (rows.empty())
+    while (shownScrolled > 0 && IsBlank(scrolled[shownScrolled - 1])) --shownScrolled;
 
-  if (emulator.Dropped > 0)
-    out << "[" << emulator.Dropped << " earlier lines scrolled away: the preview keeps the last "
+  if (screen.Dropped() > 0)
+    out << "[" << screen.Dropped() << " earlier lines scrolled away: the preview keeps the last "
         << kKeptScrolledLines << "]\n";
-  for (const PreviewRow& row : emulator.Scrolled) WriteRow(out, row, look);
-  for (const PreviewRow& row : screen) WriteRow(out, row, look);
+  for (std::size_t line = 0; line < shownScrolled; ++line) WriteRow(out, scrolled[line], look);
+  for (const PreviewRow& row : rows) WriteRow(out, row, look);
   const int64_t leftOut = bodySize - static_cast<int64_t>(played.size());
   if (!ended && leftOut > 0)
     out << "[the preview ends after " << played.size() << " bytes: the other " << leftOut

@@ -26,6 +26,10 @@ inline constexpr std::size_t kKeptScrolledLines = 10000;
 struct PreviewLook {
   std::optional<ColourDepth> Depth = ColourDepth::Sixteen;  // none: no sequences at all
   bool Utf8 = true;  // else the glyphs as plain ASCII look-alikes
+  // Writing a row's 80th cell takes the cursor to the next line at once (automatic
+  // margins without the deferred wrap, the row ending at the right margin), so a line
+  // end there would leave a blank line.
+  bool RowWraps = false;
 };
 
 // Writes the lines that scrolled off the screen, then the screen down to its last line

@@ -186,8 +186,8 @@ TEST(AnsiPreview, KeepsTheLastScrolledLinesAndSaysHowManyWentAway) {
   EXPECT_EQ(few, "a\nb\n");  // blank lines at the end go, scrolled or not
 }
 
-// Past the first fifty line feeds of a run the screen is all blank lines of the run's
-// colours, and the rest are told, not played: the same lines either way.
+// Lines scrolled in come blank in the colours in force, and go off the top in them;
+// a carriage return anywhere in a run of line feeds takes the last line to its start.
 TEST(AnsiPreview, ALongRunOfLineEndsScrollsAsEachWouldHave) {
   const std::string top = "\x1b[44mtop";
   const auto rows = Attributes(top + std::string(100, '\n') + "end");

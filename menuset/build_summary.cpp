@@ -20,7 +20,7 @@ bool LooksLikeSource(const std::string& name) {
   if (name.size() < 4 || !std::all_of(name.begin(), name.begin() + 4, ::isdigit)) return false;
   if (name.size() > 4 && std::isdigit(static_cast<unsigned char>(name[4]))) return false;
   const int number = std::stoi(name.substr(0, 4));
-  return number >= 5000 && number <= 5000 + kLastEntryNumber;
+  return number >= kSourceNumberBase && number <= kSourceNumberBase + kLastEntryNumber;
 }
 
 // Names from the folder, so escaped: a planted name could otherwise reach the terminal.

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <csignal>
 
+#include "menuset/compaction_journal.h"
 #include "menuset/error_line.h"
 #include "menuset/menu_set_files.h"
 #include "menuset/shared_append.h"
@@ -40,10 +41,10 @@ std::optional<std::string> ReadNameLine(std::istream& in) {
 }
 
 // The open's answer; the line that a missing file is made is printed here.
-int LookAt(const std::string& name, const char* extension, const char* messageExtension,
-           const BuildSettings& settings, std::ostream& out) {
+dos::Error LookAt(const std::string& name, const char* extension, const char* messageExtension,
+                  const BuildSettings& settings, std::ostream& out) {
   dos::File file;
-  int status = file.OpenExisting(name + extension, dos::kModeReadWrite);
+  dos::Error status = file.OpenExisting(name + extension, dos::kModeReadWrite);
   if (status == dos::kFileNotFound && !settings.Quiet)
     out << "Error.  " << name << messageExtension << " not found.  Creating...\n";
   return status;
@@ -51,7 +52,7 @@ int LookAt(const std::string& name, const char* extension, const char* messageEx
 
 // A name that leads to no regular file, or through another account's link, is refused
 // before anything is written: all that could come of it is entries without their slots.
-bool Refused(const std::string& file, int status, const BuildOutput& output) {
+bool Refused(const std::string& file, dos::Error status, const BuildOutput& output) {
   if (status != dos::kNotRegularFile && status != dos::kUntrustedLink) return false;
   output.Out.flush();
   ErrorLine(output.Err) << Escaped(file) << ": " << dos::ErrorMessage(status)
@@ -65,7 +66,8 @@ bool Refused(const std::string& file, int status, const BuildOutput& output) {
 void PadShortIndex(const std::string& name) {
   dos::File data;
   if (OpenShared(data, name + kMenuSetDataExtension, dos::kModeExclusive) == dos::kOk)
-    PadMenuSetIndex(name + kMenuSetIndexExtension);
+    // Left short, the index is padded by the next run.
+    static_cast<void>(PadMenuSetIndex(name + kMenuSetIndexExtension));
 }
 
 // Each file is made only if still missing: another run on this name may have made it
@@ -74,11 +76,12 @@ FilesMade MakeSureOfFiles(const std::string& name, const BuildSettings& settings
                           const BuildOutput& output) {
   const std::string dataName = name + kMenuSetDataExtension;
   const std::string indexName = name + kMenuSetIndexExtension;
-  int status = LookAt(name, kMenuSetDataExtension, ".dsp", settings, output.Out);
+  dos::Error status = LookAt(name, kMenuSetDataExtension, ".dsp", settings, output.Out);
   if (Refused(dataName, status, output)) return FilesMade::Refused;
   if (status == dos::kFileNotFound) {
     dos::File file;
-    file.CreateNew(dataName);
+    // A data file that could not be made fails each entry's append, which says why.
+    static_cast<void>(file.CreateNew(dataName));
   }
   status = LookAt(name, kMenuSetIndexExtension, ".dsi", settings, output.Out);
   if (Refused(indexName, status, output)) return FilesMade::Refused;
@@ -121,6 +124,11 @@ BuildResult BuildMenuSet(const std::string& name, const BuildSettings& settings,
                          const BuildOutput& output) {
   KeepGoingWhenOutputCloses();
   BuildResult result;
+  // Entries written over a half-switched set would point into the wrong data file.
+  if (!CompactionFinished(name, output.Err)) {
+    result.Files = FilesMade::Refused;
+    return result;
+  }
   result.Files = MakeSureOfFiles(name, settings, output);
   if (result.Files == FilesMade::Refused) return result;
   for (int16_t n = kFirstImportedEntry; n <= kLastEntryNumber; ++n)

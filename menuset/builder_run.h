@@ -15,8 +15,8 @@ namespace menuset {
 enum class FilesMade {
   Both,     // both are there, or an open failed in a way each entry will tell
   NoIndex,  // a missing index could not be made whole
-  Refused,  // one name leads to no regular file or through another account's link: no
-            // entry was tried
+  Refused,  // one name leads to no regular file or through another account's link, or
+            // a compaction's switch of the pair could not be finished: no entry was tried
 };
 
 struct BuildResult {

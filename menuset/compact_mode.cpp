@@ -7,7 +7,9 @@
 #include <optional>
 #include <vector>
 
+#include "menuset/compaction_journal.h"
 #include "menuset/error_line.h"
+#include "menuset/file_pieces.h"
 #include "menuset/menu_set_reader.h"
 #include "menuset/shared_append.h"
 #include "menuset/verify_mode.h"
@@ -20,30 +22,16 @@ namespace menuset {
 
 namespace {
 
-// Copies count bytes at from in source to the end of target, in pieces.
-int CopyEntry(dos::File& source, int64_t from, int64_t count, dos::File& target, int64_t to) {
-  std::vector<uint8_t> piece(64 * 1024);
-  for (int64_t copied = 0; copied < count;) {
-    std::size_t n = static_cast<std::size_t>(std::min<int64_t>(piece.size(), count - copied));
-    std::size_t done = 0;
-    if (int status = source.ReadAt(from + copied, piece.data(), n, done); status != dos::kOk)
-      return status;
-    if (done != n) return dos::kDiskReadError;
-    if (int status = target.WriteAll(to + copied, piece.data(), n); status != dos::kOk)
-      return status;
-    copied += static_cast<int64_t>(n);
-  }
-  return dos::kOk;
-}
-
 struct NewSet {
   int64_t DataSize = 0;
+  RunningChecksum DataChecksum;
   std::vector<uint8_t> IndexBytes;
 };
 
 // Copies each entry that a slot points at to newData, in entry order, and gives the
 // index that points at the copies.
-int WriteNewData(const MenuSetContents& set, dos::File& data, dos::File& newData, NewSet& result) {
+dos::Error WriteNewData(const MenuSetContents& set, dos::File& data, dos::File& newData,
+                        NewSet& result) {
   result.IndexBytes = set.IndexBytes;
   std::map<int32_t, int32_t> moved;  // slots that share one entry keep sharing it
   for (const UsedSlot& used : set.Used) {
@@ -55,7 +43,15 @@ int WriteNewData(const MenuSetContents& set, dos::File& data, dos::File& newData
       // position; such a file is not written.
       if (result.DataSize + length > std::numeric_limits<int32_t>::max())
         return dos::kDiskWriteError;
-      if (int status = CopyEntry(data, used.Slot.HeaderPosition, length, newData, result.DataSize);
+      int64_t to = result.DataSize;
+      if (dos::Error status = ForEachPiece(data, used.Slot.HeaderPosition, length,
+                                           [&](const uint8_t* piece, std::size_t size) {
+                                             result.DataChecksum.Add(piece, size);
+                                             const dos::Error written =
+                                                 newData.WriteAll(to, piece, size);
+                                             to += static_cast<int64_t>(size);
+                                             return written;
+                                           });
           status != dos::kOk)
         return status;
       result.DataSize += length;
@@ -68,44 +64,60 @@ int WriteNewData(const MenuSetContents& set, dos::File& data, dos::File& newData
 
 // A replacement beside the file, held like the file it replaces, so that a build
 // waits for the end of the compaction also once the new file has the name.
-int StartReplacement(dos::ReplacementFile& replacement) {
-  if (int status = replacement.Create(); status != dos::kOk) return status;
+dos::Error StartReplacement(dos::ReplacementFile& replacement) {
+  if (dos::Error status = replacement.Create(); status != dos::kOk) return status;
   return replacement.NewFile().LockExclusive();
 }
 
-struct Failure {
-  std::string File;
-  int Status = dos::kOk;
-  bool DataReplaced = false;  // the new data file is in place, its index is not
+enum class Stage {
+  Unchanged,   // the failure came before the journal: the old set stands
+  Journalled,  // the journal is written: the next run finishes the switch or drops it
+  DataSwitched,
 };
 
+struct Failure {
+  std::string File;
+  dos::Error Status = dos::kOk;
+  Stage Reached = Stage::Unchanged;
+};
+
+// The new data file is written unnamed, the journal put in place, then the data file
+// and the index each renamed into place: the journal lets the next run finish a
+// switch that a kill cut between the two renames.
 std::optional<Failure> Rewrite(const MenuSetContents& set, dos::File& data, int64_t& newSize) {
   dos::ReplacementFile dataReplacement(dos::ResolveName(set.DataName));
-  dos::ReplacementFile indexReplacement(dos::ResolveName(set.IndexName));
-  dos::File& newData = dataReplacement.NewFile();
-  dos::File& newIndex = indexReplacement.NewFile();
   NewSet result;
-  int status = StartReplacement(dataReplacement);
-  if (status == dos::kOk) status = WriteNewData(set, data, newData, result);
-  if (status == dos::kOk) status = dataReplacement.Sync();
+  dos::Error status = StartReplacement(dataReplacement);
+  if (status == dos::kOk) status = WriteNewData(set, data, dataReplacement.NewFile(), result);
+  const CompactionJournal journal{result.DataSize, result.DataChecksum.Value(), result.IndexBytes};
+  if (status == dos::kOk) status = WriteCompactionJournal(set.DataName, journal);
   if (status != dos::kOk) return Failure{set.DataName, status};
-  status = StartReplacement(indexReplacement);
-  if (status == dos::kOk)
-    status = newIndex.WriteAll(0, result.IndexBytes.data(), result.IndexBytes.size());
-  if (status == dos::kOk) status = indexReplacement.Sync();
-  if (status != dos::kOk) return Failure{set.IndexName, status};
-  if (status = dataReplacement.Commit(); status != dos::kOk) return Failure{set.DataName, status};
-  if (status = indexReplacement.Commit(); status != dos::kOk)
-    return Failure{set.IndexName, status, true};
+  if (status = dataReplacement.Commit(); status != dos::kOk)
+    return Failure{set.DataName, status, Stage::Journalled};
+  if (status = SwitchIndex(set.DataName, set.IndexName, journal); status != dos::kOk)
+    return Failure{set.IndexName, status, Stage::DataSwitched};
   newSize = result.DataSize;
   return std::nullopt;
+}
+
+const char* WhatIsLeft(Stage reached) {
+  switch (reached) {
+    case Stage::Unchanged:
+      return "; the menu set is unchanged\n";
+    case Stage::Journalled:
+      return "; the next run of tamzorin on the set finishes the compaction or undoes it\n";
+    case Stage::DataSwitched:
+      return "; the data file is compacted, its index not yet: the next run of tamzorin on "
+             "the set puts it in place\n";
+  }
+  return "\n";
 }
 
 // The index is replaced, not written in place, so a read-only one is refused here as
 // writing it would be.
 bool IndexWritable(const MenuSetContents& set, std::ostream& err) {
   dos::File index;
-  int status = index.OpenExisting(set.IndexName);
+  dos::Error status = index.OpenExisting(set.IndexName, dos::kModeReadWrite);
   if (status == dos::kOk) return true;
   ErrorLine(err) << Escaped(set.IndexName) << ": " << dos::ErrorMessage(status) << '\n';
   return false;
@@ -114,18 +126,16 @@ bool IndexWritable(const MenuSetContents& set, std::ostream& err) {
 }  // namespace
 
 int CompactMenuSet(const std::string& name, std::ostream& out, std::ostream& err) {
-  // Both new files are put in place or neither, and no temporary file is left behind.
+  // A signal never comes between the two renames; only a kill can, and the journal
+  // covers that.
   dos::SignalHold held(dos::HeldSignals::Ending);
   dos::File data;
   std::optional<MenuSetContents> set = ReadMenuSet(name, dos::kModeExclusive, data, err);
   if (!set || !SoundOrRefused(*set, "compacted", err) || !IndexWritable(*set, err)) return 1;
   int64_t newSize = 0;
   if (std::optional<Failure> failure = Rewrite(*set, data, newSize)) {
-    ErrorLine(err)
-        << Escaped(failure->File) << ": " << dos::ErrorMessage(failure->Status)
-        << (failure->DataReplaced
-                ? "; the data file is compacted but its index is not: build the set again\n"
-                : "; the menu set is unchanged\n");
+    ErrorLine(err) << Escaped(failure->File) << ": " << dos::ErrorMessage(failure->Status)
+                   << WhatIsLeft(failure->Reached);
     return 1;
   }
   out << Escaped(set->DataName) << ": " << set->DataSize - newSize << " bytes reclaimed, "

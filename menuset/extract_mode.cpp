@@ -38,18 +38,18 @@ bool NoneExists(const MenuSetContents& set, const std::string& into, std::ostrea
 
 // Written whole beside its name and then put there, so that a kill leaves the old file
 // or the new one; without --force a file that has appeared since the look is kept.
-int WriteSourceFile(const std::string& path, const std::vector<uint8_t>& body, bool force) {
+dos::Error WriteSourceFile(const std::string& path, const std::vector<uint8_t>& body, bool force) {
   using Placement = dos::ReplacementFile::Placement;
   dos::ReplacementFile file(dos::ResolveName(path), force ? Placement::Replace : Placement::New);
-  if (int status = file.Create(); status != dos::kOk) return status;
-  if (int status = file.NewFile().WriteAll(0, body.data(), body.size()); status != dos::kOk)
+  if (dos::Error status = file.Create(); status != dos::kOk) return status;
+  if (dos::Error status = file.NewFile().WriteAll(0, body.data(), body.size()); status != dos::kOk)
     return status;
   return file.Commit();
 }
 
 // The folder of --into may not be made yet, as when a README line is pasted: one
 // level is made, as mkdir does; a missing parent is still an error.
-int MakeSureOfFolder(const std::string& into) {
+dos::Error MakeSureOfFolder(const std::string& into) {
   if (dos::EntryExists(into)) return dos::kOk;
   if (mkdir(into.c_str(), 0777) == 0 || errno == EEXIST) return dos::kOk;
   return errno == ENOENT ? dos::kPathNotFound : dos::FromErrno(errno);
@@ -66,18 +66,18 @@ int ExtractMenuSet(const std::string& name, const std::string& into, bool force,
   std::optional<MenuSetContents> set = ReadMenuSet(name, dos::kModeRead, data, err);
   if (!set || !SoundOrRefused(*set, "extracted", err)) return 1;
   if (!force && !NoneExists(*set, into, err)) return 1;
-  if (int status = MakeSureOfFolder(into); status != dos::kOk) {
+  if (dos::Error status = MakeSureOfFolder(into); status != dos::kOk) {
     ErrorLine(err) << Escaped(into) << ": " << dos::ErrorMessage(status) << '\n';
     return 1;
   }
   std::vector<uint8_t> body;
   for (const UsedSlot& used : set->Used) {
-    if (int status = ReadEntryBody(data, used, body); status != dos::kOk) {
+    if (dos::Error status = ReadEntryBody(data, used, body); status != dos::kOk) {
       ErrorLine(err) << Escaped(set->DataName) << ": " << dos::ErrorMessage(status) << '\n';
       return 1;
     }
     const std::string path = SourcePath(into, used.Entry);
-    if (int status = WriteSourceFile(path, body, force); status != dos::kOk) {
+    if (dos::Error status = WriteSourceFile(path, body, force); status != dos::kOk) {
       ErrorLine(err) << Escaped(path) << ": " << dos::ErrorMessage(status) << '\n';
       return 1;
     }

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <optional>
 #include <string_view>
+#include <utility>
 
 #include "menuset/error_line.h"
 #include "menuset/menu_set_files.h"
@@ -25,7 +26,7 @@ using Body = std::vector<uint8_t>;
 // body, and a cut body, are noted in outcome.
 std::optional<Body> ReadEntryFile(const std::string& name, EntryOutcome& outcome) {
   dos::File file;
-  int status = file.OpenExisting(name);
+  const dos::Error status = file.OpenExisting(name, dos::kModeReadWrite);
   if (status == dos::kFileNotFound || status == dos::kPathNotFound) return std::nullopt;
   if (status != dos::kOk) {
     outcome.Unused.push_back({name, status == dos::kNotRegularFile  ? "not a regular file"
@@ -39,7 +40,8 @@ std::optional<Body> ReadEntryFile(const std::string& name, EntryOutcome& outcome
   if (length > static_cast<int64_t>(kEntryBodyLimit)) outcome.CutFile = name;
   Body body(static_cast<std::size_t>(std::min<int64_t>(length, kEntryBodyLimit)));
   std::size_t done = 0;
-  if (!body.empty()) file.ReadAt(0, body.data(), body.size(), done);
+  // A read that fails gives no bytes, so the file counts as empty.
+  if (!body.empty()) static_cast<void>(file.ReadAt(0, body.data(), body.size(), done));
   body.resize(done);
   if (body.empty()) outcome.Unused.push_back({name, "empty"});
   return body;
@@ -49,13 +51,13 @@ std::optional<Body> ReadEntryFile(const std::string& name, EntryOutcome& outcome
 Body EntryBody(int16_t n, const BuildSettings& settings, std::ostream& out, EntryOutcome& outcome) {
   if (auto body = ReadEntryFile(SourceFileName(n), outcome)) {
     if (!body->empty()) outcome.From = BodyFrom::Source;
-    return *body;
+    return std::move(*body);
   }
   const char* fallback = FallbackFileName(n);
   if (fallback == nullptr) return {};
   if (auto body = ReadEntryFile(fallback, outcome)) {
     if (!body->empty()) outcome.From = BodyFrom::Fallback;
-    return *body;
+    return std::move(*body);
   }
   if (!settings.Quiet) out << "Importing entry #" << n << " - Prompt\n";
   outcome.From = BodyFrom::DefaultPrompt;
@@ -71,11 +73,12 @@ void ReportFailure(const BuildOutput& output, int16_t n, const std::string& what
                         << '\n';
 }
 
-std::string AppendFailureReason(int status) {
+std::string AppendFailureReason(const AppendOutcome& outcome) {
+  if (outcome.BeyondSlotReach) return "the file would grow past 2 GiB, beyond a slot's reach";
   // Exclusive opens say 5 for a file that another program holds.
-  if (status == dos::kAccessDenied) return "in use by another program, or read-only (DOS error 5)";
-  if (status == kBeyondSlotReach) return "the file would grow past 2 GiB, beyond a slot's reach";
-  return dos::ErrorMessage(status);
+  if (outcome.Error == dos::kAccessDenied)
+    return "in use by another program, or read-only (DOS error 5)";
+  return dos::ErrorMessage(outcome.Error);
 }
 
 }  // namespace
@@ -83,7 +86,7 @@ std::string AppendFailureReason(int status) {
 EntryOutcome ImportEntry(const std::string& menuSetName, int16_t n, const BuildSettings& settings,
                          const BuildOutput& output) {
   if (!settings.Quiet)
-    output.Out << "Importing entry #" << n << " - from file " << 5000 + n << '\n';
+    output.Out << "Importing entry #" << n << " - from file " << SourceFileName(n) << '\n';
   EntryOutcome outcome;
   Body body = EntryBody(n, settings, output.Out, outcome);
   if (body.empty()) return outcome;
@@ -94,15 +97,15 @@ EntryOutcome ImportEntry(const std::string& menuSetName, int16_t n, const BuildS
   info.BodySize = static_cast<int32_t>(body.size());
   // The slot is written while NAME.DSP is still held, so that a compaction never sees
   // the entry without its slot, nor the slot without its entry.
-  int slotStatus = dos::kOk;
+  dos::Error slotStatus = dos::kOk;
   auto writeSlot = [&] {
     slotStatus = WriteIndexSlot(indexName, n, info.BodySize, info.HeaderPosition);
   };
-  if (int status = AppendToSharedFile(info, kEntryValue, body.data(), dataName, settings.BusyWait,
-                                      writeSlot, output.Out);
-      status != dos::kOk) {
+  if (const AppendOutcome appended = AppendToSharedFile(info, kEntryValue, body.data(), dataName,
+                                                        settings.BusyWait, writeSlot, output.Out);
+      !appended.Written()) {
     ReportFailure(output, n, "could not append to " + dataName.substr(0, kFileNameLimit),
-                  AppendFailureReason(status));
+                  AppendFailureReason(appended));
     outcome.Recorded = false;
   } else if (slotStatus != dos::kOk) {
     ReportFailure(output, n, "could not write its slot in " + indexName,

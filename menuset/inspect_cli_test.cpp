@@ -42,9 +42,10 @@ TEST_F(InspectCliTest, ListAndVerifyTellASoundSetFromADamagedOne) {
   RunResult listed = RunTamzorinWith({"--list", "NAME"});
   EXPECT_EQ(listed.ExitCode, 0);
   EXPECT_EQ(LineCount(listed.Out), 102);  // no totals line into a file
-  EXPECT_TRUE(listed.Out.starts_with("2\t5002\t7\t0\tok\n"
-                                     "3\t5003\t55\t16\tok\n"
-                                     "4\tdefault\t42\t80\tok\n"))
+  EXPECT_TRUE(
+      listed.Out.starts_with("2\t5002\t7\t0\tok\n"
+                             "3\t5003\t55\t16\tok\n"
+                             "4\tdefault\t42\t80\tok\n"))
       << listed.Out;
   const int64_t size = 16 + 9 + 55 + 100 * 51;
   RunResult verified = RunTamzorinWith({"--verify", "NAME"});

@@ -69,8 +69,8 @@ class InspectModesTest : public ::testing::Test {
 };
 
 TEST_F(InspectModesTest, ListHasALineEachUsedSlotThenTheDataFile) {
-  BuildMenuSet("NAME", {{4, "prompt-body"},
-                        {9, std::string(kDefaultPrompt.begin(), kDefaultPrompt.end())}});
+  BuildMenuSet(
+      "NAME", {{4, "prompt-body"}, {9, std::string(kDefaultPrompt.begin(), kDefaultPrompt.end())}});
   WriteFileBytes("5002", "alpha");
   WriteFileBytes("PROMPT.ANS", "prompt-body");
   Output listed = List();

@@ -1,5 +1,6 @@
 // The real tamzorin binary's first build killed while it makes the index, an index a
-// kill left short, and a build under a file size limit: the set is usable afterwards.
+// kill left short, a build under a file size limit, and an extraction over old files
+// killed: the set and the files are usable afterwards.
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -27,11 +28,11 @@ class InterruptedBuildTest : public ::testing::Test {
   TempFolder folder_;
 };
 
-// The index's first write, its sync, its naming and its rename are the steps of its
-// making (the build writes nothing before it).
+// The index's first write, its permissions, its naming and its rename are the steps of
+// its making (the build writes nothing before it).
 TEST_F(InterruptedBuildTest, AnIndexIsThereWholeOrNotAtAll) {
   if (!KillPoints::Available()) GTEST_SKIP() << KillPoints::SkipReason();
-  for (const char* step : {"pwrite64", "fsync", "linkat", "renameat,renameat2"}) {
+  for (const char* step : {"pwrite64", "fchmod", "linkat", "renameat,renameat2"}) {
     for (const char* name : {"MAIN.DSP", "MAIN.DSI"}) fs::remove(name);
     RunResult killed = KillPoints::RunKilledAt(step, 1, TAMZORIN_BINARY, {"--quiet", "MAIN"});
     EXPECT_EQ(killed.ExitCode, -1) << step << " was never made";
@@ -67,6 +68,22 @@ TEST_F(InterruptedBuildTest, AFileSizeLimitFailsEntriesAndKillsNothing) {
   MenuSet set("MAIN");
   EXPECT_TRUE(set.Walk()) << "MAIN.DSP holds a torn entry";
   EXPECT_LE(set.Data.size(), 65536u);
+}
+
+// Each source file is replaced whole: killed before any step of writing the first one
+// over, the folder holds the old file or the new one, never an empty or a cut one.
+TEST_F(InterruptedBuildTest, AnExtractionOverOldFilesLeavesEachOldOrNew) {
+  if (!KillPoints::Available()) GTEST_SKIP() << KillPoints::SkipReason();
+  ASSERT_EQ(RunTamzorinWith({"--quiet", "MAIN"}).ExitCode, 0);
+  fs::create_directory("out");
+  for (const char* step : {"pwrite64", "fsync", "linkat", "renameat,renameat2"}) {
+    WriteFileBytes("out/5002", "old source");
+    RunResult killed = KillPoints::RunKilledAt(step, 1, TAMZORIN_BINARY,
+                                               {"--extract", "MAIN", "--into", "out", "--force"});
+    EXPECT_EQ(killed.ExitCode, -1) << step << " was never made";
+    const std::string left = ReadFileBytes("out/5002");
+    EXPECT_TRUE(left == "old source" || left == "menu two") << step << ": " << left;
+  }
 }
 
 }  // namespace

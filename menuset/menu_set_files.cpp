@@ -1,6 +1,7 @@
 #include "menuset/menu_set_files.h"
 
 #include <strings.h>
+#include <sys/stat.h>
 
 #include <algorithm>
 #include <cctype>
@@ -16,7 +17,7 @@ namespace menuset {
 
 namespace {
 
-int WriteZeroSlots(dos::File& file) {
+dos::Error WriteZeroSlots(dos::File& file) {
   std::array<uint8_t, kSlotCount * kIndexSlotSize> zeros{};
   return file.WriteAll(0, zeros.data(), zeros.size());
 }
@@ -43,7 +44,7 @@ std::string MenuSetNameFaultText(const std::string& name, MenuSetNameFault fault
 }
 
 std::string SourceFileName(int entry) {
-  return std::to_string(5000 + entry);
+  return std::to_string(kSourceNumberBase + entry);
 }
 
 const char* FallbackFileName(int entry) {
@@ -57,7 +58,7 @@ bool IsBuildInput(const std::string& name) {
   for (int entry : {4, 9})
     if (strcasecmp(name.c_str(), FallbackFileName(entry)) == 0) return true;
   if (name.size() != 4 || !std::all_of(name.begin(), name.end(), ::isdigit)) return false;
-  const int entry = std::stoi(name) - 5000;
+  const int entry = std::stoi(name) - kSourceNumberBase;
   return entry >= kFirstImportedEntry && entry <= kLastEntryNumber;
 }
 
@@ -89,20 +90,23 @@ EntryHeader DecodeEntryHeader(const uint8_t* bytes) {
 void CreateMenuSetIndex(const std::string& name) {
   dos::File file;
   if (file.Create(name) != dos::kOk) return;
-  WriteZeroSlots(file);
+  static_cast<void>(WriteZeroSlots(file));  // a short index is padded by the next build
 }
 
-int CreateMissingMenuSetIndex(const std::string& name) {
-  if (dos::EntryExists(name)) return dos::kFileExists;
-  dos::ReplacementFile index(dos::ResolveName(name), dos::ReplacementFile::Placement::New);
-  if (int status = index.Create(); status != dos::kOk) return status;
-  if (int status = WriteZeroSlots(index.NewFile()); status != dos::kOk) return status;
+dos::Error CreateMissingMenuSetIndex(const std::string& name) {
+  const std::string resolved = dos::ResolveName(name);
+  struct stat entry;
+  if (lstat(resolved.c_str(), &entry) == 0) return dos::kFileExists;
+  dos::ReplacementFile index(resolved, dos::ReplacementFile::Placement::New);
+  if (dos::Error status = index.Create(); status != dos::kOk) return status;
+  if (dos::Error status = WriteZeroSlots(index.NewFile()); status != dos::kOk) return status;
   return index.Commit();
 }
 
-int PadMenuSetIndex(const std::string& name) {
+dos::Error PadMenuSetIndex(const std::string& name) {
   dos::File file;
-  if (int status = file.OpenExisting(name, dos::kModeReadWrite); status != dos::kOk) return status;
+  if (dos::Error status = file.OpenExisting(name, dos::kModeReadWrite); status != dos::kOk)
+    return status;
   constexpr int64_t kWhole = int64_t{kSlotCount} * kIndexSlotSize;
   const int64_t length = file.LengthAtOpen();
   if (length >= kWhole) return dos::kOk;
@@ -110,9 +114,11 @@ int PadMenuSetIndex(const std::string& name) {
   return file.WriteAll(length, zeros.data(), static_cast<std::size_t>(kWhole - length));
 }
 
-int WriteIndexSlot(const std::string& name, int entry, int32_t bodySize, int32_t headerPosition) {
+dos::Error WriteIndexSlot(const std::string& name, int entry, int32_t bodySize,
+                          int32_t headerPosition) {
   dos::File file;
-  if (int status = file.OpenExisting(name); status != dos::kOk) return status;
+  if (dos::Error status = file.OpenExisting(name, dos::kModeReadWrite); status != dos::kOk)
+    return status;
   auto bytes = EncodeIndexSlot({bodySize, headerPosition});
   return file.WriteAll(int64_t{kIndexSlotSize} * entry, bytes.data(), bytes.size());
 }

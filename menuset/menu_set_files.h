@@ -9,6 +9,8 @@
 #include <optional>
 #include <string>
 
+#include "platform/dos_errors.h"
+
 namespace menuset {
 
 inline constexpr int16_t kFirstImportedEntry = 2;
@@ -27,6 +29,8 @@ enum class MenuSetNameFault { None, HoldsNul, TooLong };
 MenuSetNameFault CheckMenuSetName(const std::string& name);
 // The fault as a sentence without its closing stop, for each caller to end as it says it.
 std::string MenuSetNameFaultText(const std::string& name, MenuSetNameFault fault);
+
+inline constexpr int kSourceNumberBase = 5000;
 
 // The source file an entry is built from: 5000 + entry.
 std::string SourceFileName(int entry);
@@ -59,16 +63,17 @@ void CreateMenuSetIndex(const std::string& name);
 // Creates the index with its 501 zero slots only when no file of that name exists, so
 // that an index another run has just made is never emptied (then kFileExists). The
 // index gets its name only once it is whole: a run killed meanwhile leaves none.
-int CreateMissingMenuSetIndex(const std::string& name);
+dos::Error CreateMissingMenuSetIndex(const std::string& name);
 
 // Lengthens an index shorter than 501 slots (as a run killed while making it left it,
 // or another tool) with zero slots; what it holds stays. The caller holds the data
 // file, under which every slot is written. 0 or the DOS error.
-int PadMenuSetIndex(const std::string& name);
+dos::Error PadMenuSetIndex(const std::string& name);
 
 // Writes one slot in place (byte 8 × entry) in the default open mode, without
 // retries; a slot past the end lengthens the file. 0, or the DOS error that stopped
 // it (101 for a short write).
-int WriteIndexSlot(const std::string& name, int entry, int32_t bodySize, int32_t headerPosition);
+dos::Error WriteIndexSlot(const std::string& name, int entry, int32_t bodySize,
+                          int32_t headerPosition);
 
 }  // namespace menuset

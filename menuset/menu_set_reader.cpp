@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <utility>
 
+#include "menuset/compaction_journal.h"
 #include "menuset/error_line.h"
 #include "menuset/shared_append.h"
 #include "platform/dos_errors.h"
@@ -21,19 +22,20 @@ bool NameUsable(const std::string& name, std::ostream& err) {
   return fault == MenuSetNameFault::None;
 }
 
-std::string OpenFailureReason(int status, uint8_t mode) {
+std::string OpenFailureReason(dos::Error status, uint8_t mode) {
   return status == dos::kAccessDenied && mode == dos::kModeExclusive
              ? "in use by another program, or read-only (DOS error 5)"
              : dos::ErrorMessage(status);
 }
 
-int ReadIndex(const std::string& indexName, MenuSetContents& set) {
+dos::Error ReadIndex(const std::string& indexName, MenuSetContents& set) {
   dos::File index;
-  if (int status = OpenShared(index, indexName, dos::kModeRead); status != dos::kOk) return status;
-  if (int status = index.Length(set.IndexSize); status != dos::kOk) return status;
+  if (dos::Error status = OpenShared(index, indexName, dos::kModeRead); status != dos::kOk)
+    return status;
+  if (dos::Error status = index.Length(set.IndexSize); status != dos::kOk) return status;
   set.IndexBytes.resize(static_cast<std::size_t>(std::min(set.IndexSize, kWholeIndexSize)));
   std::size_t done = 0;
-  int status = index.ReadAt(0, set.IndexBytes.data(), set.IndexBytes.size(), done);
+  dos::Error status = index.ReadAt(0, set.IndexBytes.data(), set.IndexBytes.size(), done);
   if (status == dos::kOk && done != set.IndexBytes.size()) status = dos::kDiskReadError;
   return status;
 }
@@ -115,10 +117,12 @@ void WriteProblems(const MenuSetContents& set, std::ostream& out, const char* pr
 std::optional<MenuSetContents> ReadMenuSet(const std::string& name, uint8_t dataMode,
                                            dos::File& data, std::ostream& err) {
   if (!NameUsable(name, err)) return std::nullopt;
+  // A set that cannot be finished is still read as it is, and tells what is wrong.
+  CompactionFinished(name, err);
   MenuSetContents set;
   set.DataName = name + kMenuSetDataExtension;
   set.IndexName = name + kMenuSetIndexExtension;
-  int status = OpenShared(data, set.DataName, dataMode);
+  dos::Error status = OpenShared(data, set.DataName, dataMode);
   if (status == dos::kOk) status = data.Length(set.DataSize);
   if (status != dos::kOk) {
     ErrorLine(err) << Escaped(set.DataName) << ": " << OpenFailureReason(status, dataMode) << '\n';
@@ -136,16 +140,16 @@ std::optional<MenuSetContents> ReadMenuSet(const std::string& name, uint8_t data
   return set;
 }
 
-int ReadEntryBody(dos::File& data, const UsedSlot& used, std::vector<uint8_t>& body) {
+dos::Error ReadEntryBody(dos::File& data, const UsedSlot& used, std::vector<uint8_t>& body) {
   return ReadEntryPart(data, used, 0, static_cast<std::size_t>(used.Slot.BodySize), body);
 }
 
-int ReadEntryPart(dos::File& data, const UsedSlot& used, int64_t from, std::size_t count,
-                  std::vector<uint8_t>& bytes) {
+dos::Error ReadEntryPart(dos::File& data, const UsedSlot& used, int64_t from, std::size_t count,
+                         std::vector<uint8_t>& bytes) {
   bytes.resize(count);
   std::size_t done = 0;
-  int status = data.ReadAt(int64_t{used.Slot.HeaderPosition} + kEntryHeaderSize + from,
-                           bytes.data(), bytes.size(), done);
+  dos::Error status = data.ReadAt(int64_t{used.Slot.HeaderPosition} + kEntryHeaderSize + from,
+                                  bytes.data(), bytes.size(), done);
   return status == dos::kOk && done != bytes.size() ? dos::kDiskReadError : status;
 }
 

@@ -64,9 +64,9 @@ std::optional<MenuSetContents> ReadMenuSet(const std::string& name, uint8_t data
                                            dos::File& data, std::ostream& err);
 
 // The body of an entry that lies inside the data file; 0 or the DOS error.
-int ReadEntryBody(dos::File& data, const UsedSlot& used, std::vector<uint8_t>& body);
+dos::Error ReadEntryBody(dos::File& data, const UsedSlot& used, std::vector<uint8_t>& body);
 // count bytes of that body from its byte from on; 0 or the DOS error.
-int ReadEntryPart(dos::File& data, const UsedSlot& used, int64_t from, std::size_t count,
-                  std::vector<uint8_t>& bytes);
+dos::Error ReadEntryPart(dos::File& data, const UsedSlot& used, int64_t from, std::size_t count,
+                         std::vector<uint8_t>& bytes);
 
 }  // namespace menuset

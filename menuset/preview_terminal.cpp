@@ -21,6 +21,14 @@ bool Has(const char* capability) {
   return value != nullptr && value != reinterpret_cast<const char*>(-1);
 }
 
+// An entry without cursor addressing (TERM=dumb) describes a printer or a text
+// buffer such as Emacs' shell, whose margins it cannot vouch for.
+bool RowWraps() {
+  const int width = tigetnum("cols");  // the window's, as setupterm read it
+  return tigetflag("am") > 0 && tigetflag("xenl") <= 0 && Has("cup") && width > 0 &&
+         kPreviewColumns % width == 0;
+}
+
 }  // namespace
 
 PreviewLook PreviewLookOfStandardOutput(bool terminalPalette) {
@@ -31,6 +39,7 @@ PreviewLook PreviewLookOfStandardOutput(bool terminalPalette) {
     look.Depth.reset();
     return look;
   }
+  look.RowWraps = RowWraps();
   const int colours = tigetnum("colors");
   if (!Has("sgr0"))
     look.Depth.reset();

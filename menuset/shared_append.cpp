@@ -3,7 +3,6 @@
 #include <cstdio>
 #include <limits>
 #include <thread>
-#include <vector>
 
 #include "menuset/menu_set_files.h"
 #include "platform/dos_errors.h"
@@ -21,34 +20,52 @@ bool WithinSlotReach(int64_t position, int32_t bodySize) {
 
 // Header and body go out in one write; a write that fails part-way is cut off again
 // while the file is still held, so the file stays a sequence of whole entries.
-int WriteEntry(dos::File& file, AppendInfo& info, uint32_t value, const uint8_t* body) {
+AppendOutcome WriteEntry(dos::File& file, AppendInfo& info, uint32_t value, const uint8_t* body) {
   // The exclusive open looked at the file once it held it: nobody has grown it since.
   const int64_t length = file.LengthAtOpen();
-  if (!WithinSlotReach(length, info.BodySize)) return kBeyondSlotReach;
+  if (!WithinSlotReach(length, info.BodySize)) return {dos::kOk, true};
   auto header = EncodeEntryHeader({value, info.BodySize, 0});
-  std::vector<uint8_t> entry(header.begin(), header.end());
-  entry.insert(entry.end(), body, body + info.BodySize);
-  if (int status = file.WriteAll(length, entry.data(), entry.size()); status != dos::kOk) {
-    file.CutTo(length);
-    return status;
+  if (dos::Error status = file.WriteAll(length, header.data(), header.size(), body,
+                                        static_cast<std::size_t>(info.BodySize));
+      status != dos::kOk) {
+    // Cut back, the file is as it was; a cut that fails leaves a torn entry that no
+    // slot points at, which a compaction drops.
+    static_cast<void>(file.CutTo(length));
+    return {status};
   }
   info.HeaderPosition = static_cast<int32_t>(length);
-  return dos::kOk;
+  return {dos::kOk};
 }
 
-uint8_t OpenWithRetries(dos::File& file, const std::string& name, uint8_t mode, int retries) {
-  const uint8_t defaultMode = dos::FileMode();
-  dos::SetFileMode(mode);
-  int status = file.OpenExisting(name);
+dos::Error OpenWithRetries(dos::File& file, const std::string& name, uint8_t mode, int retries) {
+  dos::Error status = file.OpenExisting(name, mode);
   for (int done = 0; status == dos::kAccessDenied && done < retries; ++done)
-    status = file.OpenExisting(name);
-  dos::SetFileMode(defaultMode);
-  return static_cast<uint8_t>(status);
+    status = file.OpenExisting(name, mode);
+  return status;
 }
 
-int OpenExclusive(dos::File& file, const std::string& name, std::chrono::milliseconds busyWait) {
+// A file missing at the first attempt is made and opened again. Made only if still
+// missing: another program may have made it and appended to it meanwhile. A file that
+// could not be made is then still missing, not busy.
+dos::Error OpenForAppend(dos::File& file, const std::string& name,
+                         std::chrono::milliseconds busyWait) {
+  dos::Error status = OpenExclusive(file, name, busyWait);
+  if (status != dos::kFileNotFound) return status;
+  static_cast<void>(file.CreateNew(name));  // its failure shows in the next open
+  file.Close();
+  return OpenExclusive(file, name, busyWait);
+}
+
+}  // namespace
+
+dos::Error OpenShared(dos::File& file, const std::string& name, uint8_t mode) {
+  return OpenWithRetries(file, name, mode, kOpenSharedRetries);
+}
+
+dos::Error OpenExclusive(dos::File& file, const std::string& name,
+                         std::chrono::milliseconds busyWait) {
   using Clock = std::chrono::steady_clock;
-  int status = OpenShared(file, name, dos::kModeExclusive);
+  dos::Error status = OpenShared(file, name, dos::kModeExclusive);
   const Clock::time_point deadline = Clock::now() + busyWait;
   for (Clock::time_point now = Clock::now(); status == dos::kAccessDenied && now < deadline;
        now = Clock::now()) {
@@ -58,33 +75,17 @@ int OpenExclusive(dos::File& file, const std::string& name, std::chrono::millise
   return status;
 }
 
-// A file missing at the first attempt is made and opened again. Made only if still
-// missing: another program may have made it and appended to it meanwhile. A file that
-// could not be made is then still missing, not busy.
-int OpenForAppend(dos::File& file, const std::string& name, std::chrono::milliseconds busyWait) {
-  int status = OpenExclusive(file, name, busyWait);
-  if (status != dos::kFileNotFound) return status;
-  file.CreateNew(name);
-  file.Close();
-  return OpenExclusive(file, name, busyWait);
-}
-
-}  // namespace
-
-uint8_t OpenShared(dos::File& file, const std::string& name, uint8_t mode) {
-  return OpenWithRetries(file, name, mode, kOpenSharedRetries);
-}
-
-int AppendToSharedFile(AppendInfo& info, uint32_t value, const uint8_t* body,
-                       const std::string& name, std::chrono::milliseconds busyWait,
-                       const std::function<void()>& whileHeld, std::ostream& out) {
+AppendOutcome AppendToSharedFile(AppendInfo& info, uint32_t value, const uint8_t* body,
+                                 const std::string& name, std::chrono::milliseconds busyWait,
+                                 const std::function<void()>& whileHeld, std::ostream& out) {
   const std::string cutName = name.substr(0, kFileNameLimit);
   dos::File file;
-  int status = OpenForAppend(file, cutName, busyWait);
+  const dos::Error status = OpenForAppend(file, cutName, busyWait);
   if (status == dos::kAccessDenied) out << "File Busy: " << cutName << '\n';
-  if (status != dos::kOk) return status;
-  if (status = WriteEntry(file, info, value, body); status == dos::kOk && whileHeld) whileHeld();
-  return status;
+  if (status != dos::kOk) return {status};
+  const AppendOutcome outcome = WriteEntry(file, info, value, body);
+  if (outcome.Written() && whileHeld) whileHeld();
+  return outcome;
 }
 
 }  // namespace menuset

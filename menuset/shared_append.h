@@ -19,32 +19,47 @@ inline constexpr int kOpenSharedRetries = 200;
 inline constexpr std::chrono::milliseconds kBusyPause{50};
 // The file operations use only this many characters of a name.
 inline constexpr std::size_t kFileNameLimit = 79;
-// The append's answer when the entry would lie, or end, past what a signed 32-bit
-// position can name.
+// The append's code when the entry would lie, or end, past what a signed 32-bit
+// position can name; no DOS error, so it never comes from the file steps.
 inline constexpr int kBeyondSlotReach = 200;
+
+// What an append came to: the file steps' answer, or beyond a slot's reach.
+struct [[nodiscard]] AppendOutcome {
+  dos::Error Error = dos::kOk;
+  bool BeyondSlotReach = false;
+
+  bool Written() const { return Error == dos::kOk && !BeyondSlotReach; }
+  // The code as the build prints it: the DOS error, or kBeyondSlotReach.
+  operator int() const { return BeyondSlotReach ? kBeyondSlotReach : Error; }
+};
 
 struct AppendInfo {
   int32_t HeaderPosition = 0;  // set by the append when it wrote the entry
   int32_t BodySize = 0;        // set by the caller
 };
 
-// Opens an existing file with mode in force only during the attempts, retrying while
-// the answer is 5; the default open mode is put back whatever happens. 0 when open,
+// Opens an existing file under mode, retrying while the answer is 5. kOk when open,
 // else the DOS error of the last attempt.
-uint8_t OpenShared(dos::File& file, const std::string& name, uint8_t mode);
+dos::Error OpenShared(dos::File& file, const std::string& name, uint8_t mode);
+
+// OpenShared in the exclusive mode, then, while the file stays busy, a try every
+// kBusyPause for busyWait more.
+dos::Error OpenExclusive(dos::File& file, const std::string& name,
+                         std::chrono::milliseconds busyWait);
 
 // Appends the EntryHeader (value, info.BodySize, Flag 0) and the body at the end of
 // the file, creating it when missing, and sets info.HeaderPosition. A file still busy
 // after the immediate retries is tried every kBusyPause for busyWait more. Prints
-// "File Busy: " + name on out when the file stayed busy. 0 when the entry was
-// written, else why not: 5 busy, kBeyondSlotReach, 101 a short write (the file is
-// then cut back to its old length), or the DOS error of the open (another failed
+// "File Busy: " + name on out when the file stayed busy. Written() when the entry was
+// written, else why not: 5 busy, beyond a slot's reach, 101 a short write (the file
+// is then cut back to its old length), or the DOS error of the open (another failed
 // first open writes nothing and creates nothing). whileHeld runs once the entry is
 // written and info set, before the file is let go, so that no other program's use of
 // the file comes between the two.
-int AppendToSharedFile(AppendInfo& info, uint32_t value, const uint8_t* body,
-                       const std::string& name,
-                       std::chrono::milliseconds busyWait = std::chrono::milliseconds{0},
-                       const std::function<void()>& whileHeld = {}, std::ostream& out = std::cout);
+AppendOutcome AppendToSharedFile(AppendInfo& info, uint32_t value, const uint8_t* body,
+                                 const std::string& name,
+                                 std::chrono::milliseconds busyWait = std::chrono::milliseconds{0},
+                                 const std::function<void()>& whileHeld = {},
+                                 std::ostream& out = std::cout);
 
 }  // namespace menuset

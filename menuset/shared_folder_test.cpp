@@ -5,6 +5,7 @@
 #include <sys/stat.h>
 
 #include <filesystem>
+#include <functional>
 
 #include "platform/dos_errors.h"
 #include "testing/board_account.h"
@@ -19,6 +20,13 @@ namespace fs = std::filesystem;
 
 const std::string kRefusedLink = dos::ErrorMessage(dos::kUntrustedLink);
 const std::string kRefusedKind = dos::ErrorMessage(dos::kNotRegularFile);
+
+// Every mode that reads or rewrites the set MAIN.
+const std::vector<std::vector<std::string>> kSetModes = {
+    {"--list", "MAIN"},      {"--verify", "MAIN"},
+    {"--show", "MAIN", "2"}, {"--extract", "MAIN", "--into", "out"},
+    {"--compact", "MAIN"},   {"--quiet", "MAIN"},
+};
 
 ProgramRun Tamzorin(const std::vector<std::string>& arguments, const std::string& input = "") {
   return RunBounded(TAMZORIN_BINARY, arguments, input);
@@ -44,6 +52,24 @@ class SharedFolderTest : public ::testing::Test {
       }
     }
   }
+  // Every mode on a built set, with what plant puts at the data file's name, then at
+  // the index's: refused at once, for reason.
+  void ExpectEveryModeRefused(const std::function<bool(const char*)>& plant,
+                              const std::string& reason) const {
+    for (const char* planted : {"MAIN.DSP", "MAIN.DSI"}) {
+      fs::rename(planted, "kept");
+      ASSERT_TRUE(plant(planted));
+      for (const auto& mode : kSetModes) {
+        ProgramRun run = Tamzorin(mode);
+        EXPECT_EQ(run.ExitCode, 1) << planted << " " << mode[0];  // not kTimedOut
+        EXPECT_NE(run.Err.find(std::string(planted) + ": " + reason), std::string::npos)
+            << planted << " " << mode[0] << ": " << run.Err;
+        ExpectNothingReached(run);
+      }
+      fs::remove(planted);
+      fs::rename("kept", planted);
+    }
+  }
 
   TempFolder folder_;
   ProtectedFiles protected_;
@@ -64,24 +90,9 @@ TEST_F(SharedFolderTest, ABuildWritesNothingThroughLinksPlantedAtTheSetsNames) {
 // the board account's to root's files.
 TEST_F(SharedFolderTest, NoModeReadsOrRewritesThroughAnotherAccountsLink) {
   BuildSet();
-  const std::vector<std::vector<std::string>> modes = {
-      {"--list", "MAIN"},      {"--verify", "MAIN"},
-      {"--show", "MAIN", "2"}, {"--extract", "MAIN", "--into", "out"},
-      {"--compact", "MAIN"},   {"--quiet", "MAIN"},
-  };
-  for (const char* planted : {"MAIN.DSP", "MAIN.DSI"}) {
-    fs::rename(planted, "kept");
-    ASSERT_TRUE(BoardAccount::PlantLink(protected_.Shadow(), planted));
-    for (const auto& mode : modes) {
-      ProgramRun run = Tamzorin(mode);
-      EXPECT_EQ(run.ExitCode, 1) << planted << " " << mode[0];
-      EXPECT_NE(run.Err.find(std::string(planted) + ": " + kRefusedLink), std::string::npos)
-          << planted << " " << mode[0] << ": " << run.Err;
-      ExpectNothingReached(run);
-    }
-    fs::remove(planted);
-    fs::rename("kept", planted);
-  }
+  ExpectEveryModeRefused(
+      [this](const char* planted) { return BoardAccount::PlantLink(protected_.Shadow(), planted); },
+      kRefusedLink);
   EXPECT_FALSE(fs::exists("out/5002"));
 }
 
@@ -118,23 +129,7 @@ TEST_F(SharedFolderTest, AnExtractNeverWritesThroughAPlantedLink) {
 
 TEST_F(SharedFolderTest, AFifoAtEitherNameIsRefusedAtOnceByEveryMode) {
   BuildSet();
-  const std::vector<std::vector<std::string>> modes = {
-      {"--list", "MAIN"},      {"--verify", "MAIN"},
-      {"--show", "MAIN", "2"}, {"--extract", "MAIN", "--into", "out"},
-      {"--compact", "MAIN"},   {"--quiet", "MAIN"},
-  };
-  for (const char* planted : {"MAIN.DSP", "MAIN.DSI"}) {
-    fs::rename(planted, "kept");
-    ASSERT_TRUE(BoardAccount::PlantFifo(planted));
-    for (const auto& mode : modes) {
-      ProgramRun run = Tamzorin(mode);
-      EXPECT_EQ(run.ExitCode, 1) << planted << " " << mode[0];  // not kTimedOut
-      EXPECT_NE(run.Err.find(std::string(planted) + ": " + kRefusedKind), std::string::npos)
-          << planted << " " << mode[0] << ": " << run.Err;
-    }
-    fs::remove(planted);
-    fs::rename("kept", planted);
-  }
+  ExpectEveryModeRefused(BoardAccount::PlantFifo, kRefusedKind);
   EXPECT_EQ(MenuSet("MAIN").Entry(2), "menu two");
 }
 

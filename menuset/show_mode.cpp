@@ -17,12 +17,12 @@ namespace {
 // A raw body goes out in pieces, so that a slot naming 2 GiB costs no more memory.
 constexpr std::size_t kRawPiece = std::size_t{64} << 10;
 
-int WriteRaw(dos::File& data, const UsedSlot& used, std::ostream& out) {
+dos::Error WriteRaw(dos::File& data, const UsedSlot& used, std::ostream& out) {
   std::vector<uint8_t> piece;
   const int64_t size = used.Slot.BodySize;
   for (int64_t from = 0; from < size && out; from += static_cast<int64_t>(piece.size())) {
     const auto count = static_cast<std::size_t>(std::min<int64_t>(size - from, kRawPiece));
-    if (int status = ReadEntryPart(data, used, from, count, piece); status != dos::kOk)
+    if (dos::Error status = ReadEntryPart(data, used, from, count, piece); status != dos::kOk)
       return status;
     out.write(reinterpret_cast<const char*>(piece.data()),
               static_cast<std::streamsize>(piece.size()));
@@ -30,12 +30,13 @@ int WriteRaw(dos::File& data, const UsedSlot& used, std::ostream& out) {
   return dos::kOk;
 }
 
-int WritePreview(dos::File& data, const UsedSlot& used, const PreviewLook& look,
-                 std::ostream& out) {
+dos::Error WritePreview(dos::File& data, const UsedSlot& used, const PreviewLook& look,
+                        std::ostream& out) {
   std::vector<uint8_t> start;
   const auto count =
       std::min<std::size_t>(static_cast<std::size_t>(used.Slot.BodySize), kPreviewedBytes);
-  if (int status = ReadEntryPart(data, used, 0, count, start); status != dos::kOk) return status;
+  if (dos::Error status = ReadEntryPart(data, used, 0, count, start); status != dos::kOk)
+    return status;
   PreviewAnsi(start, used.Slot.BodySize, look, out);
   return dos::kOk;
 }
@@ -57,7 +58,7 @@ int ShowEntry(const std::string& name, int entry, ShowAs as, std::ostream& out, 
     ErrorLine(err) << SlotProblemLine(*set, *used) << '\n';
     return 1;
   }
-  const int status =
+  const dos::Error status =
       as == ShowAs::Preview ? WritePreview(data, *used, look, out) : WriteRaw(data, *used, out);
   if (status != dos::kOk) {
     ErrorLine(err) << Escaped(set->DataName) << ": " << dos::ErrorMessage(status) << '\n';

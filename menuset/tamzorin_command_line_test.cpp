@@ -75,6 +75,7 @@ TEST_F(TamzorinCommandLineTest, AUsageErrorExitsTwoWithAHintAndMakesNothing) {
       {"--into", "menus", "NAME"},
       {"--force", "--list", "NAME"},
       {"--quiet", "--show", "NAME", "4"},
+      {"--terminal-palette", "NAME"},
       {"--show", "NAME"},
       {"--show", "NAME", "501"},
       {"NAME", "4"},

@@ -103,3 +103,10 @@ CellLook LookOf(uint8_t attr, ColourDepth depth) {
   const bool field = bg == 0 && bright;
   return {7, 0, bright, kLightness[bg] >= kLightGrey, field};
 }
+
+std::string ExtendedColour(int selector, int colour, ColourDepth depth) {
+  if (depth != ColourDepth::Direct)
+    return std::to_string(selector) + ";5;" + std::to_string(colour);
+  return std::to_string(selector) + ";2;" + std::to_string(Red(uint32_t(colour))) + ";" +
+         std::to_string(Green(uint32_t(colour))) + ";" + std::to_string(Blue(uint32_t(colour)));
+}

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 
 enum class ColourDepth { Mono, Eight, Sixteen, Palette256, Direct };
 
@@ -32,3 +33,7 @@ ColourDepth DepthFor(int colours, bool direct, bool terminalPalette);
 bool TakesDirectColour();
 
 CellLook LookOf(uint8_t attr, ColourDepth depth);
+
+// The SGR parameters that set a colour of LookOf in Palette256 or Direct as the
+// foreground (selector 38) or background (48): "38;5;N" or "38;2;R;G;B".
+std::string ExtendedColour(int selector, int colour, ColourDepth depth);

@@ -8,10 +8,10 @@ namespace cp437 {
 
 // Codes the screens draw with.
 enum Glyph : uint8_t {
-  MediumShade = 177,
-  HorizontalLine = 196,
-  FullBlock = 219,
-  UpperHalfBlock = 223
+  kMediumShade = 177,
+  kHorizontalLine = 196,
+  kFullBlock = 219,
+  kUpperHalfBlock = 223
 };
 
 // The glyph of a code as Unicode; 0-31 and 127 are the PC's pictures, not controls.

@@ -5,7 +5,7 @@
 
 namespace dos {
 
-std::string_view ErrorText(int code) {
+std::string_view ErrorText(Error code) {
   switch (code) {
     case kOk:
       return "no error";
@@ -31,6 +31,8 @@ std::string_view ErrorText(int code) {
       return "a symbolic link owned by another user; refused, as it could lead to any file";
     case kChangedMeanwhile:
       return "file changed by another program";
+    case kTooManyRecords:
+      return "more records than record positions reach";
     default:
       return "file error";
   }
@@ -39,7 +41,7 @@ std::string_view ErrorText(int code) {
 namespace {
 
 // The system's words for the failure a code stands for.
-std::string SystemWords(int code) {
+std::string SystemWords(Error code) {
   switch (code) {
     case kFileNotFound:
     case kPathNotFound:
@@ -60,6 +62,8 @@ std::string SystemWords(int code) {
       return "Not a regular file (a FIFO, device or socket), refused without waiting on it";
     case kUntrustedLink:
       return "Symbolic link owned by another user, not followed";
+    case kTooManyRecords:
+      return "More records than record positions reach (2147483647)";
     default:
       return std::strerror(EIO);
   }
@@ -67,11 +71,11 @@ std::string SystemWords(int code) {
 
 }  // namespace
 
-std::string ErrorMessage(int code) {
+std::string ErrorMessage(Error code) {
   return SystemWords(code) + " (DOS error " + std::to_string(code) + ")";
 }
 
-int FromErrno(int err) {
+Error FromErrno(int err) {
   switch (err) {
     case 0:
       return kOk;

@@ -6,28 +6,44 @@
 
 namespace dos {
 
-inline constexpr int kOk = 0;
-inline constexpr int kFileNotFound = 2;
-inline constexpr int kPathNotFound = 3;
-inline constexpr int kTooManyOpenFiles = 4;
-inline constexpr int kAccessDenied = 5;
-inline constexpr int kSharingViolation = 32;  // another program holds the file's lock
-inline constexpr int kFileExists = 80;        // "create new file" found the name taken
-inline constexpr int kDiskReadError = 100;    // a read got less than asked for
-inline constexpr int kDiskWriteError = 101;   // a write put less than asked for
-// Refusals of a name in a folder that others may write; DOS never met these.
-inline constexpr int kNotRegularFile = 210;  // a FIFO, device or socket: never waited on
-inline constexpr int kUntrustedLink = 211;   // a symbolic link of another account
-// Not DOS's either: what a program read is no longer in the file, another wrote there.
-inline constexpr int kChangedMeanwhile = 212;
+// What a file step came to, numbered as DOS numbers it; a code prints, and ends a
+// program, as that number. It turns into an int where one is wanted, never back
+// without a cast, and a step's answer cannot be dropped unseen.
+// clang-format 14 misreads an attribute on an enum.
+// clang-format off
+enum [[nodiscard]] Error : int {
+  kOk = 0,
+  kFileNotFound = 2,
+  kPathNotFound = 3,
+  kTooManyOpenFiles = 4,
+  kAccessDenied = 5,
+  kSharingViolation = 32,  // another program holds the file's lock
+  kFileExists = 80,        // "create new file" found the name taken
+  kDiskReadError = 100,    // a read got less than asked for
+  kDiskWriteError = 101,   // a write put less than asked for
+  // Refusals of a name in a folder that others may write; DOS never met these.
+  kNotRegularFile = 210,  // a FIFO, device or socket: never waited on
+  kUntrustedLink = 211,   // a symbolic link of another account
+  // Not DOS's either: what a program read is no longer in the file, another wrote there.
+  kChangedMeanwhile = 212,
+  // A file of more records than a 32-bit record position reaches.
+  kTooManyRecords = 213,
+};
+// clang-format on
+
+// The code an int-valued step gives (ObjectFile's, which test doubles stand in for)
+// as the error it numbers.
+constexpr Error AsError(int code) {
+  return static_cast<Error>(code);
+}
 
 // A short English reason for a code, for messages shown to the user.
-std::string_view ErrorText(int code);
+std::string_view ErrorText(Error code);
 // What the system said, then the code, for the command lines' messages:
 // "No such file or directory (DOS error 2)".
-std::string ErrorMessage(int code);
+std::string ErrorMessage(Error code);
 
 // Maps an errno value to the DOS error a DOS program would have seen.
-int FromErrno(int err);
+Error FromErrno(int err);
 
 }  // namespace dos

@@ -5,6 +5,7 @@
 #include <strings.h>
 #include <sys/file.h>
 #include <sys/stat.h>
+#include <sys/uio.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -17,8 +18,6 @@
 namespace dos {
 
 namespace {
-
-uint8_t g_file_mode = kModeReadWrite;
 
 constexpr uint8_t kAccessRead = 0;
 constexpr uint8_t kAccessWrite = 1;
@@ -50,7 +49,7 @@ bool IsFolder(const std::string& path) {
 }
 
 // DOS tells a missing file apart from a missing folder on the way to it.
-int MissingCode(const std::string& resolved) {
+Error MissingCode(const std::string& resolved) {
   return IsFolder(FolderOf(resolved)) ? kFileNotFound : kPathNotFound;
 }
 
@@ -65,13 +64,6 @@ std::string FolderOf(const std::string& path) {
   std::size_t slash = path.find_last_of('/');
   if (slash == std::string::npos) return ".";
   return slash == 0 ? "/" : path.substr(0, slash);
-}
-
-uint8_t FileMode() {
-  return g_file_mode;
-}
-void SetFileMode(uint8_t mode) {
-  g_file_mode = mode;
 }
 
 std::string ResolveName(const std::string& name) {
@@ -109,13 +101,13 @@ bool EntryExists(const std::string& name) {
   return !name.empty() && lstat(ResolveName(name).c_str(), &info) == 0;
 }
 
-int RemoveFile(const std::string& name) {
+Error RemoveFile(const std::string& name) {
   if (name.empty()) return kFileNotFound;
   std::string resolved = ResolveName(name);
   struct stat info;
   if (lstat(resolved.c_str(), &info) != 0)
     return errno == ENOENT ? MissingCode(resolved) : FromErrno(errno);
-  if (int code = AdmitRegular(info); code != kOk) return code;
+  if (Error code = AdmitRegular(info); code != kOk) return code;
   return unlink(resolved.c_str()) == 0 ? kOk : FromErrno(errno);
 }
 
@@ -142,11 +134,7 @@ File::~File() {
   Close();
 }
 
-int File::OpenExisting(const std::string& name) {
-  return OpenExisting(name, FileMode());
-}
-
-int File::OpenExisting(const std::string& name, uint8_t mode) {
+Error File::OpenExisting(const std::string& name, uint8_t mode) {
   Close();
   if (name.empty()) return kFileNotFound;
   uint8_t access = mode & 7;
@@ -154,7 +142,7 @@ int File::OpenExisting(const std::string& name, uint8_t mode) {
   // The name as spelled is tried first: it is the usual case and an exact match wins
   // anyway; only a miss pays for the case-blind search.
   std::string resolved = name;
-  int code = OpenByName(resolved, flags, fd_);
+  Error code = OpenByName(resolved, flags, fd_);
   if (code == kFileNotFound) {
     resolved = ResolveName(name);
     if (resolved != name) code = OpenByName(resolved, flags, fd_);
@@ -172,10 +160,10 @@ int File::OpenExisting(const std::string& name, uint8_t mode) {
   return code;
 }
 
-int File::Admit(bool writing) {
+Error File::Admit(bool writing) {
   struct stat info;
   if (fstat(fd_, &info) != 0) return FromErrno(errno);
-  if (int code = AdmitRegular(info); code != kOk) return code;
+  if (Error code = AdmitRegular(info); code != kOk) return code;
   if (writing && IsReadOnly(info)) return kAccessDenied;
   device_ = info.st_dev;
   inode_ = info.st_ino;
@@ -183,13 +171,13 @@ int File::Admit(bool writing) {
   return kOk;
 }
 
-int File::Create(const std::string& name) {
+Error File::Create(const std::string& name) {
   Close();
   if (name.empty()) return kPathNotFound;
   const std::string resolved = ResolveName(name);
   // A file made by another process between the two steps is opened on the next round.
   for (int round = 0; round < 2; ++round) {
-    int code = OpenExisting(resolved, kModeReadWrite);
+    Error code = OpenExisting(resolved, kModeReadWrite);
     if (code == kOk) return CutTo(0);
     if (code != kFileNotFound) return code;
     if (code = CreateNew(resolved); code != kFileExists) return code;
@@ -197,52 +185,69 @@ int File::Create(const std::string& name) {
   return kFileExists;
 }
 
-int File::CreateNew(const std::string& name) {
+Error File::CreateNew(const std::string& name) {
   Close();
   if (name.empty()) return kPathNotFound;
-  if (int code = CreateByName(AT_FDCWD, ResolveName(name), 0666, fd_); code != kOk) return code;
-  if (int code = Admit(false); code != kOk) {
+  if (Error code = CreateByName(AT_FDCWD, ResolveName(name), 0666, fd_); code != kOk) return code;
+  if (Error code = Admit(false); code != kOk) {
     Close();
     return code;
   }
   return kOk;
 }
 
-int File::ReadAt(int64_t pos, void* buffer, std::size_t n, std::size_t& done) {
+namespace {
+
+// Moves n bytes at pos by repeated calls of step(bytes at, count, position) (pread or
+// pwrite), past interruptions, until all are moved or a call moves none.
+template <typename Bytes, typename Step>
+Error MoveAt(int fd, int64_t pos, Bytes* bytes, std::size_t n, std::size_t& done, Step step) {
   done = 0;
-  if (fd_ < 0) return kAccessDenied;
-  auto* bytes = static_cast<char*>(buffer);
+  if (fd < 0) return kAccessDenied;
   while (done < n) {
-    ssize_t got = pread(fd_, bytes + done, n - done, pos + static_cast<int64_t>(done));
-    if (got < 0 && errno == EINTR) continue;
-    if (got < 0) return FromErrno(errno);
-    if (got == 0) break;
-    done += static_cast<std::size_t>(got);
+    const ssize_t moved = step(fd, bytes + done, n - done, pos + static_cast<int64_t>(done));
+    if (moved < 0 && errno == EINTR) continue;
+    if (moved < 0) return FromErrno(errno);
+    if (moved == 0) break;
+    done += static_cast<std::size_t>(moved);
   }
   return kOk;
 }
 
-int File::WriteAt(int64_t pos, const void* buffer, std::size_t n, std::size_t& done) {
-  done = 0;
-  if (fd_ < 0) return kAccessDenied;
-  const auto* bytes = static_cast<const char*>(buffer);
-  while (done < n) {
-    ssize_t put = pwrite(fd_, bytes + done, n - done, pos + static_cast<int64_t>(done));
-    if (put < 0 && errno == EINTR) continue;
-    if (put < 0) return FromErrno(errno);
-    if (put == 0) break;
-    done += static_cast<std::size_t>(put);
-  }
-  return kOk;
+}  // namespace
+
+Error File::ReadAt(int64_t pos, void* buffer, std::size_t n, std::size_t& done) {
+  return MoveAt(fd_, pos, static_cast<char*>(buffer), n, done, pread);
 }
 
-int File::WriteAll(int64_t pos, const void* buffer, std::size_t n) {
+Error File::WriteAt(int64_t pos, const void* buffer, std::size_t n, std::size_t& done) {
+  return MoveAt(fd_, pos, static_cast<const char*>(buffer), n, done, pwrite);
+}
+
+Error File::WriteAll(int64_t pos, const void* buffer, std::size_t n) {
   std::size_t done = 0;
-  int status = WriteAt(pos, buffer, n, done);
+  Error status = WriteAt(pos, buffer, n, done);
   return status == kOk && done != n ? kDiskWriteError : status;
 }
 
-int File::Length(int64_t& length) {
+Error File::WriteAll(int64_t pos, const void* head, std::size_t headSize, const void* body,
+                     std::size_t bodySize) {
+  if (fd_ < 0) return kAccessDenied;
+  iovec pieces[2] = {{const_cast<void*>(head), headSize}, {const_cast<void*>(body), bodySize}};
+  ssize_t put = -1;
+  do put = pwritev(fd_, pieces, 2, pos);
+  while (put < 0 && errno == EINTR);
+  if (put < 0) return FromErrno(errno);
+  const auto done = static_cast<std::size_t>(put);
+  if (done >= headSize)
+    return WriteAll(pos + put, static_cast<const char*>(body) + (done - headSize),
+                    bodySize - (done - headSize));
+  if (Error code = WriteAll(pos + put, static_cast<const char*>(head) + done, headSize - done))
+    return code;
+  return WriteAll(pos + static_cast<int64_t>(headSize), body, bodySize);
+}
+
+Error File::Length(int64_t& length) {
   struct stat info;
   if (fd_ < 0) return kAccessDenied;
   if (fstat(fd_, &info) != 0) return FromErrno(errno);
@@ -250,14 +255,14 @@ int File::Length(int64_t& length) {
   return kOk;
 }
 
-int File::CutTo(int64_t length) {
+Error File::CutTo(int64_t length) {
   if (fd_ < 0) return kAccessDenied;
   return ftruncate(fd_, length) == 0 ? kOk : FromErrno(errno);
 }
 
 // Both kinds of Linux advisory lock, so that programs using flock(1), lockf or fcntl
 // all count as holding the file.
-int File::LockExclusive() {
+Error File::LockExclusive() {
   if (fd_ < 0) return kAccessDenied;
   if (flock(fd_, LOCK_EX | LOCK_NB) != 0) return kAccessDenied;
   struct flock lock {};

@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <string>
 
+#include "platform/dos_errors.h"
 #include "platform/large_files.h"
 
 namespace dos {
@@ -15,10 +16,6 @@ namespace dos {
 inline constexpr uint8_t kModeRead = 0;        // read only, compatibility sharing, no lock
 inline constexpr uint8_t kModeReadWrite = 2;   // compatibility sharing, no lock
 inline constexpr uint8_t kModeExclusive = 18;  // read/write, deny all others
-
-// The process-wide open mode that OpenExisting uses; starts at kModeReadWrite.
-uint8_t FileMode();
-void SetFileMode(uint8_t mode);
 
 // The name as it exists on disk: each component is matched without regard to ASCII
 // case against the entries of its folder; a component with no match keeps the
@@ -33,7 +30,7 @@ bool EntryExists(const std::string& name);
 
 // Deletes the regular file of that name (any case); any other kind of entry is left
 // alone and refused (kNotRegularFile, or kAccessDenied for a folder).
-int RemoveFile(const std::string& name);
+Error RemoveFile(const std::string& name);
 
 // An open file. Move-only; closes itself if the owner forgets.
 class File {
@@ -58,42 +55,44 @@ class File {
   // the open also takes flock(LOCK_EX) and a whole-file OFD write lock, and is refused
   // with kAccessDenied while another process holds either, or when the name no longer
   // leads to the file it locked (it was replaced meanwhile).
-  int OpenExisting(const std::string& name, uint8_t mode);
-  // The same under FileMode().
-  int OpenExisting(const std::string& name);
+  Error OpenExisting(const std::string& name, uint8_t mode);
   // Opens the existing file (any case) as OpenExisting does and empties it, or creates
   // it as CreateNew does; read/write.
-  int Create(const std::string& name);
+  Error Create(const std::string& name);
   // Creates the file only when no entry of that name exists (any case), as DOS's
   // "create new file" does, so that a file another process has just made is never
   // emptied, nor one reached through a link; kFileExists otherwise.
-  int CreateNew(const std::string& name);
+  Error CreateNew(const std::string& name);
 
   // Read or write up to n bytes at byte position pos; done receives the count moved.
   // A short transfer is not an error here: the caller decides what it means.
-  int ReadAt(int64_t pos, void* buffer, std::size_t n, std::size_t& done);
-  int WriteAt(int64_t pos, const void* buffer, std::size_t n, std::size_t& done);
+  Error ReadAt(int64_t pos, void* buffer, std::size_t n, std::size_t& done);
+  Error WriteAt(int64_t pos, const void* buffer, std::size_t n, std::size_t& done);
   // Writes all n bytes at pos: a transfer that stops short is kDiskWriteError.
-  int WriteAll(int64_t pos, const void* buffer, std::size_t n);
-  int Length(int64_t& length);
+  Error WriteAll(int64_t pos, const void* buffer, std::size_t n);
+  // Writes head, then body right after it, in one call where the system takes both
+  // whole, so that nothing needs copying them together first; as WriteAll otherwise.
+  Error WriteAll(int64_t pos, const void* head, std::size_t headSize, const void* body,
+                 std::size_t bodySize);
+  Error Length(int64_t& length);
   // The length when it was opened (for an exclusive open: once it was locked), which
   // saves asking again where nothing can have changed it.
   int64_t LengthAtOpen() const { return length_at_open_; }
   // Cuts the file to length bytes, as after a failed append.
-  int CutTo(int64_t length);
+  Error CutTo(int64_t length);
   void Close();
 
   // One try at the locks of an exclusive open on the open file: flock(LOCK_EX) and a
   // whole-file OFD write lock; kAccessDenied, holding neither, while another process
   // holds either. Closing the file lets go of both.
-  int LockExclusive();
+  Error LockExclusive();
   // True when name (any case) still leads to this open file, and not to one renamed
   // over it since it was opened.
   bool IsNamedBy(const std::string& name) const;
 
  private:
   // Checks and takes what the one fstat of an open tells; 0 or the refusal.
-  int Admit(bool writing);
+  Error Admit(bool writing);
 
   int fd_ = -1;
   dev_t device_ = 0;

@@ -19,11 +19,8 @@ class DosFileTest : public ::testing::Test {
 };
 
 int OpenUnder(uint8_t mode, const std::string& name) {
-  dos::SetFileMode(mode);
   dos::File file;
-  int code = file.OpenExisting(name);
-  dos::SetFileMode(dos::kModeReadWrite);
-  return code;
+  return file.OpenExisting(name, mode);
 }
 
 TEST_F(DosFileTest, NamesResolveWithoutRegardToCase) {
@@ -121,14 +118,12 @@ INSTANTIATE_TEST_SUITE_P(EveryLockKind, ExclusiveOpenTest,
 
 TEST_F(DosFileTest, AnExclusiveOpenShutsOutTheNextOne) {
   WriteFileBytes("MAIN.DSP", "entry");
-  dos::SetFileMode(dos::kModeExclusive);
   dos::File first;
   dos::File second;
-  EXPECT_EQ(first.OpenExisting("MAIN.DSP"), dos::kOk);
-  EXPECT_EQ(second.OpenExisting("MAIN.DSP"), dos::kAccessDenied);
+  EXPECT_EQ(first.OpenExisting("MAIN.DSP", dos::kModeExclusive), dos::kOk);
+  EXPECT_EQ(second.OpenExisting("MAIN.DSP", dos::kModeExclusive), dos::kAccessDenied);
   first.Close();
-  EXPECT_EQ(second.OpenExisting("MAIN.DSP"), dos::kOk);
-  dos::SetFileMode(dos::kModeReadWrite);
+  EXPECT_EQ(second.OpenExisting("MAIN.DSP", dos::kModeExclusive), dos::kOk);
 }
 
 }  // namespace

@@ -22,7 +22,7 @@ bool IsTrustedOwner(uid_t owner) {
 
 // The name the link at path leads to, relative to the same place as path. The link is
 // held by its own descriptor, so the owner checked is the owner of the target read.
-int ReadTrustedLink(int link, const std::string& path, std::string& next) {
+Error ReadTrustedLink(int link, const std::string& path, std::string& next) {
   struct stat info;
   if (fstat(link, &info) != 0) return FromErrno(errno);
   // Too many links on the way to path's folder, not at path itself.
@@ -38,11 +38,11 @@ int ReadTrustedLink(int link, const std::string& path, std::string& next) {
 }
 
 // Steps path on to where the link at it leads; 0, or why not.
-int StepThroughLink(std::string& path) {
+Error StepThroughLink(std::string& path) {
   int link = open(path.c_str(), O_PATH | O_NOFOLLOW | O_CLOEXEC);
   if (link < 0) return errno == ENOENT ? kFileNotFound : FromErrno(errno);
   std::string next;
-  int code = ReadTrustedLink(link, path, next);
+  Error code = ReadTrustedLink(link, path, next);
   close(link);
   if (code == kOk) path = next;
   return code;
@@ -52,7 +52,7 @@ int StepThroughLink(std::string& path) {
 
 // O_NONBLOCK stays on: only regular files pass the open, and on them it changes no
 // read, write or lock (open(2)), so clearing it would be one call more an open.
-int OpenByName(const std::string& path, int access, int& fd) {
+Error OpenByName(const std::string& path, int access, int& fd) {
   std::string current = path;
   for (int links = 0; links <= kMostLinks; ++links) {
     fd = open(current.c_str(), access | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
@@ -60,22 +60,22 @@ int OpenByName(const std::string& path, int access, int& fd) {
     // ENXIO: a socket, a FIFO opened for writing alone, a device with nothing behind it.
     if (errno == ENXIO) return kNotRegularFile;
     if (errno != ELOOP) return errno == ENOENT ? kFileNotFound : FromErrno(errno);
-    if (int code = StepThroughLink(current); code != kOk) return code;
+    if (Error code = StepThroughLink(current); code != kOk) return code;
   }
   return kPathNotFound;
 }
 
-int AdmitRegular(const struct stat& info) {
+Error AdmitRegular(const struct stat& info) {
   if (S_ISREG(info.st_mode)) return kOk;
   return S_ISDIR(info.st_mode) ? kAccessDenied : kNotRegularFile;
 }
 
-int FollowTrustedLinks(const std::string& path, std::string& resolved) {
+Error FollowTrustedLinks(const std::string& path, std::string& resolved) {
   resolved = path;
   for (int links = 0; links <= kMostLinks; ++links) {
     struct stat info;
     if (lstat(resolved.c_str(), &info) != 0 || !S_ISLNK(info.st_mode)) return kOk;
-    if (int code = StepThroughLink(resolved); code == kFileNotFound)
+    if (Error code = StepThroughLink(resolved); code == kFileNotFound)
       return kOk;  // gone meanwhile: the name itself is the place
     else if (code != kOk)
       return code;
@@ -83,7 +83,7 @@ int FollowTrustedLinks(const std::string& path, std::string& resolved) {
   return kPathNotFound;
 }
 
-int CreateByName(int folder, const std::string& path, mode_t mode, int& fd) {
+Error CreateByName(int folder, const std::string& path, mode_t mode, int& fd) {
   fd = openat(folder, path.c_str(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, mode);
   if (fd >= 0) return kOk;
   return errno == EEXIST ? kFileExists : errno == ENOENT ? kPathNotFound : FromErrno(errno);

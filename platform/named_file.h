@@ -9,6 +9,8 @@
 
 #include <string>
 
+#include "platform/dos_errors.h"
+
 namespace dos {
 
 // Opens what path leads to with the access flags (O_RDONLY, O_WRONLY or O_RDWR),
@@ -16,18 +18,18 @@ namespace dos {
 // descriptor is not yet checked: an exclusive open takes its locks first, so that the
 // one fstat of the open (see AdmitRegular) also gives the length the locks guard.
 // 0 and fd, kFileNotFound, kUntrustedLink, or the DOS error of the open.
-int OpenByName(const std::string& path, int access, int& fd);
+Error OpenByName(const std::string& path, int access, int& fd);
 
 // 0 for a regular file; kAccessDenied for a folder, as DOS says; kNotRegularFile for
 // a FIFO, a device or a socket.
-int AdmitRegular(const struct stat& info);
+Error AdmitRegular(const struct stat& info);
 
 // The name of the entry that path leads to through trusted links: path itself when it
 // is no link, or leads nowhere yet. 0, or kUntrustedLink.
-int FollowTrustedLinks(const std::string& path, std::string& resolved);
+Error FollowTrustedLinks(const std::string& path, std::string& resolved);
 
 // Creates a file that does not exist yet, never through a link: 0 and fd, kFileExists
 // when any entry has the name, or the DOS error. folder is a descriptor or AT_FDCWD.
-int CreateByName(int folder, const std::string& path, mode_t mode, int& fd);
+Error CreateByName(int folder, const std::string& path, mode_t mode, int& fd);
 
 }  // namespace dos

@@ -59,7 +59,7 @@ void RemoveStaleTemporaries(int folder, const std::string& target) {
 // Links the unnamed file at fd into folder under name. The /proc way needs no
 // privilege; the other needs CAP_DAC_READ_SEARCH, so it is the fallback where /proc is
 // missing.
-int LinkUnnamed(int fd, int folder, const std::string& name) {
+Error LinkUnnamed(int fd, int folder, const std::string& name) {
   const std::string self = "/proc/self/fd/" + std::to_string(fd);
   if (linkat(AT_FDCWD, self.c_str(), folder, name.c_str(), AT_SYMLINK_FOLLOW) == 0) return kOk;
   if (errno == EEXIST) return kFileExists;
@@ -77,9 +77,9 @@ ReplacementFile::~ReplacementFile() {
   if (folder_ >= 0) close(folder_);
 }
 
-int ReplacementFile::Create() {
+Error ReplacementFile::Create() {
   std::string resolved;
-  if (int code = FollowTrustedLinks(path_, resolved); code != kOk) return code;
+  if (Error code = FollowTrustedLinks(path_, resolved); code != kOk) return code;
   target_ = OwnName(resolved);
   folder_ = open(FolderOf(resolved).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
   if (folder_ < 0) return FromErrno(errno);
@@ -87,7 +87,7 @@ int ReplacementFile::Create() {
   mode_ = NewFileMode();
   if (fstatat(folder_, target_.c_str(), &old, AT_SYMLINK_NOFOLLOW) == 0) {
     // A New file's name taken meanwhile is told at the commit.
-    if (int code = AdmitRegular(old); code != kOk) {
+    if (Error code = AdmitRegular(old); code != kOk) {
       if (placement_ == Placement::Replace) return code;
     } else {
       has_owner_ = true;
@@ -107,11 +107,11 @@ int ReplacementFile::Create() {
 }
 
 // mkstemp's way where the file system cannot make an unnamed file.
-int ReplacementFile::CreateNamed() {
+Error ReplacementFile::CreateNamed() {
   for (;;) {
     std::string name = TemporaryName(target_);
     int fd = -1;
-    int code = CreateByName(folder_, name, 0600, fd);
+    Error code = CreateByName(folder_, name, 0600, fd);
     if (code == kFileExists) continue;
     if (code != kOk) return code;
     temporary_ = name;
@@ -121,31 +121,32 @@ int ReplacementFile::CreateNamed() {
 }
 
 // Gives the unnamed new file its temporary name beside the file.
-int ReplacementFile::Name() {
+Error ReplacementFile::Name() {
   for (;;) {
     std::string name = TemporaryName(target_);
-    int code = LinkUnnamed(new_file_.Descriptor(), folder_, name);
+    Error code = LinkUnnamed(new_file_.Descriptor(), folder_, name);
     if (code == kFileExists) continue;
     if (code == kOk) temporary_ = name;
     return code;
   }
 }
 
-int ReplacementFile::Sync() {
+Error ReplacementFile::Sync() {
   const int fd = new_file_.Descriptor();
   if (fd < 0) return kAccessDenied;
   // The owner first: a change of owner clears the set-id bits that fchmod then puts back.
   if (has_owner_) (void)!fchown(fd, owner_, group_);  // only root may; others keep their own
-  if (fchmod(fd, mode_) != 0 || fsync(fd) != 0) return FromErrno(errno);
+  if (fchmod(fd, mode_) != 0 || (placement_ == Placement::Replace && fsync(fd) != 0))
+    return FromErrno(errno);
   if (temporary_.empty())
-    if (int code = Name(); code != kOk) return code;
+    if (Error code = Name(); code != kOk) return code;
   synced_ = true;
   return kOk;
 }
 
-int ReplacementFile::Commit() {
+Error ReplacementFile::Commit() {
   if (!synced_)
-    if (int code = Sync(); code != kOk) return code;
+    if (Error code = Sync(); code != kOk) return code;
   const char* from = temporary_.c_str();
   const char* to = target_.c_str();
   // Another account that may write the folder could have put a link of its own at the
@@ -170,7 +171,7 @@ int ReplacementFile::Commit() {
   }
   committed_ = true;
   // The rename itself reaches the disk with the folder.
-  return fsync(folder_) == 0 ? kOk : FromErrno(errno);
+  return placement_ == Placement::New || fsync(folder_) == 0 ? kOk : FromErrno(errno);
 }
 
 }  // namespace dos

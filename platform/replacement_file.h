@@ -34,21 +34,22 @@ class ReplacementFile {
   // else at Sync. Such files of our own that a run killed before its rename left are
   // removed first: the caller holds the file's lock. 0 or the DOS error;
   // kUntrustedLink or kNotRegularFile for a name that leads where no rewrite may go.
-  int Create();
+  Error Create();
   // Where to write the new contents.
   File& NewFile() { return new_file_; }
   // Gives the new file the permissions of the file and, where the process may, its
   // owner (a file still missing: the permissions the umask leaves), puts it on disk and
   // names it beside the file. A rewrite of two files syncs both before it commits
-  // either, so that the renames follow each other closely.
-  int Sync();
+  // either, so that the renames follow each other closely. Only a file that replaces
+  // another goes to the disk first: a New file replaces nothing a power cut could cost.
+  Error Sync();
   // Renames the new file, synced first if it was not, to the file's name;
   // kFileExists where a New file's name has been taken meanwhile.
-  int Commit();
+  Error Commit();
 
  private:
-  int CreateNamed();
-  int Name();
+  Error CreateNamed();
+  Error Name();
 
   std::string path_;
   Placement placement_;

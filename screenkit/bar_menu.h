@@ -17,12 +17,12 @@ struct BarMenu {
   uint8_t HotKeyStyle = 4;  // 4: a topic's first capital is its hot key
   uint8_t Left = 0;         // window corner; 0 centres
   uint8_t Top = 0;
-  uint8_t FrameStyle = frame::SingleLine;  // as OpenWindow's frame
-  uint8_t BarFg = pc::White;               // lit topic
-  uint8_t BarBg = pc::LightGrey;
-  uint8_t TextFg = pc::LightGrey;  // the other topics
-  uint8_t TextBg = pc::Blue;
-  uint8_t BorderFg = pc::White;
+  uint8_t FrameStyle = frame::kSingleLine;  // as OpenWindow's frame
+  uint8_t BarFg = pc::kWhite;               // lit topic
+  uint8_t BarBg = pc::kLightGrey;
+  uint8_t TextFg = pc::kLightGrey;  // the other topics
+  uint8_t TextBg = pc::kBlue;
+  uint8_t BorderFg = pc::kWhite;
   uint8_t Margin = 1;     // blanks beside the topics
   uint8_t EscLeaves = 0;  // 1: Esc and the right button end the menu with Result 1
 };

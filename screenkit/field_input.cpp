@@ -22,18 +22,8 @@ bool EndsField(const FieldSettings& fields, uint8_t code) {
 // The editing keys that a one-cell Y/N field takes without a beep; they have nothing
 // to move over or delete, so the flag stays. Ins is not among them.
 bool IsYesNoEditingKey(uint8_t code) {
-  switch (code) {
-    case key::Left:
-    case key::Right:
-    case key::Home:
-    case key::End:
-    case key::Backspace:
-    case key::Del:
-    case key::AltD:
-      return true;
-    default:
-      return false;
-  }
+  return key::IsOneOf(
+      code, {key::Left, key::Right, key::Home, key::End, key::Backspace, key::Del, key::AltD});
 }
 
 // Writes the prompt and gives the field's first column.

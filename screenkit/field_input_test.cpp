@@ -23,6 +23,22 @@ FieldSettings ManagerFields(bool escEndsEdit = true) {
   return fields;
 }
 
+// A field edited from a table's case: a kit of its own with the keys queued.
+struct ScriptedField {
+  ScriptedField(const std::vector<uint8_t>& keys, bool escEndsEdit) {
+    kit.Fields = ManagerFields(escEndsEdit);
+    for (uint8_t code : keys) script.Push(code);
+  }
+  // Every key taken, the last one lastKey, after beeps beeps.
+  void ExpectEnded(uint8_t lastKey, int beeps) const {
+    EXPECT_EQ(kit.LastKey, lastKey);
+    EXPECT_EQ(script.Tones(), std::vector<ToneEvent>(beeps, kBeep));
+    EXPECT_EQ(script.KeysLeft(), 0u);
+  }
+  ScriptedTerminal script;
+  Kit kit{script};
+};
+
 class FieldTest : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -82,16 +98,11 @@ TEST(TextField, Editing) {
   };
   for (const TextCase& c : cases) {
     SCOPED_TRACE(c.Name);
-    ScriptedTerminal script;
-    Kit fieldKit{script};
-    fieldKit.Fields = ManagerFields(c.EscEndsEdit);
-    for (uint8_t code : c.Keys) script.Push(code);
+    ScriptedField field(c.Keys, c.EscEndsEdit);
     std::string text = c.Text;
-    fieldKit.EditTextField(30, 10, c.Width, "", 0, text);
+    field.kit.EditTextField(30, 10, c.Width, "", 0, text);
     EXPECT_EQ(text, c.Result);
-    EXPECT_EQ(fieldKit.LastKey, c.LastKey);
-    EXPECT_EQ(script.Tones(), std::vector<ToneEvent>(c.Beeps, kBeep));
-    EXPECT_EQ(script.KeysLeft(), 0u);
+    field.ExpectEnded(c.LastKey, c.Beeps);
   }
 }
 
@@ -169,16 +180,11 @@ TEST(YesNoField, Keys) {
   };
   for (const YesNoCase& c : cases) {
     SCOPED_TRACE(c.Name);
-    ScriptedTerminal script;
-    Kit fieldKit{script};
-    fieldKit.Fields = ManagerFields(c.EscEndsEdit);
-    for (uint8_t code : c.Keys) script.Push(code);
+    ScriptedField field(c.Keys, c.EscEndsEdit);
     bool flag = c.Flag;
-    fieldKit.EditYesNoField(18, 10, "", 0, flag);
+    field.kit.EditYesNoField(18, 10, "", 0, flag);
     EXPECT_EQ(flag, c.Result);
-    EXPECT_EQ(fieldKit.LastKey, c.LastKey);
-    EXPECT_EQ(script.Tones(), std::vector<ToneEvent>(c.Beeps, kBeep));
-    EXPECT_EQ(script.KeysLeft(), 0u);
+    field.ExpectEnded(c.LastKey, c.Beeps);
   }
 }
 

@@ -6,12 +6,12 @@
 namespace frame {
 
 enum Kind : int {
-  Blank = 0,
-  SingleLine = 1,
-  DoubleLine = 2,
-  DoubleAcross = 3,  // double lines across, single down
-  DoubleDown = 4,    // single lines across, double down
-  Shadow = 5,        // blank, with a shadow below and to the left
+  kBlank = 0,
+  kSingleLine = 1,
+  kDoubleLine = 2,
+  kDoubleAcross = 3,  // double lines across, single down
+  kDoubleDown = 4,    // single lines across, double down
+  kShadow = 5,        // blank, with a shadow below and to the left
 };
 
 // Codes above 9 frame the window with that character all round.

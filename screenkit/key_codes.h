@@ -2,7 +2,9 @@
 // mouse events 128-133.
 #pragma once
 
+#include <algorithm>
 #include <cstdint>
+#include <initializer_list>
 
 namespace key {
 
@@ -42,6 +44,11 @@ constexpr uint8_t FromScanCode(int scan) {
     return static_cast<uint8_t>(128 + scan);
   if (scan >= 128 && scan <= 140) return static_cast<uint8_t>(scan + 6);
   return 0;
+}
+
+// Whether code is one of keys.
+constexpr bool IsOneOf(uint8_t code, std::initializer_list<uint8_t> keys) {
+  return std::find(keys.begin(), keys.end(), code) != keys.end();
 }
 
 }  // namespace key

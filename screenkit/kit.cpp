@@ -10,8 +10,8 @@
 
 namespace {
 
-constexpr uint8_t kShadowChar = cp437::FullBlock;
-constexpr uint8_t kShadowAttr = Attribute(pc::DarkGrey, pc::Black);
+constexpr uint8_t kShadowChar = cp437::kFullBlock;
+constexpr uint8_t kShadowAttr = Attribute(pc::kDarkGrey, pc::kBlack);
 
 // Calls visit(x, y) for every cell of the rectangle that lies on the screen.
 template <typename Visit>
@@ -97,7 +97,7 @@ void Kit::DrawWindow(int x1, int y1, int x2, int y2, int fg, int bg, int frame) 
     FillArea(x1, y2, x1, y2, fg, bg, lines->BottomLeft);
     FillArea(x2, y2, x2, y2, fg, bg, lines->BottomRight);
   }
-  if (frame == frame::Shadow)
+  if (frame == frame::kShadow)
     ForEachShadowCell(x1, y1, x2, y2, [&](int x, int y) {
       screen_.At(x, y) = Cell{kShadowChar, kShadowAttr};
     });
@@ -108,7 +108,7 @@ void Kit::OpenWindow(int x1, int y1, int x2, int y2, int fg, int bg, int frame) 
     ++ignored_opens_;
     return;
   }
-  SavedWindow saved{x1, y1, x2, y2, frame == frame::Shadow, {}, screen_.Cursor};
+  SavedWindow saved{x1, y1, x2, y2, frame == frame::kShadow, {}, screen_.Cursor};
   ForEachCoveredCell(x1, y1, x2, y2, saved.Shadow,
                      [&](int x, int y) { saved.Cells.push_back(screen_.At(x, y)); });
   windows_.push_back(std::move(saved));

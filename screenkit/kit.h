@@ -21,8 +21,8 @@ inline constexpr std::size_t kMaxTextLength = 80;
 struct FieldSettings {
   uint8_t PadChar = 32;
   bool EscEndsEdit = true;
-  uint8_t FieldFg = pc::White;
-  uint8_t FieldBg = pc::Black;
+  uint8_t FieldFg = pc::kWhite;
+  uint8_t FieldBg = pc::kBlack;
   std::vector<uint8_t> FieldExitKeys;  // Enter always ends a field as well
 };
 

@@ -1,11 +1,23 @@
 #include "store/exchange_journal.h"
 
+#include <fcntl.h>
+#include <stdio.h>
+#include <sys/stat.h>
+
 #include <algorithm>
+#include <cerrno>
+#include <cstdio>
 #include <cstring>
+#include <filesystem>
 #include <string_view>
 
 #include "platform/dos_errors.h"
+#include "platform/escaped_text.h"
 #include "platform/little_endian.h"
+#include "platform/named_file.h"
+#include "platform/running_checksum.h"
+#include "store/journal_notices.h"
+#include "store/record_reader.h"
 #include "store/write_lock.h"
 
 namespace {
@@ -18,16 +30,10 @@ constexpr std::size_t kChecksumAt = kSecondAt + kObjectSize;
 
 using JournalBytes = std::array<uint8_t, kJournalSize>;
 
-// FNV-1a taken eight bytes at a time, so that it costs little beside the write.
 uint64_t Checksum(const JournalBytes& bytes) {
-  uint64_t hash = 0xcbf29ce484222325u;
-  for (std::size_t i = 0; i < kChecksumAt; i += 8) {
-    uint64_t word = 0;
-    std::memcpy(&word, bytes.data() + i, std::min<std::size_t>(8, kChecksumAt - i));
-    hash = (hash ^ word) * 0x100000001b3u;
-    hash ^= hash >> 29;
-  }
-  return hash;
+  RunningChecksum sum;
+  sum.Add(bytes.data(), kChecksumAt);
+  return sum.Value();
 }
 
 struct Exchange {
@@ -35,22 +41,30 @@ struct Exchange {
   LanguageObject atFirst, atSecond;  // before the exchange
 };
 
-bool ReadJournal(const std::string& name, Exchange& exchange) {
+enum class JournalRead {
+  Unreadable,  // no regular file there, or it cannot be read
+  Empty,       // made, and killed before its first write
+  Torn,        // not a whole journal: what it holds cannot be told
+  Whole,
+};
+
+JournalRead ReadJournal(const std::string& name, Exchange& exchange) {
   JournalBytes bytes;
   dos::File file;
   std::size_t done = 0;
   int64_t length = 0;
-  if (file.OpenExisting(name, 0) || file.Length(length) || length != int64_t{kJournalSize} ||
-      file.ReadAt(0, bytes.data(), kJournalSize, done) || done != kJournalSize)
-    return false;
-  if (std::memcmp(bytes.data(), kMagic.data(), kMagic.size()) != 0 ||
+  if (file.OpenExisting(name, dos::kModeRead) || file.Length(length))
+    return JournalRead::Unreadable;
+  if (length == 0) return JournalRead::Empty;
+  if (length != int64_t{kJournalSize} || file.ReadAt(0, bytes.data(), kJournalSize, done) ||
+      done != kJournalSize || std::memcmp(bytes.data(), kMagic.data(), kMagic.size()) != 0 ||
       GetLittleEndian(&bytes[kChecksumAt], 8) != Checksum(bytes))
-    return false;
+    return JournalRead::Torn;
   exchange.first = static_cast<Position>(GetLittleEndian(&bytes[kPositionsAt], 4));
   exchange.second = static_cast<Position>(GetLittleEndian(&bytes[kPositionsAt + 4], 4));
   std::copy_n(bytes.begin() + kFirstAt, kObjectSize, exchange.atFirst.Bytes.begin());
   std::copy_n(bytes.begin() + kSecondAt, kObjectSize, exchange.atSecond.Bytes.begin());
-  return true;
+  return JournalRead::Whole;
 }
 
 // What a record can hold while an exchange writes over it: each byte either the old
@@ -73,10 +87,53 @@ bool MatchesFile(ObjectFile& file, const Exchange& exchange) {
          IsMixOf(second, exchange.atFirst, exchange.atSecond);
 }
 
+// True when both records of the journal are somewhere in the file, so that dropping
+// it loses nothing.
+bool FileHolds(const std::string& objectFileName, const Exchange& exchange) {
+  RecordReader reader;
+  bool first = false, second = false;
+  if (reader.Open(objectFileName) != dos::kOk) return false;
+  const int code = ForEachRecord(reader, [&](int64_t, const LanguageObject& object) {
+    first = first || object == exchange.atFirst;
+    second = second || object == exchange.atSecond;
+    return first && second ? 1 : 0;
+  });
+  return code == 1;
+}
+
+// Renamed to the first free NAME.kept-N, never over a file of that name, and told.
+dos::Error SetAside(const std::string& journal) {
+  std::string kept;
+  for (int n = 1;; ++n) {
+    kept = journal + ".kept-" + std::to_string(n);
+    if (renameat2(AT_FDCWD, journal.c_str(), AT_FDCWD, kept.c_str(), RENAME_NOREPLACE) == 0) break;
+    // A file system that cannot rename without replacing: a look first has to do.
+    if (errno == EINVAL && !dos::EntryExists(kept) &&
+        std::rename(journal.c_str(), kept.c_str()) == 0)
+      break;
+    if (errno != EEXIST && errno != EINVAL) return dos::FromErrno(errno);
+  }
+  TellOfJournal("langfiler: " + Escaped(journal) +
+                ": holds records that the file does not; kept as " + Escaped(kept));
+  return dos::kOk;
+}
+
 }  // namespace
 
+// A link's own name would give a journal that a run through the file's real name, or
+// through another link, never finds. Only a link the file layer would follow counts:
+// another account's link must not name a journal beside a file of the caller's.
 std::string JournalName(const std::string& objectFileName) {
-  return dos::ResolveName(objectFileName) + "-journal";
+  std::string path = dos::ResolveName(objectFileName);
+  struct stat info;
+  std::string followed;
+  if (lstat(path.c_str(), &info) == 0 && S_ISLNK(info.st_mode) &&
+      dos::FollowTrustedLinks(path, followed) == dos::kOk) {
+    std::error_code error;
+    const std::filesystem::path real = std::filesystem::canonical(followed, error);
+    if (!error) path = real.string();
+  }
+  return path + "-journal";
 }
 
 ExchangeJournal::ExchangeJournal(const std::string& objectFileName)
@@ -87,7 +144,7 @@ ExchangeJournal::ExchangeJournal(const std::string& objectFileName)
 int ExchangeJournal::Write(Position first, const LanguageObject& atFirst, Position second,
                            const LanguageObject& atSecond) {
   if (!file_.IsOpen())
-    if (int code = CreateJournal()) return code;
+    if (dos::Error code = CreateJournal()) return code;
   PutLittleEndian(&bytes_[kPositionsAt], static_cast<uint32_t>(first), 4);
   PutLittleEndian(&bytes_[kPositionsAt + 4], static_cast<uint32_t>(second), 4);
   std::copy(atFirst.Bytes.begin(), atFirst.Bytes.end(), bytes_.begin() + kFirstAt);
@@ -98,8 +155,8 @@ int ExchangeJournal::Write(Position first, const LanguageObject& atFirst, Positi
 
 // Never through a link, and a stale journal goes only when it is a regular file: a
 // FIFO or a link at its name refuses the sort instead.
-int ExchangeJournal::CreateJournal() {
-  int code = file_.CreateNew(name_);
+dos::Error ExchangeJournal::CreateJournal() {
+  dos::Error code = file_.CreateNew(name_);
   if (code == dos::kFileExists && (code = dos::RemoveFile(name_)) == dos::kOk)
     code = file_.CreateNew(name_);
   return code;
@@ -108,28 +165,37 @@ int ExchangeJournal::CreateJournal() {
 void ExchangeJournal::Remove() {
   if (!file_.IsOpen()) return;
   file_.Close();
-  dos::RemoveFile(name_);
+  // A journal left behind describes an exchange already done: the next open finds
+  // the records as it would leave them.
+  static_cast<void>(dos::RemoveFile(name_));
 }
 
-int CompleteExchangeUnderLock(const std::string& objectFileName) {
+dos::Error CompleteExchangeUnderLock(const std::string& objectFileName) {
   const std::string journal = JournalName(objectFileName);
   if (!dos::EntryExists(journal)) return dos::kOk;
   Exchange exchange;
   ObjectFile file(objectFileName);
-  if (int code = file.Open()) return code;
-  if (ReadJournal(journal, exchange) && MatchesFile(file, exchange)) {
+  if (const int code = file.Open()) return dos::AsError(code);
+  const JournalRead read = ReadJournal(journal, exchange);
+  const bool matches = read == JournalRead::Whole && MatchesFile(file, exchange);
+  if (matches) {
     int code = file.Write(exchange.first, exchange.atSecond);
     if (int second = file.Write(exchange.second, exchange.atFirst); code == dos::kOk) code = second;
-    if (code != dos::kOk) return code;
+    if (code != dos::kOk) return dos::AsError(code);
   }
   file.Close();
-  dos::RemoveFile(journal);
+  // A journal of another exchange, or of another file, may hold the only copy of a
+  // record: it goes only when the file has both of its records.
+  if (read == JournalRead::Torn ||
+      (read == JournalRead::Whole && !matches && !FileHolds(objectFileName, exchange)))
+    return SetAside(journal);
+  static_cast<void>(dos::RemoveFile(journal));  // as in Remove()
   return dos::kOk;
 }
 
-int CompleteJournalledExchange(const std::string& objectFileName) {
+dos::Error CompleteJournalledExchange(const std::string& objectFileName) {
   if (!dos::EntryExists(JournalName(objectFileName))) return dos::kOk;
   ObjectFileLock lock;
-  const int code = LockForWrite(objectFileName, lock, 0);
+  const dos::Error code = LockForWrite(objectFileName, lock, 0);
   return code == dos::kSharingViolation ? dos::kOk : code;
 }

@@ -28,7 +28,7 @@ class ExchangeJournal {
   explicit ExchangeJournal(const std::string& objectFileName);
 
   // The records at first and second before they change places. The journal is made
-  // at the first exchange.
+  // at the first exchange. A DOS error number.
   int Write(Position first, const LanguageObject& atFirst, Position second,
             const LanguageObject& atSecond);
   // Removes the journal when there is one.
@@ -37,7 +37,7 @@ class ExchangeJournal {
   void Keep() { file_.Close(); }
 
  private:
-  int CreateJournal();
+  dos::Error CreateJournal();
 
   std::string name_;
   dos::File file_;
@@ -50,9 +50,9 @@ class ExchangeJournal {
 // exchange of this file and is dropped. The caller holds the object file's lock.
 // 0 when nothing was to be done or it was done; otherwise the failing step's code and
 // the journal stays.
-int CompleteExchangeUnderLock(const std::string& objectFileName);
+dos::Error CompleteExchangeUnderLock(const std::string& objectFileName);
 
 // The same for a program that is about to open the object file: takes the lock
 // without waiting; a journal whose file another process holds (a sort still running)
 // is left alone and gives 0.
-int CompleteJournalledExchange(const std::string& objectFileName);
+dos::Error CompleteJournalledExchange(const std::string& objectFileName);

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "platform/dos_errors.h"
+#include "testing/board_account.h"
 #include "testing/lock_holder.h"
 #include "testing/object_records.h"
 #include "testing/temp_folder.h"
@@ -177,4 +178,19 @@ TEST(PlantedJournalTest, IsNeverWrittenThroughALinkNorWaitedOnAtAFifo) {
   ExchangeJournal journal(kObjectFileName);
   EXPECT_EQ(journal.Write(0, a, 1, b), dos::kOk);
   EXPECT_EQ(fs::file_size(kJournal), kJournalSize);
+}
+
+// The journal is named after the file a link leads to only where the link would be
+// followed: another account's link must not put a journal beside a file of root's.
+TEST(PlantedJournalTest, IsNamedAfterALinksTargetOnlyWhenTheLinkIsFollowed) {
+  if (!BoardAccount::Available()) GTEST_SKIP() << BoardAccount::SkipReason();
+  TempFolder folder;
+  ProtectedFiles protectedFiles;
+  BoardAccount::Owns(folder.Path());
+  ASSERT_TRUE(BoardAccount::PlantLink(protectedFiles.Passwd(), kObjectFileName));
+  EXPECT_EQ(JournalName(kObjectFileName), std::string(kObjectFileName) + "-journal");
+  fs::create_directory("real");
+  WriteFileBytes("real/board.dat", "");
+  fs::create_symlink("real/board.dat", "mine.dat");
+  EXPECT_EQ(JournalName("mine.dat"), (fs::canonical("real") / "board.dat-journal").string());
 }

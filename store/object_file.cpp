@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <limits>
 
 #include "platform/dos_errors.h"
 #include "store/exchange_journal.h"
@@ -25,7 +26,7 @@ std::string OwnNameInLowerCase(std::string name) {
 ObjectFile::ObjectFile(std::string name) : name_(OwnNameInLowerCase(std::move(name))) {}
 
 int ObjectFile::Open() {
-  return file_.OpenExisting(name_);
+  return file_.OpenExisting(name_, dos::kModeReadWrite);
 }
 
 void ObjectFile::Close() {
@@ -35,7 +36,9 @@ void ObjectFile::Close() {
 int ObjectFile::Count(int32_t& count) {
   int64_t length = 0;
   if (int code = file_.Length(length)) return code;
-  count = static_cast<int32_t>(length / static_cast<int64_t>(kObjectSize));
+  const int64_t whole = length / static_cast<int64_t>(kObjectSize);
+  if (whole > std::numeric_limits<int32_t>::max()) return dos::kTooManyRecords;
+  count = static_cast<int32_t>(whole);
   return dos::kOk;
 }
 
@@ -65,12 +68,13 @@ bool FileExists(const std::string& name) {
 }
 
 void EnsureObjectFile(ObjectFile& file) {
+  // Neither failure is reported: the one-step operations then fail silently.
   if (FileExists(file.Name())) {
-    CompleteJournalledExchange(file.Name());
+    static_cast<void>(CompleteJournalledExchange(file.Name()));
     return;
   }
   dos::File created;
-  created.CreateNew(file.Name());
+  static_cast<void>(created.CreateNew(file.Name()));
 }
 
 int32_t RecordCount(ObjectFile& file) {
@@ -93,7 +97,9 @@ int WriteObject(ObjectFile& file, Position position, const LanguageObject& objec
   int64_t before = 0, after = 0;
   int code = file.Length(before);
   if (code == dos::kOk) code = file.Write(position, object);
-  if (code != dos::kOk && file.Length(after) == dos::kOk && after > before) file.CutTo(before);
+  // The write's own failure is the one told; a cut that fails too leaves the piece.
+  if (code != dos::kOk && file.Length(after) == dos::kOk && after > before)
+    static_cast<void>(file.CutTo(before));
   file.Close();
   return code;
 }

@@ -26,17 +26,17 @@ class ObjectFile {
   const std::string& Name() const { return name_; }
 
   // Opens the existing file for reading and writing.
-  virtual int Open();
+  [[nodiscard]] virtual int Open();
   virtual void Close();
   // Whole records in the open file; a trailing piece is not counted.
-  virtual int Count(int32_t& count);
+  [[nodiscard]] virtual int Count(int32_t& count);
   // Reads 1051 bytes at position × 1051; bytes read before a short end stay in object.
-  virtual int Read(Position position, LanguageObject& object);
-  virtual int Write(Position position, const LanguageObject& object);
+  [[nodiscard]] virtual int Read(Position position, LanguageObject& object);
+  [[nodiscard]] virtual int Write(Position position, const LanguageObject& object);
   // The open file's length in bytes, and cutting it back to one: what undoes a failed
   // append.
-  int Length(int64_t& length);
-  int CutTo(int64_t length);
+  [[nodiscard]] int Length(int64_t& length);
+  [[nodiscard]] int CutTo(int64_t length);
 
  private:
   std::string name_;
@@ -52,7 +52,7 @@ bool FileExists(const std::string& name);
 void EnsureObjectFile(ObjectFile& file);
 // 0 when the file cannot be opened.
 int32_t RecordCount(ObjectFile& file);
-int ReadObject(ObjectFile& file, Position position, LanguageObject& object);
+[[nodiscard]] int ReadObject(ObjectFile& file, Position position, LanguageObject& object);
 // A failed write that made the file longer (an append on a full disk) is cut back,
 // so no piece of a record is left at the end.
-int WriteObject(ObjectFile& file, Position position, const LanguageObject& object);
+[[nodiscard]] int WriteObject(ObjectFile& file, Position position, const LanguageObject& object);

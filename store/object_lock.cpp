@@ -11,12 +11,12 @@ constexpr auto kRetryPause = std::chrono::milliseconds(20);
 
 }  // namespace
 
-int ObjectFileLock::Acquire(const std::string& name, int waitMilliseconds) {
+dos::Error ObjectFileLock::Acquire(const std::string& name, int waitMilliseconds) {
   Release();
   const auto deadline =
       std::chrono::steady_clock::now() + std::chrono::milliseconds(waitMilliseconds);
   for (;;) {
-    if (int code = file_.OpenExisting(name, dos::kModeReadWrite)) return code;
+    if (dos::Error code = file_.OpenExisting(name, dos::kModeReadWrite)) return code;
     while (file_.LockExclusive() != dos::kOk) {
       if (std::chrono::steady_clock::now() >= deadline) {
         Release();

@@ -21,7 +21,7 @@ class ObjectFileLock {
   // 0 once held. While another process holds it, tries again until the wait is over,
   // then gives kAccessDenied with HeldElsewhere() true. Otherwise the open's error at
   // once: kFileNotFound for a missing file, kAccessDenied for a read-only one.
-  int Acquire(const std::string& name, int waitMilliseconds);
+  dos::Error Acquire(const std::string& name, int waitMilliseconds);
   void Release();
 
   bool HeldElsewhere() const { return heldElsewhere_; }

@@ -21,26 +21,25 @@ inline constexpr int64_t kMostRecords = std::numeric_limits<Position>::max();
 class RecordReader {
  public:
   // Opens without asking for write access, so a read-only file can be read. For a
-  // caller that holds the file's lock, or needs no whole exchange. 0 or a DOS error.
-  [[nodiscard]] int Open(const std::string& name);
+  // caller that holds the file's lock, or needs no whole exchange. 0 or a DOS error;
+  // kTooManyRecords for a file with records past the last Position.
+  dos::Error Open(const std::string& name);
   // For a reader that holds no lock: first finishes an exchange that a killed sort left
   // half done, as the full screen's list does, so no record is read twice or missed.
-  [[nodiscard]] int OpenCurrent(const std::string& name);
+  dos::Error OpenCurrent(const std::string& name);
 
   // Whole records in the file when it was opened; a trailing piece is not counted.
   int64_t Count() const { return count_; }
-  // True when some record would lie past the last Position.
-  bool PastPositions() const { return count_ > kMostRecords; }
 
   // The next records, at most kRecordsAtOnce; empty after the last.
-  [[nodiscard]] int Next(std::span<const LanguageObject>& records);
+  dos::Error Next(std::span<const LanguageObject>& records);
   // Every record at once, for work that needs them all.
-  [[nodiscard]] int ReadAll(std::vector<LanguageObject>& records);
+  dos::Error ReadAll(std::vector<LanguageObject>& records);
   // The bytes after the last whole record: fewer than a record.
-  [[nodiscard]] int ReadTrailingPiece(std::string& piece);
+  dos::Error ReadTrailingPiece(std::string& piece);
 
  private:
-  [[nodiscard]] int ReadRecords(int64_t first, LanguageObject* into, std::size_t n);
+  dos::Error ReadRecords(int64_t first, LanguageObject* into, std::size_t n);
 
   dos::File file_;
   int64_t length_ = 0;
@@ -51,5 +50,5 @@ class RecordReader {
 
 // Hands every record, from the first, to each with its position, until each gives a code
 // other than 0; that code, or the read's error, or 0 at the end.
-[[nodiscard]] int ForEachRecord(RecordReader& reader,
-                                const std::function<int(int64_t, const LanguageObject&)>& each);
+dos::Error ForEachRecord(RecordReader& reader,
+                         const std::function<int(int64_t, const LanguageObject&)>& each);

@@ -40,7 +40,9 @@ int WriteObjectLocked(ObjectFile& file, ShownRecord& shown, const LanguageObject
   ObjectFileLock lock;
   if (int code = LockForWrite(file.Name(), lock)) return code;
   ShownRecord now = shown;
-  if (int code = StillShown(file, now)) return code;
+  // A record left as it was shown has nothing to lose: the other program's stays.
+  if (int code = StillShown(file, now))
+    return code == dos::kChangedMeanwhile && object == shown.Read ? dos::kOk : code;
   if (int code = WriteObject(file, now.At, object)) return code;
   shown.At = now.At;
   return dos::kOk;

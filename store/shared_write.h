@@ -20,6 +20,8 @@ ShownRecord ReadShownRecord(ObjectFile& file, Position position);
 // to kLockWaitMilliseconds for another holder (a sort), finishes an exchange a killed
 // sort left half done, writes, and lets go. kSharingViolation when the lock stays
 // taken; kChangedMeanwhile when the file no longer holds at shown.At what was read
-// there (a batch run or another editor wrote meanwhile); nothing is written then. A
-// new record goes at the file's current end, and shown.At follows it there.
-int WriteObjectLocked(ObjectFile& file, ShownRecord& shown, const LanguageObject& object);
+// there (a batch run or another editor wrote meanwhile); nothing is written then,
+// and an object that is still the record as read is not written either, with 0. A new
+// record goes at the file's current end, and shown.At follows it there.
+[[nodiscard]] int WriteObjectLocked(ObjectFile& file, ShownRecord& shown,
+                                    const LanguageObject& object);

@@ -77,6 +77,13 @@ TEST_F(WriteObjectLockedTest, WritesOverOnlyTheRecordItShowed) {
     EXPECT_EQ(shown.At, 1) << t.name;
   }
   EXPECT_EQ(dos::ErrorText(dos::kChangedMeanwhile), "file changed by another program");
+
+  // Written back as it was read, it writes nothing over another program's change.
+  WriteFileBytes(kObjectFileName, RecordBytes(records));
+  ShownRecord shown = ReadShownRecord(file, 1);
+  WriteFileBytes(kObjectFileName, RecordBytes({a, c}));
+  EXPECT_EQ(WriteObjectLocked(file, shown, b), dos::kOk);
+  EXPECT_TRUE(ReadFileBytes(kObjectFileName) == RecordBytes({a, c}));
 }
 
 TEST_F(WriteObjectLockedTest, NewRecordGoesAtTheFilesCurrentEnd) {

@@ -16,9 +16,9 @@ std::string_view SortKeyView(const LanguageObject& object, uint8_t sortOrder) {
   // NumberToText of a type number, which is one digit.
   static constexpr char kTypeDigits[] = "0123";
   switch (sortOrder) {
-    case SortOrder::ByLanguage:
+    case SortOrder::kByLanguage:
       return object.StoredText(TextField::Language);
-    case SortOrder::ByMenuName:
+    case SortOrder::kByMenuName:
       return object.StoredText(TextField::MenuPath);
     default:
       return {kTypeDigits + TypeNumber(object), 1};

@@ -9,9 +9,9 @@
 
 // The orders the sorts take, numbered as the main menu's sort topics after the first two.
 enum SortOrder : uint8_t {
-  ByLanguage = 1,  // the Language text
-  ByMenuName = 2,  // the MenuPath text
-  ByType = 3,      // the type digit
+  kByLanguage = 1,  // the Language text
+  kByMenuName = 2,  // the MenuPath text
+  kByType = 3,      // the type digit
 };
 
 // 0 to 3: 1 for a MenuPath, 2 for a Language.

@@ -3,8 +3,8 @@
 #include "platform/dos_errors.h"
 #include "store/exchange_journal.h"
 
-int LockForWrite(const std::string& name, ObjectFileLock& lock, int waitMilliseconds) {
-  if (int code = lock.Acquire(name, waitMilliseconds))
+dos::Error LockForWrite(const std::string& name, ObjectFileLock& lock, int waitMilliseconds) {
+  if (dos::Error code = lock.Acquire(name, waitMilliseconds))
     return lock.HeldElsewhere() ? dos::kSharingViolation : code;
   return CompleteExchangeUnderLock(name);
 }

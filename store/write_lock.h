@@ -10,5 +10,5 @@
 // then finishes an exchange that a killed sort left half done. 0 once the file may be
 // written. kSharingViolation while another program holds the lock; otherwise the
 // open's error (lock not held) or the error of finishing the exchange (lock held).
-[[nodiscard]] int LockForWrite(const std::string& name, ObjectFileLock& lock,
-                               int waitMilliseconds = kLockWaitMilliseconds);
+dos::Error LockForWrite(const std::string& name, ObjectFileLock& lock,
+                        int waitMilliseconds = kLockWaitMilliseconds);

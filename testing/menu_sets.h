@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -23,9 +24,13 @@ inline void BuildMenuSet(const std::string& name, const MenuEntries& entries) {
   for (const auto& [entry, body] : entries) {
     menuset::AppendInfo info;
     info.BodySize = static_cast<int32_t>(body.size());
-    menuset::AppendToSharedFile(info, 0, reinterpret_cast<const uint8_t*>(body.data()),
-                                name + menuset::kMenuSetDataExtension);
-    menuset::WriteIndexSlot(index, entry, info.BodySize, info.HeaderPosition);
+    const menuset::AppendOutcome appended =
+        menuset::AppendToSharedFile(info, 0, reinterpret_cast<const uint8_t*>(body.data()),
+                                    name + menuset::kMenuSetDataExtension);
+    // A set that could not be built would make every check on it meaningless.
+    if (!appended.Written() ||
+        menuset::WriteIndexSlot(index, entry, info.BodySize, info.HeaderPosition) != dos::kOk)
+      std::abort();
   }
 }
 

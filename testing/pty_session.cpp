@@ -14,50 +14,42 @@
 
 #include "platform/colour_map.h"
 #include "platform/utf8.h"
-#include "testing/terminfo_keys.h"
+#include "screenkit/curses/terminal_caps.h"
 
 using Clock = std::chrono::steady_clock;
 
 namespace {
 
-// Keys by terminfo name, and the xterm bytes where the entry has none.
+// Keys by their place in the entry's key table, and the xterm bytes where it has none.
 struct NamedKey {
   std::string_view Name;
-  const char* Cap;
+  std::string KeyCaps::*Cap;
   std::string_view Fallback;
 };
 
 constexpr NamedKey kNamedKeys[] = {
-    {"F1", "kf1", "\x1bOP"},
-    {"F2", "kf2", "\x1bOQ"},
-    {"F3", "kf3", "\x1bOR"},
-    {"F4", "kf4", "\x1bOS"},
-    {"F5", "kf5", "\x1b[15~"},
-    {"F6", "kf6", "\x1b[17~"},
-    {"F7", "kf7", "\x1b[18~"},
-    {"F8", "kf8", "\x1b[19~"},
-    {"F9", "kf9", "\x1b[20~"},
-    {"F10", "kf10", "\x1b[21~"},
-    {"F11", "kf11", "\x1b[23~"},
-    {"F12", "kf12", "\x1b[24~"},
-    {"Up", "kcuu1", "\x1bOA"},
-    {"Down", "kcud1", "\x1bOB"},
-    {"Left", "kcub1", "\x1bOD"},
-    {"Right", "kcuf1", "\x1bOC"},
-    {"Home", "khome", "\x1bOH"},
-    {"End", "kend", "\x1bOF"},
-    {"PgUp", "kpp", "\x1b[5~"},
-    {"PgDn", "knp", "\x1b[6~"},
-    {"Ins", "kich1", "\x1b[2~"},
-    {"Del", "kdch1", "\x1b[3~"},
-    {"Ctrl-PgUp", "kPRV5", "\x1b[5;5~"},
-    {"Ctrl-PgDn", "kNXT5", "\x1b[6;5~"},
-    {"Shift-Tab", "kcbt", "\x1b[Z"},
-    {"Backspace", "kbs", "\x7f"},
+    {"Up", &KeyCaps::Up, "\x1bOA"},
+    {"Down", &KeyCaps::Down, "\x1bOB"},
+    {"Left", &KeyCaps::Left, "\x1bOD"},
+    {"Right", &KeyCaps::Right, "\x1bOC"},
+    {"Home", &KeyCaps::Home, "\x1bOH"},
+    {"End", &KeyCaps::End, "\x1bOF"},
+    {"PgUp", &KeyCaps::PgUp, "\x1b[5~"},
+    {"PgDn", &KeyCaps::PgDn, "\x1b[6~"},
+    {"Ins", &KeyCaps::Ins, "\x1b[2~"},
+    {"Del", &KeyCaps::Del, "\x1b[3~"},
+    {"Ctrl-PgUp", &KeyCaps::CtrlPgUp, "\x1b[5;5~"},
+    {"Ctrl-PgDn", &KeyCaps::CtrlPgDn, "\x1b[6;5~"},
+    {"Shift-Tab", &KeyCaps::BackTab, "\x1b[Z"},
+    {"Backspace", nullptr, "\x7f"},  // as the terminals tested send it; ^H is decoded alike
     {"Enter", nullptr, "\r"},
     {"Tab", nullptr, "\t"},
     {"Esc", nullptr, "\x1b"},
 };
+
+constexpr std::string_view kXtermF[12] = {"\x1bOP",   "\x1bOQ",   "\x1bOR",   "\x1bOS",
+                                          "\x1b[15~", "\x1b[17~", "\x1b[18~", "\x1b[19~",
+                                          "\x1b[20~", "\x1b[21~", "\x1b[23~", "\x1b[24~"};
 
 }  // namespace
 
@@ -67,7 +59,7 @@ struct PtySession::Impl {
   std::map<std::string, std::string> Env;
   int Columns = 80;
   int Rows = 25;
-  std::string Term = "xterm-256color";
+  KeyCaps Keys;  // of the session's TERM
   pid_t Child = -1;
   int Master = -1;
   bool Reaped = false;
@@ -129,7 +121,9 @@ PtySession::PtySession(std::vector<std::string> argv, std::string workdir,
   impl_->Env = std::move(env);
   impl_->Columns = columns;
   impl_->Rows = rows;
-  if (auto term = impl_->Env.find("TERM"); term != impl_->Env.end()) impl_->Term = term->second;
+  auto term = impl_->Env.find("TERM");
+  if (auto caps = TerminalCapsOf(term != impl_->Env.end() ? term->second : "xterm-256color"))
+    impl_->Keys = caps->Keys;
   // The program's queries (device attributes, cursor position) are answered.
   Impl* impl = impl_.get();
   impl_->Screen = std::make_unique<VtermScreen>(
@@ -176,10 +170,16 @@ void PtySession::SendKey(std::string_view name) {
     Send(std::string{'\x1b', static_cast<char>(name[4] - 'A' + 'a')});
     return;
   }
+  for (int n = 1; n <= 12; ++n) {
+    if (name != "F" + std::to_string(n)) continue;
+    const std::string& bytes = impl_->Keys.F[n - 1];
+    Send(bytes.empty() ? kXtermF[n - 1] : std::string_view(bytes));
+    return;
+  }
   for (const NamedKey& key : kNamedKeys) {
     if (key.Name != name) continue;
-    std::string bytes = key.Cap ? TerminfoString(impl_->Term, key.Cap) : std::string();
-    Send(bytes.empty() ? std::string(key.Fallback) : bytes);
+    const std::string bytes = key.Cap ? impl_->Keys.*key.Cap : std::string();
+    Send(bytes.empty() ? key.Fallback : std::string_view(bytes));
     return;
   }
   std::fprintf(stderr, "PtySession::SendKey: no key named %.*s\n", static_cast<int>(name.size()),

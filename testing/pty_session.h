@@ -30,7 +30,7 @@ class PtySession {
   // A named key as this session's TERM sends it: "F1".."F12", "Up", "Down", "Left",
   // "Right", "Home", "End", "PgUp", "PgDn", "Ins", "Del", "Ctrl-PgUp", "Ctrl-PgDn",
   // "Enter", "Tab", "Shift-Tab", "Esc", "Backspace", "Alt-A".."Alt-Z". The bytes come
-  // from the TERM's terminfo entry, else xterm's.
+  // from the TERM's terminfo entry, else xterm's; Backspace is DEL.
   void SendKey(std::string_view name);
   // A mouse button press and release at a cell (xterm SGR reporting), 1-based.
   void SendMouseClick(int column, int row, bool rightButton = false);

@@ -36,25 +36,11 @@ inline RunResult RunTamzorinWith(const std::vector<std::string>& arguments,
   return TamzorinRun(RunSetup{arguments, input}).Wait();
 }
 
-// The banner and the question of a run without arguments.
-inline std::string Opening() {
-  return "\n"
-         "Tamzorin v1.2" +
-         std::string(41, ' ') +
-         "A Brivanta Utility\n"
-         "\n"
-         "Tamzorin will take a set of menu source files, named \"5000\" through \"5500\"\n"
-         "and create a Brivanta v2.0x menu set from them.  You can use Skelvort.exe\n"
-         "to create a set of menu source files from a compiled menu set.\n"
-         "\n"
-         "If you do not have prompt files (5x04, 5x09) for an entry, Tamzorin will\n"
-         "look for files called \"prompt.ans\" and \"prompt.asc\" to import for the\n"
-         "prompt.  If these files are not found, a basic prompt will be created.\n"
-         "\n"
-         "Please see the documentation in the language development kit for details\n"
-         "on language and menu file creation.\n"
-         "\n"
-         "Name of menu file to create:";
+// The banner and the question of a run without arguments, byte for byte as the
+// program must print them.
+inline const std::string& Opening() {
+  static const std::string opening = ReadFileBytes(TAMZORIN_OPENING);
+  return opening;
 }
 
 // The lines of a run, after the banner and the question.

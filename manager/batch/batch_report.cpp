@@ -9,5 +9,5 @@ int ReportFailure(std::ostream& err, const std::string& name, std::string_view r
 }
 
 int ReportDosFailure(std::ostream& err, const std::string& name, int code) {
-  return ReportFailure(err, name, dos::ErrorMessage(code));
+  return ReportFailure(err, name, dos::ErrorMessage(dos::AsError(code)));
 }

@@ -3,7 +3,7 @@
 
 #include "manager/batch/batch_modes.h"
 #include "manager/batch/batch_report.h"
-#include "manager/batch/open_records.h"
+#include "store/record_reader.h"
 
 namespace {
 
@@ -31,7 +31,7 @@ int64_t CheckRecord(std::ostream& out, int64_t position, const LanguageObject& o
 int CheckRecords(const Invocation& invocation, std::ostream& out, std::ostream& err) {
   const std::string& name = invocation.ObjectFileName;
   RecordReader reader;
-  if (int exitCode = OpenRecords(err, name, reader)) return exitCode;
+  if (int code = reader.OpenCurrent(name)) return ReportDosFailure(err, name, code);
   int64_t findings = 0;
   std::string piece;
   int code = ForEachRecord(reader, [&](int64_t position, const LanguageObject& object) {

@@ -2,12 +2,12 @@
 
 #include "manager/batch/batch_modes.h"
 #include "manager/batch/batch_report.h"
-#include "manager/batch/open_records.h"
+#include "store/locked_rewrite.h"
 
 int CompactRecords(const Invocation& invocation, std::ostream& out, std::ostream& err) {
   const std::string& name = invocation.ObjectFileName;
   LockedRewrite rewrite;
-  if (int exitCode = BeginRewrite(err, name, false, rewrite)) return exitCode;
+  if (int code = rewrite.Begin(name, false)) return ReportDosFailure(err, name, code);
   int64_t removed = 0;
   int code = rewrite.CopyOldRecords([&removed](int64_t, const LanguageObject& object) {
     removed += object.IsBlank() ? 1 : 0;

@@ -4,8 +4,8 @@
 
 #include "manager/batch/batch_modes.h"
 #include "manager/batch/batch_report.h"
-#include "manager/batch/open_records.h"
 #include "platform/escaped_text.h"
+#include "store/locked_rewrite.h"
 
 namespace {
 
@@ -27,7 +27,7 @@ std::string CheckPosition(const std::string& value) {
 int DeleteRecords(const Invocation& invocation, std::ostream& out, std::ostream& err) {
   const std::string& name = invocation.ObjectFileName;
   LockedRewrite rewrite;
-  if (int exitCode = BeginRewrite(err, name, false, rewrite)) return exitCode;
+  if (int code = rewrite.Begin(name, false)) return ReportDosFailure(err, name, code);
   std::set<int64_t> positions;
   for (const std::string& value : invocation.Values) {
     Position position = 0;

@@ -1,4 +1,4 @@
-#include <limits>
+#include <algorithm>
 #include <new>
 #include <set>
 
@@ -6,6 +6,7 @@
 #include "manager/batch/hex_bytes.h"
 #include "manager/batch/object_document.h"
 #include "manager/batch/record_json.h"
+#include "store/record_reader.h"
 
 namespace {
 
@@ -14,11 +15,12 @@ namespace {
 enum Fault { kNotAnObject, kTopMember, kVersion, kRecords, kPiece, kFaults };
 
 // Reads the document as it is parsed: the small top-level members are built whole,
-// each record is built, checked and kept as a LanguageObject, then let go, and what is
-// past a fault is parsed but not built.
+// each record is built, checked and handed on as a LanguageObject, then let go, and
+// what is past a fault is parsed but not built.
 class DocumentHandler : public nlohmann::json_sax<Json> {
  public:
-  explicit DocumentHandler(ImportedDocument& document) : document_(document) {}
+  DocumentHandler(const RecordTaker& take, ImportedDocument& document)
+      : take_(take), document_(document) {}
 
   bool null() override { return Value(Json(nullptr)); }
   bool boolean(bool value) override { return Value(Json(value)); }
@@ -51,16 +53,21 @@ class DocumentHandler : public nlohmann::json_sax<Json> {
   bool Open(Json container);
   bool Close();
   // A value starts: at the top, as a member, as a record, or inside one being built.
-  bool Place(Json&& value, bool container);
+  void Place(Json&& value, bool container);
   void AddToParent(Json&& value);
   void Built(Json&& value);
   void Note(Fault fault, const std::string& reason) {
     if (faults_[fault].empty()) faults_[fault] = reason;
   }
+  // A fault that will be told before any fault of a record.
+  bool RefusedUpToRecords() const {
+    return std::any_of(faults_, faults_ + kRecords + 1, [](const auto& f) { return !f.empty(); });
+  }
   std::string RecordPath() const {
-    return std::string(kRecordsMember) + "[" + std::to_string(document_.Records.size()) + "]";
+    return std::string(kRecordsMember) + "[" + std::to_string(document_.RecordCount) + "]";
   }
 
+  const RecordTaker& take_;
   ImportedDocument& document_;
   std::string parseError_;
   std::string faults_[kFaults];
@@ -96,8 +103,8 @@ bool DocumentHandler::key(string_t& name) {
 }
 
 bool DocumentHandler::Value(Json value) {
-  if (skipping_ > 0) return true;
-  return Place(std::move(value), false);
+  if (skipping_ == 0) Place(std::move(value), false);
+  return document_.TakeError == 0;
 }
 
 bool DocumentHandler::Open(Json container) {
@@ -106,7 +113,8 @@ bool DocumentHandler::Open(Json container) {
     ++skipping_;
     return true;
   }
-  return Place(std::move(container), true);
+  Place(std::move(container), true);
+  return true;
 }
 
 bool DocumentHandler::Close() {
@@ -123,28 +131,26 @@ bool DocumentHandler::Close() {
       Built(std::move(done));
     else
       AddToParent(std::move(done));
-    return true;
+    return document_.TakeError == 0;
   }
   if (inRecords_ && depth_ == 1) inRecords_ = false;
   return true;
 }
 
-bool DocumentHandler::Place(Json&& value, bool container) {
+void DocumentHandler::Place(Json&& value, bool container) {
   const auto skip = [&] {
     if (container) skipping_ = 1;
-    return true;
   };
   if (!building_.empty()) {
     if (container) {
       building_.push_back(std::move(value));
       buildingKeys_.emplace_back();
-      return true;
+      return;
     }
-    AddToParent(std::move(value));
-    return true;
+    return AddToParent(std::move(value));
   }
   if (depth_ == (container ? 1 : 0)) {  // the document itself
-    if (value.is_object()) return true;
+    if (value.is_object()) return;
     Note(kNotAnObject, "not a JSON object with \"records\"");
     return skip();
   }
@@ -155,17 +161,13 @@ bool DocumentHandler::Place(Json&& value, bool container) {
       return skip();
     }
     inRecords_ = true;
-    document_.Records.clear();
-    return true;
+    return;
   }
   if (topValue && member_ != kVersionMember && member_ != kPieceMember) return skip();
-  // A record after a faulty one, or past what positions can count, is not built.
-  if (!topValue && (!faults_[kRecords].empty() ||
-                    document_.Records.size() >= std::numeric_limits<int32_t>::max())) {
-    if (faults_[kRecords].empty())
-      Note(kRecords, std::string(kRecordsMember) + ": more records than a file can count");
-    return skip();
-  }
+  // No record is built once the document is refused, nor past what positions count.
+  if (!topValue && document_.RecordCount >= kMostRecords)
+    Note(kRecords, std::string(kRecordsMember) + ": more records than a file can count");
+  if (!topValue && RefusedUpToRecords()) return skip();
   root_ = topValue ? Root::TopMember : Root::Record;
   if (container) {
     building_.push_back(std::move(value));
@@ -173,7 +175,6 @@ bool DocumentHandler::Place(Json&& value, bool container) {
   } else {
     Built(std::move(value));
   }
-  return true;
 }
 
 void DocumentHandler::AddToParent(Json&& value) {
@@ -189,7 +190,8 @@ void DocumentHandler::Built(Json&& value) {
   if (root_ == Root::Record) {
     LanguageObject object;
     if (!RecordFromJson(value, object, error)) return Note(kRecords, RecordPath() + "." + error);
-    document_.Records.push_back(object);
+    document_.TakeError = take_(object);
+    ++document_.RecordCount;
     return;
   }
   if (member_ == kVersionMember) {
@@ -214,17 +216,17 @@ std::string DocumentHandler::Refusal() const {
 
 }  // namespace
 
-bool ReadObjectDocument(std::istream& in, ImportedDocument& document, std::string& error) {
+bool ReadObjectDocument(std::istream& in, const RecordTaker& take, ImportedDocument& document,
+                        std::string& error) {
   document = {};
-  DocumentHandler handler(document);
+  DocumentHandler handler(take, document);
   try {
     Json::sax_parse(in, &handler);
     error = handler.Refusal();
   } catch (const nlohmann::json::exception& e) {
     error = std::string("not JSON: ") + e.what();
   } catch (const std::bad_alloc&) {
-    error = "not enough memory to hold the records";
+    error = "not enough memory to read the document";
   }
-  if (!error.empty()) document = {};
-  return error.empty();
+  return error.empty() && document.TakeError == 0;
 }

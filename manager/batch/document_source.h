@@ -9,9 +9,10 @@
 
 #include "platform/dos_file.h"
 
-// Room for the JSON of the most records a file can count, each as large as an export
-// makes one and as much again for a hand's spacing.
-inline constexpr int64_t kLargestDocument = int64_t{1} << 45;  // 32 TiB
+// Room for the JSON of the most records a file can count: an export writes a record in
+// under 8 KiB (four texts of 80 escaped characters, nine flags, every other byte in
+// hex), so no document of them needs more than 16 TiB.
+inline constexpr int64_t kLargestDocument = int64_t{1} << 44;
 
 class DocumentSource : public std::streambuf {
  public:

@@ -3,12 +3,12 @@
 #include "manager/batch/batch_modes.h"
 #include "manager/batch/batch_report.h"
 #include "manager/batch/object_document.h"
-#include "manager/batch/open_records.h"
+#include "store/record_reader.h"
 
 int ExportRecords(const Invocation& invocation, std::ostream& out, std::ostream& err) {
   const std::string& name = invocation.ObjectFileName;
   RecordReader reader;
-  if (int exitCode = OpenRecords(err, name, reader)) return exitCode;
+  if (int code = reader.OpenCurrent(name)) return ReportDosFailure(err, name, code);
   DocumentWriter writer(out);
   std::string piece;
   int code = ForEachRecord(reader, [&writer](int64_t, const LanguageObject& object) {

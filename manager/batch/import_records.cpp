@@ -5,59 +5,65 @@
 #include "manager/batch/batch_report.h"
 #include "manager/batch/document_source.h"
 #include "manager/batch/object_document.h"
-#include "manager/batch/open_records.h"
+#include "platform/dos_errors.h"
+#include "store/locked_rewrite.h"
 
 namespace {
 
-// The document is read whole, and refused for any fault, before the file is locked.
-int ReadImport(const std::string& source, const std::string& sourceName, std::istream& input,
-               std::ostream& err, ImportedDocument& imported) {
-  DocumentSource text;
+int RefuseLarge(std::ostream& err, const std::string& sourceName) {
+  return ReportFailure(
+      err, sourceName,
+      "larger than the JSON of " + std::to_string(kMostRecords) + " records could be");
+}
+
+int OpenDocument(const std::string& source, const std::string& sourceName, std::istream& input,
+                 std::ostream& err, DocumentSource& text) {
   if (int code = source == "-" ? text.OpenStream(*input.rdbuf()) : text.Open(source))
     return ReportDosFailure(err, sourceName, code);
-  const auto refuseLarge = [&] {
-    return ReportFailure(
-        err, sourceName,
-        "larger than the JSON of " + std::to_string(kMostRecords) + " records could be");
-  };
-  if (text.TooLarge()) return refuseLarge();
-  std::istream in(&text);
-  std::string error;
-  const bool read = ReadObjectDocument(in, imported, error);
-  if (text.TooLarge()) return refuseLarge();
-  if (text.ReadError() != 0) return ReportDosFailure(err, sourceName, text.ReadError());
-  return read ? 0 : ReportFailure(err, sourceName, error);
+  return text.TooLarge() ? RefuseLarge(err, sourceName) : 0;
 }
 
 }  // namespace
 
+// The records go into the new file as the document is parsed; a document refused for
+// any fault, even at its very end, leaves the new file unnamed and the old one as it was.
 int ImportRecords(const Invocation& invocation, std::ostream& out, std::ostream& err) {
   const std::string& source = invocation.Values.at(0);
   const std::string sourceName = source == "-" ? "standard input" : source;
-  ImportedDocument imported;
-  if (int exitCode = ReadImport(source, sourceName, *invocation.Input, err, imported))
+  DocumentSource text;
+  if (int exitCode = OpenDocument(source, sourceName, *invocation.Input, err, text))
     return exitCode;
+
+  const std::string& name = invocation.ObjectFileName;
+  LockedRewrite rewrite;
+  if (int code = rewrite.Begin(name, true)) return ReportDosFailure(err, name, code);
+  int code = 0;
+  if (!invocation.Replace)
+    code = rewrite.CopyOldRecords([](int64_t, const LanguageObject&) { return true; });
+  if (code != 0) return ReportDosFailure(err, name, code);
+  int64_t room = kMostRecords - (invocation.Replace ? 0 : rewrite.Old().Count());
+  std::istream in(&text);
+  ImportedDocument imported;
+  std::string error;
+  const bool read = ReadObjectDocument(
+      in,
+      [&](const LanguageObject& object) {
+        return room-- > 0 ? rewrite.Write(object) : dos::kTooManyRecords;
+      },
+      imported, error);
+  if (imported.TakeError != 0) return ReportDosFailure(err, name, imported.TakeError);
+  if (text.TooLarge()) return RefuseLarge(err, sourceName);
+  if (text.ReadError() != 0) return ReportDosFailure(err, sourceName, text.ReadError());
+  if (!read) return ReportFailure(err, sourceName, error);
   // A trailing piece belongs at the end of a file, not amid its records.
   if (!invocation.Replace && !imported.TrailingPiece.empty())
     return ReportFailure(err, sourceName, "trailingPiece: only with --replace");
 
-  const std::string& name = invocation.ObjectFileName;
-  LockedRewrite rewrite;
-  if (int exitCode = BeginRewrite(err, name, true, rewrite)) return exitCode;
-  const int64_t kept = invocation.Replace ? 0 : rewrite.Old().Count();
-  if (static_cast<int64_t>(imported.Records.size()) > kMostRecords - kept)
-    return ReportFailure(err, name, "more records than a file can count");
-  int code = 0;
-  if (!invocation.Replace)
-    code = rewrite.CopyOldRecords([](int64_t, const LanguageObject&) { return true; });
-  for (std::size_t r = 0; code == 0 && r < imported.Records.size(); ++r)
-    code = rewrite.Write(imported.Records[r]);
-  if (code == 0)
-    code = invocation.Replace ? rewrite.WritePiece(imported.TrailingPiece) : rewrite.CopyOldPiece();
+  code = invocation.Replace ? rewrite.WritePiece(imported.TrailingPiece) : rewrite.CopyOldPiece();
   if (code == 0) code = rewrite.Commit();
   if (code != 0) return ReportDosFailure(err, name, code);
   if (!invocation.Quiet)
-    out << imported.Records.size() << " records imported"
+    out << imported.RecordCount << " records imported"
         << (invocation.Replace ? ", replacing the file's" : "") << '\n';
   return 0;
 }

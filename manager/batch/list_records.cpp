@@ -3,8 +3,8 @@
 
 #include "manager/batch/batch_modes.h"
 #include "manager/batch/batch_report.h"
-#include "manager/batch/open_records.h"
 #include "manager/batch/text_codec.h"
+#include "store/record_reader.h"
 
 namespace {
 
@@ -25,7 +25,7 @@ std::string SetFlagNames(const LanguageObject& object) {
 int ListRecords(const Invocation& invocation, std::ostream& out, std::ostream& err) {
   const std::string& name = invocation.ObjectFileName;
   RecordReader reader;
-  if (int exitCode = OpenRecords(err, name, reader)) return exitCode;
+  if (int code = reader.OpenCurrent(name)) return ReportDosFailure(err, name, code);
   const int code = ForEachRecord(reader, [&out](int64_t position, const LanguageObject& object) {
     out << position;
     for (TextField field : kTextFields) out << '\t' << Cp437ToUtf8(object.StoredText(field));

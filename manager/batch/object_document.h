@@ -3,11 +3,12 @@
 // the document nor the file is ever held whole.
 #pragma once
 
+#include <cstdint>
+#include <functional>
 #include <istream>
 #include <ostream>
 #include <string>
 #include <string_view>
-#include <vector>
 
 #include "store/language_object.h"
 
@@ -25,11 +26,19 @@ class DocumentWriter {
 };
 
 struct ImportedDocument {
-  std::vector<LanguageObject> Records;
+  int64_t RecordCount = 0;  // handed on
   std::string TrailingPiece;
+  int TakeError = 0;  // what stopped the reading when take failed
 };
 
-// Reads the whole document before giving anything back. False with a reason that
-// names the member, as "records[1].language: ...", or what is wrong with the text.
-// A missing or non-array "records" is refused; only "records": [] is no records.
-bool ReadObjectDocument(std::istream& in, ImportedDocument& document, std::string& error);
+// Takes a record of the document once it is whole and checked: 0, or an error that
+// stops the reading.
+using RecordTaker = std::function<int(const LanguageObject& object)>;
+
+// Reads the document as it is parsed, handing each record to take in order, so that
+// only one record is ever held. True when the whole document is sound; otherwise false
+// with a reason that names the member, as "records[1].language: ...", or what is wrong
+// with the text (the records taken so far are then to be thrown away). A missing or
+// non-array "records" is refused; only "records": [] is no records.
+bool ReadObjectDocument(std::istream& in, const RecordTaker& take, ImportedDocument& document,
+                        std::string& error);

@@ -4,8 +4,8 @@
 
 #include "manager/batch/batch_modes.h"
 #include "manager/batch/batch_report.h"
-#include "manager/batch/open_records.h"
 #include "platform/escaped_text.h"
+#include "store/locked_rewrite.h"
 #include "store/sort_in_memory.h"
 
 namespace {
@@ -42,7 +42,7 @@ std::string CheckSortKey(const std::string& value) {
 int SortRecords(const Invocation& invocation, std::ostream& out, std::ostream& err) {
   const std::string& name = invocation.ObjectFileName;
   LockedRewrite rewrite;
-  if (int exitCode = BeginRewrite(err, name, false, rewrite)) return exitCode;
+  if (int code = rewrite.Begin(name, false)) return ReportDosFailure(err, name, code);
   try {
     if (int code = WriteSorted(rewrite, SortOrderOf(invocation.Values.at(0))))
       return ReportDosFailure(err, name, code);

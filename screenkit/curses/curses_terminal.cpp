@@ -212,8 +212,9 @@ CursesTerminal::~CursesTerminal() {
 
 bool CursesTerminal::Start() {
   if (state_) return true;
+  // Each line on standard error names the program, as its command line's lines do.
   if (!isatty(STDIN_FILENO) || !isatty(STDOUT_FILENO)) {
-    std::fputs("This program needs a terminal.\n", stderr);
+    std::fprintf(stderr, "%s: This program needs a terminal.\n", program_invocation_short_name);
     return false;
   }
   std::setlocale(LC_CTYPE, "");
@@ -222,7 +223,7 @@ bool CursesTerminal::Start() {
   std::optional<TerminalCaps> caps = TerminalCapsOf(term);
   std::string refusal = TerminalTypeRefusal(term, caps);
   if (!refusal.empty()) {
-    std::fprintf(stderr, "%s\n", refusal.c_str());
+    std::fprintf(stderr, "%s: %s\n", program_invocation_short_name, refusal.c_str());
     return false;
   }
   termios shell{};

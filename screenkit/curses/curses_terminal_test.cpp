@@ -56,6 +56,15 @@ class CursesTerminalTest : public ::testing::Test {
         },
         2s);
   }
+  // Sends Ctrl-Z: true once the output from then on holds back, and again after it.
+  bool SuspendShows(std::string_view back, std::string_view again) {
+    const std::size_t before = session_->Output().size();
+    session_->Send("\x1a");
+    return session_->WaitFor([&](const PtySession& s) {
+      const std::size_t at = s.Output().find(back, before);
+      return at != std::string::npos && s.Output().find(again, at) != std::string::npos;
+    });
+  }
   std::unique_ptr<PtySession> session_;
 };
 
@@ -318,13 +327,7 @@ TEST_F(CursesTerminalTest, CtrlZGivesBackAndRepaintsOnResume) {
   // the kernel; what is left to see is the hand-back and the full repaint.
   PtySession& pty = Run({"--fill", "177,31"});
   ASSERT_TRUE(Ready());
-  std::size_t before = pty.Output().size();
-  pty.Send("\x1a");
-  ASSERT_TRUE(pty.WaitFor([&](const PtySession& s) {
-    std::string tail = s.Output().substr(before);
-    std::size_t back = tail.find(kLeaveAltScreen);
-    return back != std::string::npos && tail.find(kEnterAltScreen, back) != std::string::npos;
-  }));
+  ASSERT_TRUE(SuspendShows(kLeaveAltScreen, kEnterAltScreen));
   pty.SendKey("F2");
   EXPECT_TRUE(Shows(1, key::F2));
   EXPECT_EQ(pty.CellAt(40, 12).Codepoint, U'▒');
@@ -370,14 +373,9 @@ TEST_F(CursesTerminalTest, NormalCursorIsAnUnderlineUntilTheProgramLeaves) {
 }
 
 TEST_F(CursesTerminalTest, SuspendGivesTheCursorShapeBackAndResumeTakesItAgain) {
-  PtySession& pty = Run({"--cursor", "7,3,normal"});
+  Run({"--cursor", "7,3,normal"});
   ASSERT_TRUE(Ready());
-  std::size_t before = pty.Output().size();
-  pty.Send("\x1a");
-  EXPECT_TRUE(pty.WaitFor([&](const PtySession& s) {
-    std::size_t back = s.Output().find(kXtermOwnShape, before);
-    return back != std::string::npos && s.Output().find(kXtermUnderline, back) != std::string::npos;
-  }));
+  EXPECT_TRUE(SuspendShows(kXtermOwnShape, kXtermUnderline));
 }
 
 TEST_F(CursesTerminalTest, HiddenCursorOrNoShapeSendsNoUnderline) {

@@ -1,7 +1,6 @@
 #include "screenkit/curses/cursor_shape.h"
 
-#define NCURSES_WIDECHAR 1
-#include <curses.h>
+#include "screenkit/curses/terminal_caps.h"
 
 namespace {
 
@@ -11,8 +10,8 @@ constexpr int kSteadyUnderline = 4;  // DECSCUSR's shapes: 0 the terminal's own
 
 CursorShapeBytes UnderlineCursor(std::string_view term, std::string_view ss, std::string_view se) {
   if (!ss.empty() && !se.empty()) {
-    const char* underline = tiparm(std::string(ss).c_str(), kSteadyUnderline);
-    if (underline != nullptr) return {underline, std::string(se)};
+    std::string underline = Expand(std::string(ss), kSteadyUnderline);
+    if (!underline.empty()) return {underline, std::string(se)};
   }
   if (term.starts_with("xterm") || term.starts_with("tmux") || term.starts_with("screen"))
     return {"\x1b[4 q", "\x1b[0 q"};

@@ -221,8 +221,8 @@ void FrameWriter::SetLook(const CellLook& look) {
   const bool fg = !keep || look.Fg != was.Fg;
   const bool bg = !keep || look.Bg != was.Bg;
   if (vga) {
-    std::string params = fg ? Colour(38, look.Fg) : "";
-    if (bg) params += (params.empty() ? "" : ";") + Colour(48, look.Bg);
+    std::string params = fg ? ExtendedColour(38, look.Fg, depth_) : "";
+    if (bg) params += (params.empty() ? "" : ";") + ExtendedColour(48, look.Bg, depth_);
     out_ += "\x1b[" + params + "m";
   } else {
     if (look.Bold && !was.Bold) out_ += caps_.Bold;
@@ -241,11 +241,4 @@ std::string FrameWriter::TerminalColours(const CellLook& look, bool fg, bool bg)
   if (fg) bytes += ansi ? Expand(caps_.Setaf, look.Fg) : Expand(caps_.Setf, CursesColour(look.Fg));
   if (bg) bytes += ansi ? Expand(caps_.Setab, look.Bg) : Expand(caps_.Setb, CursesColour(look.Bg));
   return bytes;
-}
-
-std::string FrameWriter::Colour(int selector, int colour) const {
-  if (depth_ != ColourDepth::Direct)
-    return std::to_string(selector) + ";5;" + std::to_string(colour);
-  return std::to_string(selector) + ";2;" + std::to_string((colour >> 16) & 255) + ";" +
-         std::to_string((colour >> 8) & 255) + ";" + std::to_string(colour & 255);
 }

@@ -50,7 +50,6 @@ class FrameWriter {
   bool Erasable(const CellLook& look, const WrittenGlyph& glyph) const;
   void SetLook(const CellLook& look);
   void SetLineDrawing(bool on);
-  std::string Colour(int selector, int colour) const;
   std::string TerminalColours(const CellLook& look, bool fg, bool bg) const;
   bool IsLastCell(int x, int y) const;
 

@@ -7,6 +7,7 @@
 //   --cursor X,Y,hidden     or normal
 //   --ignore-hup            as under nohup
 //   --terminal-palette      the terminal's own 16 colours
+//   --mono                  the monochrome look
 //   --scene bench           the frames the terminal_bytes benchmark measures
 #include <csignal>
 #include <cstdio>
@@ -110,6 +111,8 @@ int main(int argc, char** argv) {
       std::signal(SIGHUP, SIG_IGN);
     } else if (option == "--terminal-palette") {
       options.TerminalPalette = true;
+    } else if (option == "--mono") {
+      options.Mono = true;
     } else if (option == "--scene" && i + 1 < argc && std::string_view(argv[i + 1]) == "bench") {
       bench = true;
       DrawBenchScene(screen);

@@ -1,0 +1,136 @@
+// Each batch mode of the real langfiler on a file of random records (100,000 unless a
+// count is given): its time and its peak memory beside the file's size, and the sort's
+// time against the export's. Exits 1 when a target is missed: --sort within 3x
+// --export and under 1 s at 100,000; --list, --export and --check under 32 MB; the
+// import at most twice the larger of the document and the file it writes.
+#include <fcntl.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "store/language_object.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+struct Measure {
+  double seconds = 0;
+  double peakMegabytes = 0;
+  int exitCode = -1;
+};
+
+// Runs langfiler with the arguments, standard input and output from and to files.
+Measure Langfiler(const std::vector<std::string>& args, const char* in, const char* out) {
+  std::vector<char*> argv = {const_cast<char*>(LANGFILER_BINARY)};
+  for (const std::string& arg : args) argv.push_back(const_cast<char*>(arg.c_str()));
+  argv.push_back(nullptr);
+  const auto start = std::chrono::steady_clock::now();
+  const pid_t pid = fork();
+  if (pid == 0) {
+    dup2(open(in, O_RDONLY), STDIN_FILENO);
+    dup2(open(out, O_WRONLY | O_CREAT | O_TRUNC, 0644), STDOUT_FILENO);
+    execv(argv[0], argv.data());
+    _exit(127);
+  }
+  int status = 0;
+  struct rusage usage {};
+  wait4(pid, &status, 0, &usage);
+  Measure measure;
+  measure.seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+  measure.peakMegabytes = static_cast<double>(usage.ru_maxrss) / 1024.0;
+  measure.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+  return measure;
+}
+
+std::string RandomFile(int n) {
+  std::mt19937 random(static_cast<unsigned>(n));
+  std::uniform_int_distribution<int> letter('A', 'z'), length(0, 12);
+  std::string bytes;
+  bytes.reserve(static_cast<std::size_t>(n) * kObjectSize);
+  for (int r = 0; r < n; ++r) {
+    LanguageObject object;
+    auto text = [&] {
+      std::string t;
+      for (int c = length(random); c > 0; --c) t.push_back(static_cast<char>(letter(random)));
+      return t;
+    };
+    object.SetText(TextField::Description, "Record " + std::to_string(r));
+    object.SetText(TextField::Language, text());
+    object.SetText(TextField::MenuPath, text());
+    object.SetFlag(FlagField::Ansi, r % 3 == 0);
+    bytes.append(object.Bytes.begin(), object.Bytes.end());
+  }
+  return bytes;
+}
+
+void Write(const char* name, const std::string& bytes) {
+  std::FILE* file = std::fopen(name, "wb");
+  std::fwrite(bytes.data(), 1, bytes.size(), file);
+  std::fclose(file);
+}
+
+double Megabytes(const char* name) {
+  return static_cast<double>(fs::file_size(name)) / (1024.0 * 1024.0);
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  const int n = argc > 1 ? std::atoi(argv[1]) : 100000;
+  std::string folder = (fs::temp_directory_path() / "batch-bench-XXXXXX").string();
+  if (!mkdtemp(folder.data())) return 1;
+  fs::current_path(folder);
+  // Kept in a file, not in memory: a child counts the memory it was forked with.
+  Write("original.dat", RandomFile(n));
+  fs::copy_file("original.dat", "langfile.dat");
+  Write("empty", "");
+  const double fileMb = Megabytes("langfile.dat");
+
+  std::printf("%d records, %.1f MB\n%-22s %9s %9s %9s\n", n, fileMb, "mode", "seconds", "peak MB",
+              "x file");
+  bool met = true;
+  auto report = [&](const char* name, const Measure& m) {
+    std::printf("%-22s %9.3f %9.1f %9.3f%s\n", name, m.seconds, m.peakMegabytes,
+                m.peakMegabytes / fileMb, m.exitCode == 0 ? "" : "  (failed)");
+    met = met && m.exitCode == 0;
+  };
+
+  const Measure list = Langfiler({"--list"}, "empty", "out");
+  report("--list", list);
+  const Measure check = Langfiler({"--check"}, "empty", "out");
+  report("--check", check);
+  const Measure exported = Langfiler({"--export"}, "empty", "document.json");
+  report("--export", exported);
+  const double documentMb = Megabytes("document.json");
+  const Measure sorted = Langfiler({"--sort", "language"}, "empty", "out");
+  report("--sort language", sorted);
+  const Measure imported = Langfiler({"--import", "-", "--replace"}, "document.json", "out");
+  report("--import --replace", imported);
+  const Measure appended = Langfiler({"--import", "-"}, "document.json", "out");
+  report("--import (append)", appended);
+  const double appendedMb = Megabytes("langfile.dat");
+  fs::copy_file("original.dat", "langfile.dat", fs::copy_options::overwrite_existing);
+  report("--delete 5 77", Langfiler({"--delete", "5", "77"}, "empty", "out"));
+  report("--compact", Langfiler({"--compact"}, "empty", "out"));
+
+  const double sortToExport = sorted.seconds / exported.seconds;
+  std::printf("document %.1f MB; --sort / --export = %.2f\n", documentMb, sortToExport);
+  met = met && sortToExport <= 3.0 && (n < 100000 || sorted.seconds < 1.0);
+  for (const Measure* m : {&list, &check, &exported}) met = met && m->peakMegabytes < 32.0;
+  met = met && imported.peakMegabytes <= 2 * std::max(documentMb, fileMb);
+  met = met && appended.peakMegabytes <= 2 * std::max(documentMb, appendedMb);
+  std::printf("%s\n", met ? "targets met" : "a target missed");
+
+  fs::current_path("/");
+  fs::remove_all(folder);
+  return met ? 0 : 1;
+}

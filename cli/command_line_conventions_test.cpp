@@ -1,0 +1,375 @@
+// The conventions both command lines keep, each checked over every mode: their own
+// messages, a prefix on every line of standard error, --help within 80 columns, a
+// write that fails is an error, --quiet means nothing printed, and no name reaches
+// the terminal with its control characters.
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "manager/batch/command_line.h"
+#include "menuset/command_line.h"
+#include "testing/object_records.h"
+#include "testing/program_run.h"
+#include "testing/temp_folder.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+enum class Program { LangFiler, Tamzorin };
+
+struct Output {
+  int Code = -1;
+  std::string Out, Err;
+};
+
+int NoFullScreen(const Invocation&, std::ostream&, std::ostream& err) {
+  err << "langfiler: the full screen is not run in-process\n";
+  return 1;
+}
+
+// The program's whole command line in this process.
+Output RunIn(Program program, const std::vector<std::string>& arguments,
+             const std::string& input = "") {
+  std::istringstream in(input);
+  std::ostringstream out, err;
+  Output run;
+  run.Code = program == Program::LangFiler ? RunLangFiler(arguments, in, out, err, NoFullScreen)
+                                           : menuset::RunTamzorin(arguments, in, out, err);
+  run.Out = out.str();
+  run.Err = err.str();
+  return run;
+}
+
+const char* NameOf(Program program) {
+  return program == Program::LangFiler ? "langfiler" : "tamzorin";
+}
+
+std::string Shown(const std::vector<std::string>& arguments) {
+  std::string shown;
+  for (const std::string& argument : arguments) shown += " " + argument;
+  return shown;
+}
+
+// The real program, its standard output the given descriptor.
+ProgramRun RunBinary(Program program, const std::vector<std::string>& arguments, int stdoutFd) {
+  const char* path = program == Program::LangFiler ? LANGFILER_BINARY : TAMZORIN_BINARY;
+  return StartedProgram(path, NameOf(program), {arguments, "", -1, stdoutFd}).Wait();
+}
+
+// A language file with a damaged record among sound ones, a menu set MAIN and a
+// damaged one BAD, and the sources they were built from.
+class CommandLineConventions : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    LanguageObject damaged = NumberedObject(2);
+    damaged.Bytes[0] = 200;  // a Description length past the record
+    WriteFileBytes("langfile.dat",
+                   RecordBytes({NumberedObject(0), LanguageObject{}, damaged, NumberedObject(3)}));
+    WriteFileBytes("5002", "alpha\r\n");
+    WriteFileBytes("documents.json", R"({"records": [{"description": "Imported"}]})");
+    ASSERT_EQ(RunIn(Program::Tamzorin, {"--quiet", "MAIN"}).Code, 0);
+    ASSERT_EQ(RunIn(Program::Tamzorin, {"--quiet", "BAD"}).Code, 0);
+    fs::resize_file("BAD.DSP", fs::file_size("BAD.DSP") - 1);
+  }
+
+  TempFolder folder_;
+};
+
+struct Case {
+  Program program;
+  std::vector<std::string> arguments;
+};
+
+// Every mode, also given what it refuses.
+const Case kEveryMode[] = {
+    {Program::LangFiler, {"--list"}},
+    {Program::LangFiler, {"--export"}},
+    {Program::LangFiler, {"--check"}},
+    {Program::LangFiler, {"--import", "documents.json"}},
+    {Program::LangFiler, {"--import", "missing.json"}},
+    {Program::LangFiler, {"--sort", "language"}},
+    {Program::LangFiler, {"--delete", "0"}},
+    {Program::LangFiler, {"--delete", "99"}},
+    {Program::LangFiler, {"--compact"}},
+    {Program::LangFiler, {"--file", "missing.dat", "--list"}},
+    {Program::LangFiler, {"--list", "extra"}},
+    {Program::LangFiler, {"--sort", "size"}},
+    {Program::LangFiler, {"--delete", "-1"}},
+    {Program::LangFiler, {"--import"}},
+    {Program::LangFiler, {"--mono", "--list"}},
+    {Program::LangFiler, {"--replace"}},
+    {Program::LangFiler, {"--file", "a", "--file", "b", "--list"}},
+    {Program::Tamzorin, {"MAIN"}},
+    {Program::Tamzorin, {"--list", "MAIN"}},
+    {Program::Tamzorin, {"--verify", "BAD"}},
+    {Program::Tamzorin, {"--list", "BAD"}},
+    {Program::Tamzorin, {"--extract", "BAD"}},
+    {Program::Tamzorin, {"--extract", "MAIN", "--into", "edit"}},
+    {Program::Tamzorin, {"--extract", "MAIN"}},
+    {Program::Tamzorin, {"--show", "MAIN", "2"}},
+    {Program::Tamzorin, {"--show", "MAIN", "3"}},
+    {Program::Tamzorin, {"--compact", "MAIN"}},
+    {Program::Tamzorin, {"--compact", "BAD"}},
+    {Program::Tamzorin, {"--verify", "NONE"}},
+    {Program::Tamzorin, {std::string(80, 'N')}},
+    {Program::Tamzorin, {"--show", "MAIN", "x"}},
+    {Program::Tamzorin, {"--wait", "soon", "MAIN"}},
+    {Program::Tamzorin, {"--force", "MAIN"}},
+    {Program::Tamzorin, {"--show"}},
+    {Program::Tamzorin, {"--list", "MAIN", "OTHER"}},
+};
+
+TEST_F(CommandLineConventions, EveryLineOnStandardErrorNamesTheProgram) {
+  for (const Case& c : kEveryMode) {
+    const Output run = RunIn(c.program, c.arguments);
+    const std::string prefix = std::string(NameOf(c.program)) + ": ";
+    std::istringstream lines(run.Err);
+    for (std::string line; std::getline(lines, line);) {
+      if (line.starts_with("Try '")) continue;
+      EXPECT_TRUE(line.starts_with(prefix)) << NameOf(c.program) << Shown(c.arguments) << "\n"
+                                            << line;
+    }
+  }
+}
+
+TEST_F(CommandLineConventions, TheParsersPhrasesAreOurs) {
+  const struct {
+    Program program;
+    std::vector<std::string> arguments;
+    std::string message;
+  } cases[] = {
+      {Program::LangFiler, {"--list", "extra"}, "unexpected argument 'extra'"},
+      {Program::LangFiler, {"--bogus"}, "unknown option '--bogus'"},
+      {Program::LangFiler, {"--sort"}, "--sort needs one of language, menu, type"},
+      {Program::LangFiler, {"--sort", "x"}, "--sort needs one of language, menu, type, not 'x'"},
+      {Program::LangFiler, {"--file", "a", "--file", "b"}, "option '--file' is given twice"},
+      {Program::LangFiler, {"--list", "--list"}, "option '--list' is given twice"},
+      {Program::LangFiler, {"-qq", "--sort", "type"}, "option '-q' is given twice"},
+      {Program::Tamzorin, {"--wait=", "MAIN"}, "--wait needs SECONDS"},
+      {Program::LangFiler, {"--list", "--check"}, "--list and --check: one mode at a time"},
+      {Program::LangFiler, {"--", "--list"}, "unexpected argument '--list'"},
+      {Program::LangFiler,
+       {"--delete", "--", "3"},
+       "--delete needs a POSITION before '--', which ends the options"},
+      {Program::LangFiler, {"--replace", "--list"}, "--replace goes only with --import"},
+      {Program::LangFiler,
+       {"-q", "--list"},
+       "--quiet goes only with --import or --sort or --delete or --compact"},
+      {Program::Tamzorin,
+       {"--show", "MAIN", "501"},
+       "ENTRY must be a number from 0 to 500, not '501'"},
+      {Program::Tamzorin, {"--show", "MAIN"}, "--show needs ENTRY"},
+      {Program::Tamzorin, {"--quiet"}, "NAME is needed"},
+      {Program::Tamzorin, {"MAIN", "extra"}, "unexpected argument 'extra' with a build by NAME"},
+      {Program::Tamzorin,
+       {"--wait", "-1", "MAIN"},
+       "--wait needs SECONDS from 0 to 86400, not '-1'"},
+      {Program::Tamzorin, {"--into", "x", "MAIN"}, "--into goes only with --extract"},
+      {Program::Tamzorin,
+       {"--list", "MAIN", "\x1b[2J"},
+       "unexpected argument '<U+001B>[2J' with --list"},
+  };
+  for (const auto& c : cases) {
+    const Output run = RunIn(c.program, c.arguments);
+    const std::string name = NameOf(c.program);
+    EXPECT_EQ(run.Code, 2) << name << Shown(c.arguments) << run.Err;
+    EXPECT_TRUE(run.Err.starts_with(name + ": " + c.message)) << name << Shown(c.arguments) << "\n"
+                                                              << run.Err;
+    EXPECT_TRUE(run.Err.ends_with("\nTry '" + name + " --help' for more information.\n"));
+    EXPECT_EQ(run.Out, "");
+  }
+}
+
+// A flag given a value used to be read as true or false, so that --verify=no built a
+// set and --compact=false compacted one.
+TEST_F(CommandLineConventions, AFlagGivenAValueIsAUsageErrorAndDoesNothing) {
+  TempFolder empty;
+  for (const auto& [program, flag] : std::vector<std::pair<Program, std::string>>{
+           {Program::Tamzorin, "--verify"},
+           {Program::Tamzorin, "--list"},
+           {Program::Tamzorin, "--compact"},
+           {Program::Tamzorin, "--quiet"},
+           {Program::LangFiler, "--list"},
+           {Program::LangFiler, "--help"},
+           {Program::LangFiler, "--no-mouse"},
+           {Program::LangFiler, "--compact"},
+       }) {
+    for (const char* value : {"no", "false", "1", ""}) {
+      const std::vector<std::string> arguments{flag + "=" + value, "MAIN"};
+      const Output run =
+          RunIn(program,
+                program == Program::Tamzorin ? arguments : std::vector<std::string>{arguments[0]});
+      EXPECT_EQ(run.Code, 2) << Shown(arguments);
+      EXPECT_TRUE(run.Err.starts_with(std::string(NameOf(program)) + ": option '" + flag +
+                                      "' takes no value\n"))
+          << run.Err;
+      EXPECT_TRUE(fs::is_empty(".")) << Shown(arguments);
+    }
+  }
+}
+
+TEST_F(CommandLineConventions, HelpFitsEightyColumnsInOneLayout) {
+  for (Program program : {Program::LangFiler, Program::Tamzorin}) {
+    const Output run = RunIn(program, {"--help"});
+    EXPECT_EQ(run.Code, 0);
+    EXPECT_EQ(run.Err, "");
+    const std::string name = NameOf(program);
+    EXPECT_TRUE(run.Out.starts_with("Usage: " + name + " ")) << run.Out;
+    EXPECT_NE(run.Out.find("\n\nModes:\n  " + name + " "), std::string::npos) << run.Out;
+    EXPECT_NE(run.Out.find("\n\nOptions:\n"), std::string::npos) << run.Out;
+    EXPECT_TRUE(run.Out.ends_with("\nSee " + name + "(1) for the details.\n")) << run.Out;
+    std::istringstream lines(run.Out);
+    for (std::string line; std::getline(lines, line);) EXPECT_LE(line.size(), 80u) << line;
+    for (const char* leftover : {"[Option Group", "Needs:", "REQUIRED", "TEXT"})
+      EXPECT_EQ(run.Out.find(leftover), std::string::npos) << leftover;
+  }
+}
+
+// Every mode that prints, its output a full disk: the work is done all the same, and
+// the run says that its output was lost.
+TEST_F(CommandLineConventions, EveryPrintingModeFailsOnAFullDisk) {
+  const Case cases[] = {
+      {Program::LangFiler, {"--help"}},
+      {Program::LangFiler, {"--version"}},
+      {Program::LangFiler, {"--list"}},
+      {Program::LangFiler, {"--export"}},
+      {Program::LangFiler, {"--check"}},
+      {Program::LangFiler, {"--import", "documents.json"}},
+      {Program::LangFiler, {"--sort", "menu"}},
+      {Program::LangFiler, {"--delete", "0"}},
+      {Program::LangFiler, {"--compact"}},
+      {Program::Tamzorin, {"--help"}},
+      {Program::Tamzorin, {"--version"}},
+      {Program::Tamzorin, {"MAIN"}},
+      {Program::Tamzorin, {"--list", "MAIN"}},
+      {Program::Tamzorin, {"--verify", "BAD"}},
+      {Program::Tamzorin, {"--extract", "MAIN", "--into", "edit"}},
+      {Program::Tamzorin, {"--show", "MAIN", "2"}},
+      {Program::Tamzorin, {"--compact", "MAIN"}},
+  };
+  const int full = open("/dev/full", O_WRONLY | O_CLOEXEC);
+  ASSERT_GE(full, 0);
+  for (const Case& c : cases) {
+    const ProgramRun run = RunBinary(c.program, c.arguments, full);
+    EXPECT_EQ(run.ExitCode, 1) << NameOf(c.program) << Shown(c.arguments) << run.Err;
+    EXPECT_TRUE(run.Err.ends_with(std::string(NameOf(c.program)) +
+                                  ": standard output: No space left on device\n"))
+        << NameOf(c.program) << Shown(c.arguments) << "\n"
+        << run.Err;
+  }
+  close(full);
+  EXPECT_EQ(FolderEntries("edit").size(), 101u);
+  EXPECT_EQ(RunIn(Program::Tamzorin, {"--verify", "MAIN"}).Code, 0);
+  EXPECT_EQ(RunIn(Program::Tamzorin, {"--compact", "MAIN"}).Out,
+            "MAIN.DSP: 0 bytes reclaimed, 5116 bytes left\n");  // compacted on the full disk
+}
+
+TEST_F(CommandLineConventions, AClosedOutputIsAnErrorToo) {
+  const ProgramRun run =
+      StartedProgram("/bin/sh", "sh",
+                     {{"-c", "exec \"$0\" \"$@\" >&-", TAMZORIN_BINARY, "--list", "MAIN"}, ""})
+          .Wait();
+  EXPECT_EQ(run.ExitCode, 1);
+  EXPECT_EQ(run.Err, "tamzorin: standard output: Bad file descriptor\n");
+}
+
+TEST_F(CommandLineConventions, QuietRunsThatGoWellPrintNothing) {
+  TempFolder clean;
+  WriteFileBytes("langfile.dat",
+                 RecordBytes({NumberedObject(1), LanguageObject{}, NumberedObject(0)}));
+  WriteFileBytes("documents.json", R"({"records": [{"description": "Imported"}]})");
+  WriteFileBytes("5002", "alpha\r\n");
+  const Case cases[] = {
+      {Program::LangFiler, {"--import", "documents.json", "--quiet"}},
+      {Program::LangFiler, {"-q", "--sort", "language"}},
+      {Program::LangFiler, {"--delete", "0", "-q"}},
+      {Program::LangFiler, {"--compact", "--quiet"}},
+      {Program::LangFiler, {"--check"}},
+      {Program::Tamzorin, {"--quiet", "MAIN"}},
+      {Program::Tamzorin, {"-q", "--wait", "1", "MAIN"}},
+      {Program::Tamzorin, {"--verify", "MAIN"}},
+  };
+  for (const Case& c : cases) {
+    const Output run = RunIn(c.program, c.arguments);
+    EXPECT_EQ(run.Code, 0) << NameOf(c.program) << Shown(c.arguments) << run.Err;
+    EXPECT_EQ(run.Out + run.Err, "") << NameOf(c.program) << Shown(c.arguments);
+  }
+}
+
+TEST_F(CommandLineConventions, TheQuestionRunsInTheTestsProcessToo) {
+  const Output asked = RunIn(Program::Tamzorin, {}, "SET\r\n");
+  EXPECT_EQ(asked.Code, 0) << asked.Err;
+  EXPECT_NE(asked.Out.find("Name of menu file to create:Error.  SET.dsp not found.  Creating...\n"),
+            std::string::npos);
+  EXPECT_TRUE(asked.Out.ends_with("Importing entry #500 - from file 5500\n"));
+  EXPECT_EQ(asked.Err, "");
+  EXPECT_EQ(fs::file_size("SET.DSP"), fs::file_size("MAIN.DSP"));
+}
+
+TEST_F(CommandLineConventions, EachChangingModeSaysWhatItDid) {
+  const struct {
+    std::vector<std::string> arguments;
+    std::string line;
+  } cases[] = {
+      {{"--import", "documents.json"}, "1 records imported\n"},
+      {{"--compact"}, "1 records removed\n"},
+      {{"--sort", "type"}, "4 records sorted\n"},
+      {{"--delete", "0", "3"}, "2 records removed\n"},
+      {{"--import", "documents.json", "--replace"}, "1 records imported, replacing the file's\n"},
+  };
+  for (const auto& c : cases) {
+    const Output run = RunIn(Program::LangFiler, c.arguments);
+    EXPECT_EQ(run.Code, 0) << Shown(c.arguments) << run.Err;
+    EXPECT_EQ(run.Out, c.line) << Shown(c.arguments);
+  }
+}
+
+// Names that come from the folder, a document or the command line, holding the
+// sequences that retitle the terminal, write to its clipboard and clear it.
+const std::string kHostile[] = {"\x1b]0;owned\x07", "\x1b]52;c;aGk=\x07", "\x1b[2J"};
+
+bool HasControl(const std::string& text) {
+  for (char c : text)
+    if ((static_cast<unsigned char>(c) < 0x20 && c != '\n' && c != '\t') || c == 0x7F) return true;
+  return false;
+}
+
+TEST_F(CommandLineConventions, NoHostileNameReachesTheTerminalRaw) {
+  for (const std::string& hostile : kHostile) {
+    SCOPED_TRACE(hostile.substr(1));
+    TempFolder board;
+    WriteFileBytes("5005" + hostile, "a near-miss source");
+    const Output built = RunIn(Program::Tamzorin, {"MAIN"});
+    EXPECT_NE(built.Err.find("Not used, though named like sources: 5005<U+001B>"),
+              std::string::npos)
+        << built.Err;
+    EXPECT_FALSE(HasControl(built.Err));
+
+    for (const std::string& document :
+         {R"({"records": [{")" + hostile + R"(": 1}]})",
+          R"({"records": [{"flags": {")" + hostile + R"(": true}}]})"}) {
+      std::string json;
+      for (char c : document)  // the ESC and BEL as JSON escapes
+        json += c == '\x1b'   ? std::string("\\u001b")
+                : c == '\x07' ? std::string("\\u0007")
+                              : std::string(1, c);
+      const Output imported = RunIn(Program::LangFiler, {"--import", "-"}, json);
+      EXPECT_EQ(imported.Code, 1);
+      EXPECT_NE(imported.Err.find("<U+001B>"), std::string::npos) << imported.Err;
+      EXPECT_FALSE(HasControl(imported.Err)) << imported.Err;
+    }
+    const Output named = RunIn(Program::LangFiler, {"--file", hostile + "langs", "--list"});
+    EXPECT_EQ(named.Code, 1);
+    EXPECT_FALSE(HasControl(named.Err)) << named.Err;
+    const Output set = RunIn(Program::Tamzorin, {"--verify", hostile});
+    EXPECT_FALSE(HasControl(set.Err)) << set.Err;
+  }
+}
+
+}  // namespace

@@ -1,0 +1,178 @@
+// tamzorin --compact killed between its renames, and the runs after it that finish
+// or undo the switch of the pair.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "menuset/compaction_journal.h"
+#include "menuset/shared_append.h"
+#include "testing/lock_holder.h"
+#include "testing/menu_sets.h"
+#include "testing/tamzorin_run.h"
+#include "testing/temp_folder.h"
+
+namespace menuset {
+namespace {
+
+namespace fs = std::filesystem;
+
+constexpr const char* kStrace = "/usr/bin/strace";
+constexpr const char* kJournal = "NAME.DSP-journal";
+
+// The renames of a compaction, in order.
+enum Rename { kJournalInPlace = 1, kDataInPlace = 2, kIndexInPlace = 3 };
+
+bool StraceWorks() {
+  return fs::exists(kStrace) &&
+         RunProgram({kStrace, "-f", "-o", "/dev/null", "/bin/true"}).ExitCode == 0;
+}
+
+// tamzorin --compact NAME, killed by strace as it makes the rename given.
+void CompactKilledAt(Rename rename) {
+  RunProgram({kStrace, "-f", "-o", "/dev/null", "-e",
+              "inject=renameat,renameat2:signal=KILL:when=" + std::to_string(rename), "--",
+              TAMZORIN_BINARY, "--compact", "NAME"});
+}
+
+std::vector<std::optional<std::string>> Entries(const MenuSet& set) {
+  std::vector<std::optional<std::string>> entries;
+  for (int entry = 0; entry < kSlotCount; ++entry) entries.push_back(set.Entry(entry));
+  return entries;
+}
+
+class CompactionSwitchTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    if (!StraceWorks()) GTEST_SKIP() << "needs strace that can trace its child";
+    Build();
+  }
+  // A set built twice, so that half of NAME.DSP is old copies a compaction reclaims.
+  void Build() {
+    for (const char* name : {"NAME.DSP", "NAME.DSI", "out"}) fs::remove_all(name);
+    WriteFileBytes("5002", "alpha\r\n");
+    ASSERT_EQ(RunTamzorinWith({"--quiet", "NAME"}).ExitCode, 0);
+    WriteFileBytes("5002", "alpha two\r\n");
+    ASSERT_EQ(RunTamzorinWith({"--quiet", "NAME"}).ExitCode, 0);
+    built_ = MenuSet("NAME");
+  }
+
+  // What a compaction makes of the set: every entry as before, nothing else.
+  void ExpectCompacted() {
+    EXPECT_FALSE(fs::exists(kJournal));
+    RunResult verified = RunTamzorinWith({"--verify", "NAME"});
+    EXPECT_EQ(verified.ExitCode, 0) << verified.Out << verified.Err;
+    const MenuSet now("NAME");
+    EXPECT_EQ(Entries(now), Entries(built_));
+    // No old copy is left: the data file holds one entry a used slot.
+    const auto used = Entries(now);
+    ASSERT_TRUE(now.Walk());
+    EXPECT_EQ(now.Walk()->size(), std::count_if(used.begin(), used.end(), [](const auto& entry) {
+                return entry.has_value();
+              }));
+  }
+
+  TempFolder folder_;
+  MenuSet built_{"NAME"};
+};
+
+TEST_F(CompactionSwitchTest, EveryRunOnTheSetFinishesASwitchCutBetweenTheRenames) {
+  struct Run {
+    const char* name;
+    std::vector<std::string> arguments;
+    std::string input;
+  };
+  const Run runs[] = {
+      {"Question", {}, "NAME\n"},
+      {"Build", {"--quiet", "NAME"}, ""},
+      {"List", {"--list", "NAME"}, ""},
+      {"Verify", {"--verify", "NAME"}, ""},
+      {"Extract", {"--extract", "NAME", "--into", "out"}, ""},
+      {"Show", {"--show", "NAME", "2"}, ""},
+      {"Compact", {"--compact", "NAME"}, ""},
+  };
+  for (const Run& run : runs) {
+    SCOPED_TRACE(run.name);
+    CompactKilledAt(kIndexInPlace);
+    // Cut where it hurts: the new data file with the old index.
+    ASSERT_TRUE(fs::exists(kJournal));
+    ASSERT_NE(MenuSet("NAME").Entry(2), built_.Entry(2));
+    fs::create_directory("out");
+
+    RunResult result = RunTamzorinWith(run.arguments, run.input);
+    EXPECT_EQ(result.ExitCode, 0) << result.Out << result.Err;
+    EXPECT_EQ(result.Err.find("switch"), std::string::npos) << result.Err;
+    if (std::string(run.name) == "Question" || std::string(run.name) == "Build") {
+      // The build appended every entry anew and pointed the slots there.
+      EXPECT_EQ(Entries(MenuSet("NAME")), Entries(built_));
+      ASSERT_EQ(RunTamzorinWith({"--compact", "NAME"}).ExitCode, 0);
+    }
+    ExpectCompacted();
+    Build();
+  }
+}
+
+TEST_F(CompactionSwitchTest, AppendsAfterTheSwitchDoNotStopItsFinish) {
+  CompactKilledAt(kIndexInPlace);
+  const std::string board = "appended by the board";
+  AppendInfo info;
+  info.BodySize = static_cast<int32_t>(board.size());
+  ASSERT_EQ(AppendToSharedFile(info, 0, reinterpret_cast<const uint8_t*>(board.data()), "NAME.DSP"),
+            0);
+  EXPECT_EQ(RunTamzorinWith({"--verify", "NAME"}).ExitCode, 0);
+  EXPECT_FALSE(fs::exists(kJournal));
+  EXPECT_EQ(Entries(MenuSet("NAME")), Entries(built_));
+}
+
+TEST_F(CompactionSwitchTest, AKillBeforeTheDataFileIsSwitchedLeavesTheSetAsItWas) {
+  CompactKilledAt(kDataInPlace);
+  ASSERT_TRUE(fs::exists(kJournal));
+  RunResult listed = RunTamzorinWith({"--list", "NAME"});
+  EXPECT_EQ(listed.ExitCode, 0) << listed.Err;
+  EXPECT_EQ(listed.Err, "");
+  EXPECT_FALSE(fs::exists(kJournal));
+  MenuSet now("NAME");
+  EXPECT_TRUE(now.Data == built_.Data);
+  EXPECT_TRUE(now.Index == built_.Index);
+}
+
+TEST_F(CompactionSwitchTest, ASwitchThatCannotBeFinishedStopsTheBuildAndIsTold) {
+  CompactKilledAt(kIndexInPlace);
+  const std::string data = ReadFileBytes("NAME.DSP");
+  {
+    LockHolder board("NAME.DSP", LockKind::Flock);
+    ASSERT_TRUE(board.Locked());
+    RunResult built = RunTamzorinWith({"--quiet", "NAME"});
+    EXPECT_EQ(built.ExitCode, 1);
+    EXPECT_NE(built.Err.find("tamzorin: NAME.DSP-journal: the switch of a compaction is not "
+                             "finished: "),
+              std::string::npos)
+        << built.Err;
+    EXPECT_TRUE(ReadFileBytes("NAME.DSP") == data);
+    EXPECT_TRUE(fs::exists(kJournal));
+  }
+  EXPECT_EQ(RunTamzorinWith({"--quiet", "NAME"}).ExitCode, 0);
+  EXPECT_FALSE(fs::exists(kJournal));
+}
+
+TEST(CompactionJournalTest, ATornJournalIsDroppedAndTheSetLeftAlone) {
+  TempFolder folder;
+  ::BuildMenuSet("NAME", {{2, "alpha"}, {3, "bravo"}});
+  const MenuSet built("NAME");
+  RunningChecksum data;
+  data.Add(reinterpret_cast<const uint8_t*>(built.Data.data()), built.Data.size());
+  const CompactionJournal journal{static_cast<int64_t>(built.Data.size()), data.Value(),
+                                  std::vector<uint8_t>(kSlotCount * kIndexSlotSize, 0)};
+  ASSERT_EQ(WriteCompactionJournal("NAME.DSP", journal), 0);
+  std::string bytes = ReadFileBytes(kJournal);
+  bytes[30] ^= 1;
+  WriteFileBytes(kJournal, bytes);
+  EXPECT_EQ(FinishCompaction("NAME.DSP", "NAME.DSI"), 0);
+  EXPECT_FALSE(fs::exists(kJournal));
+  EXPECT_TRUE(MenuSet("NAME").Index == built.Index);
+}
+
+}  // namespace
+}  // namespace menuset
