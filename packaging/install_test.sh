@@ -298,9 +298,11 @@ EOF
     fail "langfiler --import failed: $(cat "$folder/imported")"
   [ "$(stat -c %s "$folder/langfile.dat")" -eq 2102 ] || fail "langfile.dat is not two records"
   (cd "$folder" && "${run[@]}" "$bin/langfiler" --list >list.txt) || fail "langfiler --list failed"
-  grep -qF "$(printf '0\tEnglish\tENGLISH\tMENUS\\EN\tS10')" "$folder/list.txt" &&
-    grep -qF "$(printf '1\tDeutsch\tGERMAN\tMENUS\\DE')" "$folder/list.txt" ||
-    fail "langfiler --list does not show the imported records: $(cat "$folder/list.txt")"
+  local row
+  for row in $'0\tEnglish\tENGLISH\tMENUS\\EN\tS10' $'1\tDeutsch\tGERMAN\tMENUS\\DE'; do
+    grep -qF "$row" "$folder/list.txt" ||
+      fail "langfiler --list does not show the imported records: $(cat "$folder/list.txt")"
+  done
   say "  ok: langfiler imports two records into langfile.dat and lists them"
 }
 

@@ -34,8 +34,10 @@ if [ "$(cat "$binfmt/status")" != enabled ]; then
   echo 1 | as_root tee "$binfmt/status" >/dev/null
 fi
 if [ ! -e "$binfmt/$format" ]; then
+  # qemu-user-static's install imports its formats; that enables them only where
+  # binfmt_misc was mounted then.
   as_root update-binfmts --import "$format" 2>/dev/null || true
-  as_root update-binfmts --enable "$format"
+  [ -e "$binfmt/$format" ] || as_root update-binfmts --enable "$format"
 elif ! grep -qx enabled "$binfmt/$format"; then
   echo 1 | as_root tee "$binfmt/$format" >/dev/null
 fi
