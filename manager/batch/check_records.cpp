@@ -3,7 +3,7 @@
 
 #include "manager/batch/batch_modes.h"
 #include "manager/batch/batch_report.h"
-#include "store/record_reader.h"
+#include "manager/batch/each_record.h"
 
 namespace {
 
@@ -29,19 +29,19 @@ int64_t CheckRecord(std::ostream& out, int64_t position, const LanguageObject& o
 }  // namespace
 
 int CheckRecords(const Invocation& invocation, std::ostream& out, std::ostream& err) {
-  const std::string& name = invocation.ObjectFileName;
-  RecordReader reader;
-  if (int code = reader.OpenCurrent(name)) return ReportDosFailure(err, name, code);
+  int64_t records = 0;
   int64_t findings = 0;
   std::string piece;
-  int code = ForEachRecord(reader, [&](int64_t position, const LanguageObject& object) {
-    findings += CheckRecord(out, position, object);
-    return 0;
-  });
-  if (code == 0) code = reader.ReadTrailingPiece(piece);
-  if (code != 0) return ReportDosFailure(err, name, code);
+  if (int failed = ReadEachRecord(
+          invocation, err,
+          [&](int64_t position, const LanguageObject& object) {
+            findings += CheckRecord(out, position, object);
+            records = position + 1;
+          },
+          &piece))
+    return failed;
   if (!piece.empty()) {
-    out << reader.Count() << "\ttrailing piece of " << piece.size() << " bytes\n";
+    out << records << "\ttrailing piece of " << piece.size() << " bytes\n";
     ++findings;
   }
   return findings == 0 ? 0 : kBatchFailed;

@@ -5,6 +5,8 @@
 #include "manager/batch/object_document.h"
 #include "store/record_reader.h"
 
+// Reads on its own, not through ReadEachRecord: the document starts only once the
+// file is open, so a file that cannot be read gives no output at all.
 int ExportRecords(const Invocation& invocation, std::ostream& out, std::ostream& err) {
   const std::string& name = invocation.ObjectFileName;
   RecordReader reader;

@@ -2,9 +2,8 @@
 #include <string>
 
 #include "manager/batch/batch_modes.h"
-#include "manager/batch/batch_report.h"
+#include "manager/batch/each_record.h"
 #include "manager/batch/text_codec.h"
-#include "store/record_reader.h"
 
 namespace {
 
@@ -23,14 +22,9 @@ std::string SetFlagNames(const LanguageObject& object) {
 // The texts come through the glyph table, so neither a tab nor a line end of a
 // record can break the columns.
 int ListRecords(const Invocation& invocation, std::ostream& out, std::ostream& err) {
-  const std::string& name = invocation.ObjectFileName;
-  RecordReader reader;
-  if (int code = reader.OpenCurrent(name)) return ReportDosFailure(err, name, code);
-  const int code = ForEachRecord(reader, [&out](int64_t position, const LanguageObject& object) {
+  return ReadEachRecord(invocation, err, [&out](int64_t position, const LanguageObject& object) {
     out << position;
     for (TextField field : kTextFields) out << '\t' << Cp437ToUtf8(object.StoredText(field));
     out << '\t' << SetFlagNames(object) << '\n';
-    return 0;
   });
-  return code == 0 ? 0 : ReportDosFailure(err, name, code);
 }
