@@ -4,6 +4,7 @@
 // the terminal with its control characters.
 #include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <filesystem>
@@ -13,6 +14,7 @@
 
 #include "manager/batch/command_line.h"
 #include "menuset/command_line.h"
+#include "testing/board_account.h"
 #include "testing/object_records.h"
 #include "testing/program_run.h"
 #include "testing/temp_folder.h"
@@ -327,6 +329,57 @@ TEST_F(CommandLineConventions, EachChangingModeSaysWhatItDid) {
     const Output run = RunIn(Program::LangFiler, c.arguments);
     EXPECT_EQ(run.Code, 0) << Shown(c.arguments) << run.Err;
     EXPECT_EQ(run.Out, c.line) << Shown(c.arguments);
+  }
+}
+
+// Beside a DOS error number the system's words; the file layer's own refusals, which
+// DOS never had, in words alone. Each in a board folder of its own, where a second
+// account (root only) plants its link.
+TEST_F(CommandLineConventions, EveryRefusalSaysWhyInWords) {
+  const std::string notRegular = "not a regular file (a FIFO, device or socket)\n";
+  const std::string othersLink = "a symbolic link owned by another user, not followed\n";
+  const struct {
+    std::string planted;  // "fifo", "read-only", or "link": the board account's
+    Program program;
+    std::vector<std::string> arguments;
+    std::string err;
+  } cases[] = {
+      {"fifo", Program::LangFiler, {"--list"}, "langfiler: langfile.dat: " + notRegular},
+      {"fifo", Program::LangFiler, {"--compact"}, "langfiler: langfile.dat: " + notRegular},
+      {"fifo", Program::Tamzorin, {"--list", "MAIN"}, "tamzorin: MAIN.DSP: " + notRegular},
+      {"fifo", Program::Tamzorin, {"--compact", "MAIN"}, "tamzorin: MAIN.DSP: " + notRegular},
+      {"link", Program::LangFiler, {"--export"}, "langfiler: langfile.dat: " + othersLink},
+      {"link", Program::Tamzorin, {"--verify", "MAIN"}, "tamzorin: MAIN.DSP: " + othersLink},
+      {"read-only",
+       Program::LangFiler,
+       {"--delete", "0"},
+       "langfiler: langfile.dat: Permission denied (DOS error 5)\n"},
+      {"",
+       Program::LangFiler,
+       {"--list"},
+       "langfiler: langfile.dat: No such file or directory (DOS error 2)\n"},
+      {"",
+       Program::Tamzorin,
+       {"--list", "MAIN"},
+       "tamzorin: MAIN.DSP: No such file or directory (DOS error 2)\n"},
+  };
+  for (const auto& c : cases) {
+    TempFolder board;
+    const std::string name = c.program == Program::LangFiler ? "langfile.dat" : "MAIN.DSP";
+    if (c.program == Program::Tamzorin) WriteFileBytes("MAIN.DSI", std::string(2004, '\0'));
+    if (c.planted == "fifo") {
+      ASSERT_EQ(mkfifo(name.c_str(), 0666), 0);
+    } else if (c.planted == "read-only") {
+      WriteFileBytes(name, RecordBytes({NumberedObject(1)}));
+      fs::permissions(name, fs::perms::owner_read);
+    } else if (c.planted == "link") {
+      if (!BoardAccount::Available()) continue;
+      BoardAccount::Owns(board.Path());
+      ASSERT_TRUE(BoardAccount::PlantLink("elsewhere", name));
+    }
+    const ProgramRun run = RunBinary(c.program, c.arguments, -1);
+    EXPECT_EQ(run.ExitCode, 1) << NameOf(c.program) << Shown(c.arguments);
+    EXPECT_EQ(run.Err, c.err) << c.planted << " " << NameOf(c.program) << Shown(c.arguments);
   }
 }
 

@@ -1,6 +1,6 @@
 // The real langfiler binary in a board folder that a second account can write: a link
-// of that account's at langfile.dat never leads a mode run as root to root's files,
-// and a FIFO at langfile.dat or at its journal's name holds no mode up.
+// of that account's at langfile.dat or at a document never leads a mode run as root to
+// root's files, and a FIFO at langfile.dat or at its journal's name holds no mode up.
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
@@ -57,6 +57,22 @@ TEST_F(SharedFolderTest, NoModeReadsOrRewritesThroughAnotherAccountsLink) {
     EXPECT_TRUE(protectedFiles.Unchanged()) << Shown(mode);
   }
   EXPECT_EQ(FolderEntries("."), (std::vector<std::string>{"doc.json", "langfile.dat"}));
+}
+
+// The document may be a FIFO or a pipe, but the rule for links holds for it as well:
+// root's import never reads root's files through the board account's link.
+TEST_F(SharedFolderTest, TheImportReadsNoDocumentThroughAnotherAccountsLink) {
+  if (!BoardAccount::Available()) GTEST_SKIP() << BoardAccount::SkipReason();
+  ProtectedFiles protectedFiles;
+  BoardAccount::Owns(folder_.Path());
+  fs::remove("doc.json");
+  ASSERT_TRUE(BoardAccount::PlantLink(protectedFiles.Shadow(), "doc.json"));
+  ProgramRun run = LangFiler({"--import", "doc.json"});
+  EXPECT_EQ(run.ExitCode, 1);
+  EXPECT_EQ(run.Err, "langfiler: doc.json: " + dos::ErrorMessage(dos::kUntrustedLink) + "\n");
+  EXPECT_FALSE(ProtectedFiles::Leaked(run.Out + run.Err));
+  EXPECT_EQ(FolderEntries("."), std::vector<std::string>{"doc.json"});
+  EXPECT_TRUE(protectedFiles.Unchanged());
 }
 
 TEST_F(SharedFolderTest, AFifoAtTheFileIsRefusedAtOnceByEveryMode) {

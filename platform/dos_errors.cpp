@@ -26,13 +26,13 @@ std::string_view ErrorText(Error code) {
     case kDiskWriteError:
       return "write error (disk full?)";
     case kNotRegularFile:
-      return "not a regular file (a FIFO, device or socket); refused without waiting on it";
+      return "not a regular file (a FIFO, device or socket)";
     case kUntrustedLink:
-      return "a symbolic link owned by another user; refused, as it could lead to any file";
+      return "a symbolic link owned by another user, not followed";
     case kChangedMeanwhile:
       return "file changed by another program";
     case kTooManyRecords:
-      return "more records than record positions reach";
+      return "more records than record positions reach (2147483647)";
     default:
       return "file error";
   }
@@ -58,12 +58,6 @@ std::string SystemWords(Error code) {
       return "Short read";
     case kDiskWriteError:
       return std::strerror(ENOSPC);
-    case kNotRegularFile:
-      return "Not a regular file (a FIFO, device or socket), refused without waiting on it";
-    case kUntrustedLink:
-      return "Symbolic link owned by another user, not followed";
-    case kTooManyRecords:
-      return "More records than record positions reach (2147483647)";
     default:
       return std::strerror(EIO);
   }
@@ -72,6 +66,9 @@ std::string SystemWords(Error code) {
 }  // namespace
 
 std::string ErrorMessage(Error code) {
+  // DOS never had the file layer's own refusals: a number would send the user to
+  // DOS's tables for nothing.
+  if (code >= kNotRegularFile) return std::string(ErrorText(code));
   return SystemWords(code) + " (DOS error " + std::to_string(code) + ")";
 }
 

@@ -21,10 +21,11 @@ enum [[nodiscard]] Error : int {
   kFileExists = 80,        // "create new file" found the name taken
   kDiskReadError = 100,    // a read got less than asked for
   kDiskWriteError = 101,   // a write put less than asked for
-  // Refusals of a name in a folder that others may write; DOS never met these.
+  // From here on the file layer's own refusals, which DOS never had (messages show
+  // them without a number). Of a name in a folder that others may write:
   kNotRegularFile = 210,  // a FIFO, device or socket: never waited on
   kUntrustedLink = 211,   // a symbolic link of another account
-  // Not DOS's either: what a program read is no longer in the file, another wrote there.
+  // What a program read is no longer in the file: another wrote there.
   kChangedMeanwhile = 212,
   // A file of more records than a 32-bit record position reaches.
   kTooManyRecords = 213,
@@ -39,8 +40,9 @@ constexpr Error AsError(int code) {
 
 // A short English reason for a code, for messages shown to the user.
 std::string_view ErrorText(Error code);
-// What the system said, then the code, for the command lines' messages:
-// "No such file or directory (DOS error 2)".
+// For the command lines' messages: what the system said, then the DOS number, as
+// "No such file or directory (DOS error 2)"; for a refusal of the file layer's own,
+// which DOS never had, its reason alone.
 std::string ErrorMessage(Error code);
 
 // Maps an errno value to the DOS error a DOS program would have seen.

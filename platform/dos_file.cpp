@@ -134,20 +134,32 @@ File::~File() {
   Close();
 }
 
+namespace {
+
+// Opens name by open(path): as spelled first, the usual case, where an exact match wins
+// anyway; only a miss pays for the case-blind search. resolved is the name opened.
+template <typename Open>
+Error OpenAnyCase(const std::string& name, std::string& resolved, Open open) {
+  resolved = name;
+  Error code = open(resolved);
+  if (code == kFileNotFound) {
+    resolved = ResolveName(name);
+    if (resolved != name) code = open(resolved);
+    if (code == kFileNotFound) return MissingCode(resolved);
+  }
+  return code;
+}
+
+}  // namespace
+
 Error File::OpenExisting(const std::string& name, uint8_t mode) {
   Close();
   if (name.empty()) return kFileNotFound;
   uint8_t access = mode & 7;
   int flags = access == kAccessRead ? O_RDONLY : access == kAccessWrite ? O_WRONLY : O_RDWR;
-  // The name as spelled is tried first: it is the usual case and an exact match wins
-  // anyway; only a miss pays for the case-blind search.
-  std::string resolved = name;
-  Error code = OpenByName(resolved, flags, fd_);
-  if (code == kFileNotFound) {
-    resolved = ResolveName(name);
-    if (resolved != name) code = OpenByName(resolved, flags, fd_);
-    if (code == kFileNotFound) return MissingCode(resolved);
-  }
+  std::string resolved;
+  Error code = OpenAnyCase(name, resolved,
+                           [&](const std::string& path) { return OpenByName(path, flags, fd_); });
   if (code != kOk) return code;
   // Locked before it is looked at, so that the length seen is the one the locks guard.
   const bool exclusive = ((mode >> 4) & 7) == kSharingDenyAll;
@@ -158,6 +170,14 @@ Error File::OpenExisting(const std::string& name, uint8_t mode) {
   if (code == kOk && (locked != kOk || (exclusive && !IsNamedBy(resolved)))) code = kAccessDenied;
   if (code != kOk) Close();
   return code;
+}
+
+Error File::OpenInput(const std::string& name) {
+  Close();
+  if (name.empty()) return kFileNotFound;
+  std::string resolved;
+  return OpenAnyCase(name, resolved,
+                     [&](const std::string& path) { return OpenInputByName(path, fd_); });
 }
 
 Error File::Admit(bool writing) {
@@ -198,8 +218,9 @@ Error File::CreateNew(const std::string& name) {
 
 namespace {
 
-// Moves n bytes at pos by repeated calls of step(bytes at, count, position) (pread or
-// pwrite), past interruptions, until all are moved or a call moves none.
+// Moves n bytes at pos by repeated calls of step(bytes at, count, position) (pread,
+// pwrite, or a read that ignores the position), past interruptions, until all are
+// moved or a call moves none.
 template <typename Bytes, typename Step>
 Error MoveAt(int fd, int64_t pos, Bytes* bytes, std::size_t n, std::size_t& done, Step step) {
   done = 0;
@@ -218,6 +239,11 @@ Error MoveAt(int fd, int64_t pos, Bytes* bytes, std::size_t n, std::size_t& done
 
 Error File::ReadAt(int64_t pos, void* buffer, std::size_t n, std::size_t& done) {
   return MoveAt(fd_, pos, static_cast<char*>(buffer), n, done, pread);
+}
+
+Error File::ReadOn(void* buffer, std::size_t n, std::size_t& done) {
+  return MoveAt(fd_, 0, static_cast<char*>(buffer), n, done,
+                [](int fd, char* at, std::size_t count, int64_t) { return read(fd, at, count); });
 }
 
 Error File::WriteAt(int64_t pos, const void* buffer, std::size_t n, std::size_t& done) {

@@ -56,6 +56,9 @@ class File {
   // with kAccessDenied while another process holds either, or when the name no longer
   // leads to the file it locked (it was replaced meanwhile).
   Error OpenExisting(const std::string& name, uint8_t mode);
+  // Opens what the user named as input for reading (any case), as OpenInputByName
+  // does: a regular file, a FIFO or a pipe, to be read on with ReadOn.
+  Error OpenInput(const std::string& name);
   // Opens the existing file (any case) as OpenExisting does and empties it, or creates
   // it as CreateNew does; read/write.
   Error Create(const std::string& name);
@@ -68,6 +71,9 @@ class File {
   // A short transfer is not an error here: the caller decides what it means.
   Error ReadAt(int64_t pos, void* buffer, std::size_t n, std::size_t& done);
   Error WriteAt(int64_t pos, const void* buffer, std::size_t n, std::size_t& done);
+  // Reads up to n bytes on from where the last read ended, the way through a pipe;
+  // done receives the count, less than n only at the end.
+  Error ReadOn(void* buffer, std::size_t n, std::size_t& done);
   // Writes all n bytes at pos: a transfer that stops short is kDiskWriteError.
   Error WriteAll(int64_t pos, const void* buffer, std::size_t n);
   // Writes head, then body right after it, in one call where the system takes both

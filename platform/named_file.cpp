@@ -2,6 +2,9 @@
 
 #include <fcntl.h>
 #include <limits.h>
+#include <linux/magic.h>
+#include <poll.h>
+#include <sys/vfs.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -48,6 +51,56 @@ Error StepThroughLink(std::string& path) {
   return code;
 }
 
+constexpr int kNoWait = O_NONBLOCK | O_NOCTTY | O_CLOEXEC;
+
+Error OpenError(int err) {
+  // ENXIO: a socket, a FIFO opened for writing alone, a device with nothing behind it.
+  return err == ENXIO ? kNotRegularFile : err == ENOENT ? kFileNotFound : FromErrno(err);
+}
+
+std::string BaseOf(const std::string& path) {
+  return path.substr(path.find_last_of('/') + 1);
+}
+
+// The kernel's own links in /proc, where /dev/stdin and a shell's <(...) lead, stand
+// for an open descriptor and may name no file (a pipe's reads "pipe:[N]"). Nobody can
+// plant one there, so such a link, when the user's or root's, is followed by the
+// kernel, from its folder's descriptor. False, with nothing opened, outside /proc.
+bool OpenProcLink(const std::string& path, int access, int& fd, Error& code) {
+  const int folder = open(FolderOf(path).c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC);
+  if (folder < 0) return false;  // the step through the link tells why
+  struct statfs system;
+  const bool inProc = fstatfs(folder, &system) == 0 && system.f_type == PROC_SUPER_MAGIC;
+  if (inProc) {
+    const std::string base = BaseOf(path);
+    struct stat info;
+    if (fstatat(folder, base.c_str(), &info, AT_SYMLINK_NOFOLLOW) != 0)
+      code = OpenError(errno);
+    else if (!IsTrustedOwner(info.st_uid))
+      code = kUntrustedLink;
+    else
+      code = (fd = openat(folder, base.c_str(), access | kNoWait)) >= 0 ? kOk : OpenError(errno);
+  }
+  close(folder);
+  return inProc;
+}
+
+// A FIFO opened without waiting reads as ended until a writer comes: wait for one, as a
+// blocking open would (a pipe whose writer has gone is ready at once), then read as usual.
+Error AwaitWriter(int fd) {
+  pollfd ready{fd, POLLIN, 0};
+  while (poll(&ready, 1, -1) < 0)
+    if (errno != EINTR) return FromErrno(errno);
+  const int flags = fcntl(fd, F_GETFL);
+  return flags >= 0 && fcntl(fd, F_SETFL, flags & ~O_NONBLOCK) == 0 ? kOk : FromErrno(errno);
+}
+
+Error AdmitInput(int fd) {
+  struct stat info;
+  if (fstat(fd, &info) != 0) return FromErrno(errno);
+  return S_ISFIFO(info.st_mode) ? AwaitWriter(fd) : AdmitRegular(info);
+}
+
 }  // namespace
 
 // O_NONBLOCK stays on: only regular files pass the open, and on them it changes no
@@ -55,14 +108,23 @@ Error StepThroughLink(std::string& path) {
 Error OpenByName(const std::string& path, int access, int& fd) {
   std::string current = path;
   for (int links = 0; links <= kMostLinks; ++links) {
-    fd = open(current.c_str(), access | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY | O_CLOEXEC);
+    fd = open(current.c_str(), access | O_NOFOLLOW | kNoWait);
     if (fd >= 0) return kOk;
-    // ENXIO: a socket, a FIFO opened for writing alone, a device with nothing behind it.
-    if (errno == ENXIO) return kNotRegularFile;
-    if (errno != ELOOP) return errno == ENOENT ? kFileNotFound : FromErrno(errno);
+    if (errno != ELOOP) return OpenError(errno);
+    if (Error code = kOk; OpenProcLink(current, access, fd, code)) return code;
     if (Error code = StepThroughLink(current); code != kOk) return code;
   }
   return kPathNotFound;
+}
+
+Error OpenInputByName(const std::string& path, int& fd) {
+  if (Error code = OpenByName(path, O_RDONLY, fd); code != kOk) return code;
+  Error code = AdmitInput(fd);
+  if (code != kOk) {
+    close(fd);
+    fd = -1;
+  }
+  return code;
 }
 
 Error AdmitRegular(const struct stat& info) {

@@ -2,7 +2,8 @@
 // folder, while the sysop runs as root): nothing but a regular file is opened, nothing
 // is waited on, and a symbolic link is followed only when it belongs to the effective
 // user or to root, as the kernel's protected_symlinks rule has it, so a link planted
-// by another account never leads the program to a file of the caller's.
+// by another account never leads the program to a file of the caller's. Input the user
+// names for reading (a document) may also be a FIFO or a pipe, as with any Unix tool.
 #pragma once
 
 #include <sys/stat.h>
@@ -19,6 +20,13 @@ namespace dos {
 // one fstat of the open (see AdmitRegular) also gives the length the locks guard.
 // 0 and fd, kFileNotFound, kUntrustedLink, or the DOS error of the open.
 Error OpenByName(const std::string& path, int access, int& fd);
+
+// Opens for reading what the user named as a program's input, following trusted links
+// only: a regular file, or a FIFO or pipe (where /dev/stdin and a shell's <(...) lead).
+// A FIFO is waited on until a writer has written or gone, as a blocking open waits,
+// and then read as usual. 0 and fd, kAccessDenied for a folder, kNotRegularFile for a
+// device or socket, or the refusals of OpenByName.
+Error OpenInputByName(const std::string& path, int& fd);
 
 // 0 for a regular file; kAccessDenied for a folder, as DOS says; kNotRegularFile for
 // a FIFO, a device or a socket.

@@ -1,5 +1,6 @@
 #include "platform/named_file.h"
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/socket.h>
 #include <sys/un.h>
@@ -61,6 +62,48 @@ TEST_F(NamedFileTest, OnlyARegularFileOpensAndNothingIsWaitedOn) {
     }
 }
 
+// What the user names as input may come through a pipe; each open returns at once here,
+// a FIFO having a writer (the test's own descriptor).
+TEST_F(NamedFileTest, InputTheUserNamesMayBeAFifoOrAPipeButNoDeviceOrFolder) {
+  WriteFileBytes("data", "file");
+  mkfifo("fifo", 0666);
+  const int writer = open("fifo", O_RDWR | O_CLOEXEC);
+  ASSERT_EQ(write(writer, "fifo", 4), 4);
+  int ends[2];
+  ASSERT_EQ(pipe2(ends, O_CLOEXEC), 0);
+  ASSERT_EQ(write(ends[1], "pipe", 4), 4);
+  close(ends[1]);  // gone: what it wrote is read, then the end
+  MakeSocket("socket");
+  fs::create_directory("folder");
+  fs::create_symlink("fifo", "link");
+  const std::string pipeName = "/dev/fd/" + std::to_string(ends[0]);
+  const struct {
+    std::string name;
+    int code;
+    std::string bytes;
+  } cases[] = {
+      {"data", dos::kOk, "file"},           {"DATA", dos::kOk, "file"},
+      {"fifo", dos::kOk, "fifo"},           {"link", dos::kOk, "fifo"},
+      {pipeName, dos::kOk, "pipe"},         {"/dev/null", dos::kNotRegularFile, ""},
+      {"socket", dos::kNotRegularFile, ""}, {"folder", dos::kAccessDenied, ""},
+      {"missing", dos::kFileNotFound, ""},
+  };
+  for (const auto& c : cases) {
+    dos::File file;
+    ASSERT_EQ(file.OpenInput(c.name), c.code) << c.name;
+    if (c.code != dos::kOk) continue;
+    std::string bytes(4, '\0');  // no more: the FIFO's writer stays
+    std::size_t done = 0;
+    EXPECT_EQ(file.ReadOn(bytes.data(), bytes.size(), done), dos::kOk) << c.name;
+    EXPECT_EQ(bytes.substr(0, done), c.bytes) << c.name;
+    if (c.name == "fifo") {
+      ASSERT_EQ(write(writer, "fifo", 4), 4);  // for the link's turn
+    }
+  }
+  close(writer);
+  close(ends[0]);
+}
+
 TEST_F(NamedFileTest, AnotherAccountsLinkIsRefusedAndRootsIsFollowed) {
   if (!BoardAccount::Available()) GTEST_SKIP() << BoardAccount::SkipReason();
   ProtectedFiles protectedFiles;
@@ -71,6 +114,7 @@ TEST_F(NamedFileTest, AnotherAccountsLinkIsRefusedAndRootsIsFollowed) {
   for (const char* name : {"MAIN.DSP", "main.dsp", "through-root.dsp"}) {
     dos::File file;
     EXPECT_EQ(file.OpenExisting(name, dos::kModeRead), dos::kUntrustedLink) << name;
+    EXPECT_EQ(file.OpenInput(name), dos::kUntrustedLink) << name;
     EXPECT_EQ(file.Create(name), dos::kUntrustedLink) << name;
     EXPECT_EQ(file.CreateNew(name), dos::kFileExists) << name;
   }

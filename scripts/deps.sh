@@ -11,7 +11,7 @@ packages=(
   libncurses-dev ncurses-base ncurses-term
   libgtest-dev libgmock-dev libbenchmark-dev libvterm-dev
   libcli11-dev nlohmann-json3-dev
-  util-linux tmux screen man-db groff-base dpkg-dev file bash-completion strace
+  util-linux tmux screen man-db groff-base dpkg-dev file bash-completion strace jq
 )
 foreign_arch=""
 case "${1:-}" in

@@ -5,7 +5,7 @@
 #include "platform/dos_errors.h"
 
 int DocumentSource::Open(const std::string& name) {
-  if (int code = file_.OpenExisting(dos::ResolveName(name), dos::kModeRead)) return code;
+  if (int code = file_.OpenInput(name)) return code;
   int64_t length = 0;
   if (int code = file_.Length(length)) return code;
   tooLarge_ = length > kLargestDocument;
@@ -28,7 +28,7 @@ DocumentSource::int_type DocumentSource::underflow() {
       readError_ = dos::kDiskReadError;
     }
   } else {
-    readError_ = file_.ReadAt(read_, buffer_.data(), buffer_.size(), got);
+    readError_ = file_.ReadOn(buffer_.data(), buffer_.size(), got);
   }
   read_ += static_cast<int64_t>(got);
   tooLarge_ = read_ > kLargestDocument;

@@ -16,7 +16,8 @@ inline constexpr int64_t kLargestDocument = int64_t{1} << 44;
 
 class DocumentSource : public std::streambuf {
  public:
-  // A file by name, or a stream already open (standard input). 0 or a DOS error.
+  // A file, FIFO or pipe by name, or a stream already open (standard input). 0 or a
+  // DOS error.
   [[nodiscard]] int Open(const std::string& name);
   [[nodiscard]] int OpenStream(std::streambuf& stream);
   // A file known to be larger than kLargestDocument before anything is read, or a

@@ -18,8 +18,12 @@ int RefuseLarge(std::ostream& err, const std::string& sourceName) {
 
 int OpenDocument(const std::string& source, const std::string& sourceName, std::istream& input,
                  std::ostream& err, DocumentSource& text) {
-  if (int code = source == "-" ? text.OpenStream(*input.rdbuf()) : text.Open(source))
-    return ReportDosFailure(err, sourceName, code);
+  const int code = source == "-" ? text.OpenStream(*input.rdbuf()) : text.Open(source);
+  // A document may come through a pipe, unlike the files the program chooses.
+  if (code == dos::kNotRegularFile)
+    return ReportFailure(err, sourceName,
+                         "a device or socket, not a file or pipe; --import - reads standard input");
+  if (code != 0) return ReportDosFailure(err, sourceName, code);
   return text.TooLarge() ? RefuseLarge(err, sourceName) : 0;
 }
 

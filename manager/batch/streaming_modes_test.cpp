@@ -168,8 +168,7 @@ TEST_F(StreamingModes, AFilePastTheRecordPositionsIsRefusedByEveryMode) {
     EXPECT_EQ(run.ExitCode, 1) << args[0];
     EXPECT_EQ(run.Out, "") << args[0];
     EXPECT_EQ(run.Err,
-              "langfiler: langfile.dat: More records than record positions reach (2147483647) "
-              "(DOS error 213)\n")
+              "langfiler: langfile.dat: more records than record positions reach (2147483647)\n")
         << args[0];
   }
   EXPECT_EQ(static_cast<int64_t>(fs::file_size(kFile)), size);
