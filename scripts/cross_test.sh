@@ -44,12 +44,10 @@ fi
 
 cmake --preset "$arch"
 cmake --build --preset "$arch" -j "$(nproc)"
-langfiler=build-$arch/manager/langfiler
-"$langfiler" --version >/dev/null ||
-  {
-    echo "the $arch langfiler does not run here: is binfmt_misc set up for $format?" >&2
-    exit 1
-  }
+if ! "build-$arch/manager/langfiler" --version >/dev/null; then
+  echo "the $arch langfiler does not run here: is binfmt_misc set up for $format?" >&2
+  exit 1
+fi
 
 log=build-$arch/ctest.log
 ctest --preset "$arch" 2>&1 | tee "$log"
