@@ -4,11 +4,20 @@
 
 #include <ostream>
 #include <string>
+#include <string_view>
+
+#include "platform/escaped_text.h"
 
 namespace cli {
 
 // A check of one value: empty when it is good, else the message that says why not.
 using ValueCheck = std::string (*)(const std::string& value);
+
+// A check's answer: empty when accepted, else what is wanted and the value as typed,
+// its control characters escaped: "--wait needs SECONDS from 0 to 86400, not 'x'".
+inline std::string Refusal(bool accepted, std::string_view wanted, const std::string& value) {
+  return accepted ? "" : std::string(wanted) + ", not '" + Escaped(value) + "'";
+}
 
 // What a mode is, apart from the function that runs it.
 struct ModeSpec {

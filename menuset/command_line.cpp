@@ -6,6 +6,7 @@
 #include <cmath>
 #include <cstdlib>
 
+#include "cli/mode.h"
 #include "cli/shell.h"
 #include "menuset/build_by_name.h"
 #include "menuset/builder_run.h"
@@ -16,7 +17,6 @@
 #include "menuset/preview_terminal.h"
 #include "menuset/show_mode.h"
 #include "menuset/verify_mode.h"
-#include "platform/escaped_text.h"
 
 namespace menuset {
 
@@ -95,9 +95,7 @@ bool ParseSeconds(const std::string& text, double& seconds) {
 
 std::string CheckSeconds(const std::string& text) {
   double seconds = 0;
-  return ParseSeconds(text, seconds)
-             ? ""
-             : "--wait needs SECONDS from 0 to 86400, not '" + Escaped(text) + "'";
+  return cli::Refusal(ParseSeconds(text, seconds), "--wait needs SECONDS from 0 to 86400", text);
 }
 
 bool ParseEntry(const std::string& text, int& entry) {
@@ -108,9 +106,7 @@ bool ParseEntry(const std::string& text, int& entry) {
 
 std::string CheckEntry(const std::string& text) {
   int entry = 0;
-  return ParseEntry(text, entry)
-             ? ""
-             : "ENTRY must be a number from 0 to 500, not '" + Escaped(text) + "'";
+  return cli::Refusal(ParseEntry(text, entry), "ENTRY must be a number from 0 to 500", text);
 }
 
 std::string CheckName(const std::string& name) {

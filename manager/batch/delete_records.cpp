@@ -4,7 +4,6 @@
 
 #include "manager/batch/batch_modes.h"
 #include "manager/batch/batch_report.h"
-#include "platform/escaped_text.h"
 #include "store/locked_rewrite.h"
 
 namespace {
@@ -19,9 +18,8 @@ bool ParsePosition(const std::string& value, Position& position) {
 
 std::string CheckPosition(const std::string& value) {
   Position position = 0;
-  return ParsePosition(value, position)
-             ? ""
-             : "--delete needs record positions from 0, not '" + Escaped(value) + "'";
+  return cli::Refusal(ParsePosition(value, position), "--delete needs record positions from 0",
+                      value);
 }
 
 int DeleteRecords(const Invocation& invocation, std::ostream& out, std::ostream& err) {

@@ -4,7 +4,6 @@
 
 #include "manager/batch/batch_modes.h"
 #include "manager/batch/batch_report.h"
-#include "platform/escaped_text.h"
 #include "store/locked_rewrite.h"
 #include "store/sort_in_memory.h"
 
@@ -33,9 +32,7 @@ int WriteSorted(LockedRewrite& rewrite, uint8_t sortOrder) {
 }  // namespace
 
 std::string CheckSortKey(const std::string& value) {
-  return SortOrderOf(value) != 0
-             ? ""
-             : "--sort needs one of language, menu, type, not '" + Escaped(value) + "'";
+  return cli::Refusal(SortOrderOf(value) != 0, "--sort needs one of language, menu, type", value);
 }
 
 // Unlike the menu's sorts, a file that cannot be opened is an error here.
