@@ -23,9 +23,9 @@ namespace {
 namespace fs = std::filesystem;
 
 struct Measure {
-  double seconds = 0;
-  double peakMegabytes = 0;
-  int exitCode = -1;
+  double Seconds = 0;
+  double PeakMegabytes = 0;
+  int ExitCode = -1;
 };
 
 // Runs langfiler with the arguments, standard input and output from and to files.
@@ -45,9 +45,9 @@ Measure Langfiler(const std::vector<std::string>& args, const char* in, const ch
   struct rusage usage {};
   wait4(pid, &status, 0, &usage);
   Measure measure;
-  measure.seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-  measure.peakMegabytes = static_cast<double>(usage.ru_maxrss) / 1024.0;
-  measure.exitCode = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+  measure.Seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+  measure.PeakMegabytes = static_cast<double>(usage.ru_maxrss) / 1024.0;
+  measure.ExitCode = WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
   return measure;
 }
 
@@ -99,9 +99,9 @@ int main(int argc, char** argv) {
               "x file");
   bool met = true;
   auto report = [&](const char* name, const Measure& m) {
-    std::printf("%-22s %9.3f %9.1f %9.3f%s\n", name, m.seconds, m.peakMegabytes,
-                m.peakMegabytes / fileMb, m.exitCode == 0 ? "" : "  (failed)");
-    met = met && m.exitCode == 0;
+    std::printf("%-22s %9.3f %9.1f %9.3f%s\n", name, m.Seconds, m.PeakMegabytes,
+                m.PeakMegabytes / fileMb, m.ExitCode == 0 ? "" : "  (failed)");
+    met = met && m.ExitCode == 0;
   };
 
   const Measure list = Langfiler({"--list"}, "empty", "out");
@@ -122,12 +122,12 @@ int main(int argc, char** argv) {
   report("--delete 5 77", Langfiler({"--delete", "5", "77"}, "empty", "out"));
   report("--compact", Langfiler({"--compact"}, "empty", "out"));
 
-  const double sortToExport = sorted.seconds / exported.seconds;
+  const double sortToExport = sorted.Seconds / exported.Seconds;
   std::printf("document %.1f MB; --sort / --export = %.2f\n", documentMb, sortToExport);
-  met = met && sortToExport <= 3.0 && (n < 100000 || sorted.seconds < 1.0);
-  for (const Measure* m : {&list, &check, &exported}) met = met && m->peakMegabytes < 32.0;
-  met = met && imported.peakMegabytes <= 2 * std::max(documentMb, fileMb);
-  met = met && appended.peakMegabytes <= 2 * std::max(documentMb, appendedMb);
+  met = met && sortToExport <= 3.0 && (n < 100000 || sorted.Seconds < 1.0);
+  for (const Measure* m : {&list, &check, &exported}) met = met && m->PeakMegabytes < 32.0;
+  met = met && imported.PeakMegabytes <= 2 * std::max(documentMb, fileMb);
+  met = met && appended.PeakMegabytes <= 2 * std::max(documentMb, appendedMb);
   std::printf("%s\n", met ? "targets met" : "a target missed");
 
   fs::current_path("/");

@@ -30,14 +30,14 @@ class RecordingFile : public ObjectFile {
  public:
   RecordingFile() : ObjectFile(kObjectFileName) {}
   int Read(Position position, LanguageObject& object) override {
-    steps.push_back(position);
+    Steps.push_back(position);
     return ObjectFile::Read(position, object);
   }
   int Write(Position position, const LanguageObject& object) override {
-    steps.push_back(-1 - position);
+    Steps.push_back(-1 - position);
     return ObjectFile::Write(position, object);
   }
-  std::vector<int32_t> steps;
+  std::vector<int32_t> Steps;
 };
 
 std::vector<LanguageObject> RandomRecords(int n, unsigned seed) {
@@ -81,7 +81,7 @@ std::vector<LanguageObject> Load() {
 }
 
 struct Traffic {
-  long long comparisons = 0, exchanges = 0;
+  long long Comparisons = 0, Exchanges = 0;
 };
 
 // The algorithm on the records in memory, counting its comparisons and exchanges.
@@ -91,9 +91,9 @@ Traffic ModelSort(std::vector<LanguageObject>& records) {
   for (int32_t gap = n / 2; gap > 0; gap /= 2)
     for (int32_t i = gap; i < n; ++i)
       for (int32_t j = i - gap; j >= 0; j -= gap) {
-        ++traffic.comparisons;
+        ++traffic.Comparisons;
         if (!KeyGreater(SortKey(records[j], 1), SortKey(records[j + gap], 1))) break;
-        ++traffic.exchanges;
+        ++traffic.Exchanges;
         std::swap(records[j], records[j + gap]);
       }
   return traffic;
@@ -130,21 +130,21 @@ bool Run(int n) {
   NullTerminal terminal;
   Kit kit(terminal);
   RecordingFile file;
-  file.steps.reserve(2 * (traffic.comparisons + traffic.exchanges));
+  file.Steps.reserve(2 * (traffic.Comparisons + traffic.Exchanges));
   auto start = std::chrono::steady_clock::now();
   SortObjects(kit, 1, file);
   const double sortTime = Seconds(std::chrono::steady_clock::now() - start);
 
   long long reads = 0, writes = 0;
-  for (int32_t step : file.steps) (step >= 0 ? reads : writes)++;
+  for (int32_t step : file.Steps) (step >= 0 ? reads : writes)++;
   const bool sorted = Load() == model;
 
   Store(original);
-  const double replayTime = Replay(file.steps);
+  const double replayTime = Replay(file.Steps);
 
-  const bool exact = reads == 2 * traffic.comparisons && writes == 2 * traffic.exchanges && sorted;
+  const bool exact = reads == 2 * traffic.Comparisons && writes == 2 * traffic.Exchanges && sorted;
   std::printf("%6d records: %10lld comparisons %10lld exchanges  reads %10lld writes %10lld  %s\n",
-              n, traffic.comparisons, traffic.exchanges, reads, writes,
+              n, traffic.Comparisons, traffic.Exchanges, reads, writes,
               exact ? "traffic and order as the algorithm" : "MISMATCH");
   std::printf("     journalled sort %8.3f s  bare replay %8.3f s  ratio %.3f (aim <= 1.4)\n",
               sortTime, replayTime, sortTime / replayTime);

@@ -85,7 +85,7 @@ bool StartAndQuit(const std::filesystem::path& folder) {
 }
 
 struct Tally {
-  int runs = 0, midSort = 0, journalLeft = 0, lostBeforeNextStart = 0, lost = 0;
+  int Runs = 0, MidSort = 0, JournalLeft = 0, LostBeforeNextStart = 0, Lost = 0;
 };
 
 }  // namespace
@@ -132,11 +132,11 @@ int main(int argc, char** argv) {
     const bool whole = RecordMultiset(ReadFileBytes(file)) == RecordMultiset(original);
 
     Tally& tally = tallies[signal];
-    ++tally.runs;
-    tally.midSort += untouched || finished ? 0 : 1;
-    tally.journalLeft += journal ? 1 : 0;
-    tally.lostBeforeNextStart += wholeBefore ? 0 : 1;
-    tally.lost += whole ? 0 : 1;
+    ++tally.Runs;
+    tally.MidSort += untouched || finished ? 0 : 1;
+    tally.JournalLeft += journal ? 1 : 0;
+    tally.LostBeforeNextStart += wholeBefore ? 0 : 1;
+    tally.Lost += whole ? 0 : 1;
     std::printf("run %3d: %-8s after %4d ms: %s%s, %s\n", run, SignalName(signal), delay,
                 untouched  ? "before the sort"
                 : finished ? "sorted to its end"
@@ -148,9 +148,9 @@ int main(int argc, char** argv) {
   int lost = 0;
   std::printf("\nsignal  runs  inside the sort  journal left  lost before next start  lost\n");
   for (const auto& [signal, tally] : tallies) {
-    std::printf("%-7s %4d  %15d  %12d  %22d  %4d\n", SignalName(signal), tally.runs, tally.midSort,
-                tally.journalLeft, tally.lostBeforeNextStart, tally.lost);
-    lost += tally.lost;
+    std::printf("%-7s %4d  %15d  %12d  %22d  %4d\n", SignalName(signal), tally.Runs, tally.MidSort,
+                tally.JournalLeft, tally.LostBeforeNextStart, tally.Lost);
+    lost += tally.Lost;
   }
   return lost == 0 ? 0 : 1;
 }

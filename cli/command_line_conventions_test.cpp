@@ -84,8 +84,8 @@ class CommandLineConventions : public ::testing::Test {
 };
 
 struct Case {
-  Program program;
-  std::vector<std::string> arguments;
+  ::Program Program;
+  std::vector<std::string> Arguments;
 };
 
 // Every mode, also given what it refuses.
@@ -129,12 +129,12 @@ const Case kEveryMode[] = {
 
 TEST_F(CommandLineConventions, EveryLineOnStandardErrorNamesTheProgram) {
   for (const Case& c : kEveryMode) {
-    const Output run = RunIn(c.program, c.arguments);
-    const std::string prefix = std::string(NameOf(c.program)) + ": ";
+    const Output run = RunIn(c.Program, c.Arguments);
+    const std::string prefix = std::string(NameOf(c.Program)) + ": ";
     std::istringstream lines(run.Err);
     for (std::string line; std::getline(lines, line);) {
       if (line.starts_with("Try '")) continue;
-      EXPECT_TRUE(line.starts_with(prefix)) << NameOf(c.program) << Shown(c.arguments) << "\n"
+      EXPECT_TRUE(line.starts_with(prefix)) << NameOf(c.Program) << Shown(c.Arguments) << "\n"
                                             << line;
     }
   }
@@ -142,9 +142,9 @@ TEST_F(CommandLineConventions, EveryLineOnStandardErrorNamesTheProgram) {
 
 TEST_F(CommandLineConventions, TheParsersPhrasesAreOurs) {
   const struct {
-    Program program;
-    std::vector<std::string> arguments;
-    std::string message;
+    ::Program Program;
+    std::vector<std::string> Arguments;
+    std::string Message;
   } cases[] = {
       {Program::LangFiler, {"--list", "extra"}, "unexpected argument 'extra'"},
       {Program::LangFiler, {"--bogus"}, "unknown option '--bogus'"},
@@ -178,10 +178,10 @@ TEST_F(CommandLineConventions, TheParsersPhrasesAreOurs) {
        "unexpected argument '<U+001B>[2J' with --list"},
   };
   for (const auto& c : cases) {
-    const Output run = RunIn(c.program, c.arguments);
-    const std::string name = NameOf(c.program);
-    EXPECT_EQ(run.Code, 2) << name << Shown(c.arguments) << run.Err;
-    EXPECT_TRUE(run.Err.starts_with(name + ": " + c.message)) << name << Shown(c.arguments) << "\n"
+    const Output run = RunIn(c.Program, c.Arguments);
+    const std::string name = NameOf(c.Program);
+    EXPECT_EQ(run.Code, 2) << name << Shown(c.Arguments) << run.Err;
+    EXPECT_TRUE(run.Err.starts_with(name + ": " + c.Message)) << name << Shown(c.Arguments) << "\n"
                                                               << run.Err;
     EXPECT_TRUE(run.Err.ends_with("\nTry '" + name + " --help' for more information.\n"));
     EXPECT_EQ(run.Out, "");
@@ -258,11 +258,11 @@ TEST_F(CommandLineConventions, EveryPrintingModeFailsOnAFullDisk) {
   const int full = open("/dev/full", O_WRONLY | O_CLOEXEC);
   ASSERT_GE(full, 0);
   for (const Case& c : cases) {
-    const ProgramRun run = RunBinary(c.program, c.arguments, full);
-    EXPECT_EQ(run.ExitCode, 1) << NameOf(c.program) << Shown(c.arguments) << run.Err;
-    EXPECT_TRUE(run.Err.ends_with(std::string(NameOf(c.program)) +
+    const ProgramRun run = RunBinary(c.Program, c.Arguments, full);
+    EXPECT_EQ(run.ExitCode, 1) << NameOf(c.Program) << Shown(c.Arguments) << run.Err;
+    EXPECT_TRUE(run.Err.ends_with(std::string(NameOf(c.Program)) +
                                   ": standard output: No space left on device\n"))
-        << NameOf(c.program) << Shown(c.arguments) << "\n"
+        << NameOf(c.Program) << Shown(c.Arguments) << "\n"
         << run.Err;
   }
   close(full);
@@ -298,9 +298,9 @@ TEST_F(CommandLineConventions, QuietRunsThatGoWellPrintNothing) {
       {Program::Tamzorin, {"--verify", "MAIN"}},
   };
   for (const Case& c : cases) {
-    const Output run = RunIn(c.program, c.arguments);
-    EXPECT_EQ(run.Code, 0) << NameOf(c.program) << Shown(c.arguments) << run.Err;
-    EXPECT_EQ(run.Out + run.Err, "") << NameOf(c.program) << Shown(c.arguments);
+    const Output run = RunIn(c.Program, c.Arguments);
+    EXPECT_EQ(run.Code, 0) << NameOf(c.Program) << Shown(c.Arguments) << run.Err;
+    EXPECT_EQ(run.Out + run.Err, "") << NameOf(c.Program) << Shown(c.Arguments);
   }
 }
 
@@ -316,8 +316,8 @@ TEST_F(CommandLineConventions, TheQuestionRunsInTheTestsProcessToo) {
 
 TEST_F(CommandLineConventions, EachChangingModeSaysWhatItDid) {
   const struct {
-    std::vector<std::string> arguments;
-    std::string line;
+    std::vector<std::string> Arguments;
+    std::string Line;
   } cases[] = {
       {{"--import", "documents.json"}, "1 records imported\n"},
       {{"--compact"}, "1 records removed\n"},
@@ -326,9 +326,9 @@ TEST_F(CommandLineConventions, EachChangingModeSaysWhatItDid) {
       {{"--import", "documents.json", "--replace"}, "1 records imported, replacing the file's\n"},
   };
   for (const auto& c : cases) {
-    const Output run = RunIn(Program::LangFiler, c.arguments);
-    EXPECT_EQ(run.Code, 0) << Shown(c.arguments) << run.Err;
-    EXPECT_EQ(run.Out, c.line) << Shown(c.arguments);
+    const Output run = RunIn(Program::LangFiler, c.Arguments);
+    EXPECT_EQ(run.Code, 0) << Shown(c.Arguments) << run.Err;
+    EXPECT_EQ(run.Out, c.Line) << Shown(c.Arguments);
   }
 }
 
@@ -339,10 +339,10 @@ TEST_F(CommandLineConventions, EveryRefusalSaysWhyInWords) {
   const std::string notRegular = "not a regular file (a FIFO, device or socket)\n";
   const std::string othersLink = "a symbolic link owned by another user, not followed\n";
   const struct {
-    std::string planted;  // "fifo", "read-only", or "link": the board account's
-    Program program;
-    std::vector<std::string> arguments;
-    std::string err;
+    std::string Planted;  // "fifo", "read-only", or "link": the board account's
+    ::Program Program;
+    std::vector<std::string> Arguments;
+    std::string Err;
   } cases[] = {
       {"fifo", Program::LangFiler, {"--list"}, "langfiler: langfile.dat: " + notRegular},
       {"fifo", Program::LangFiler, {"--compact"}, "langfiler: langfile.dat: " + notRegular},
@@ -365,21 +365,21 @@ TEST_F(CommandLineConventions, EveryRefusalSaysWhyInWords) {
   };
   for (const auto& c : cases) {
     TempFolder board;
-    const std::string name = c.program == Program::LangFiler ? "langfile.dat" : "MAIN.DSP";
-    if (c.program == Program::Tamzorin) WriteFileBytes("MAIN.DSI", std::string(2004, '\0'));
-    if (c.planted == "fifo") {
+    const std::string name = c.Program == Program::LangFiler ? "langfile.dat" : "MAIN.DSP";
+    if (c.Program == Program::Tamzorin) WriteFileBytes("MAIN.DSI", std::string(2004, '\0'));
+    if (c.Planted == "fifo") {
       ASSERT_EQ(mkfifo(name.c_str(), 0666), 0);
-    } else if (c.planted == "read-only") {
+    } else if (c.Planted == "read-only") {
       WriteFileBytes(name, RecordBytes({NumberedObject(1)}));
       fs::permissions(name, fs::perms::owner_read);
-    } else if (c.planted == "link") {
+    } else if (c.Planted == "link") {
       if (!BoardAccount::Available()) continue;
       BoardAccount::Owns(board.Path());
       ASSERT_TRUE(BoardAccount::PlantLink("elsewhere", name));
     }
-    const ProgramRun run = RunBinary(c.program, c.arguments, -1);
-    EXPECT_EQ(run.ExitCode, 1) << NameOf(c.program) << Shown(c.arguments);
-    EXPECT_EQ(run.Err, c.err) << c.planted << " " << NameOf(c.program) << Shown(c.arguments);
+    const ProgramRun run = RunBinary(c.Program, c.Arguments, -1);
+    EXPECT_EQ(run.ExitCode, 1) << NameOf(c.Program) << Shown(c.Arguments);
+    EXPECT_EQ(run.Err, c.Err) << c.Planted << " " << NameOf(c.Program) << Shown(c.Arguments);
   }
 }
 

@@ -240,9 +240,9 @@ void Run(const Kind& kind, WindowSize size, bool bare, const CellScreen& first,
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
-  static const std::vector<Kind> kinds = MakeKinds();
+  static const std::vector<Kind> kInds = MakeKinds();
   if (size < 2) return 0;
-  const Kind& kind = kinds[data[0] % kinds.size()];
+  const Kind& kind = kInds[data[0] % kInds.size()];
   const WindowSize windowSize = kSizes[data[1] % std::size(kSizes)];
   Steps steps(data + 2, size - 2);
   CellScreen first;

@@ -88,7 +88,7 @@ void FuzzBarMenu(Kit& kit, FuzzTerminal& terminal, Input input) {
   int16_t choice = static_cast<int8_t>(input.Take());
   int16_t result = -1;
   const CellScreen before = kit.Screen();
-  terminal.Script(input.Data, input.Size, {key::Enter});
+  terminal.Script(input.Data, input.Size, {key::kEnter});
   kit.ShowBarMenu(menu, true, choice, result);
   Require(SameScreen(before, kit.Screen()), "the menu did not restore the screen");
   Require(choice >= 1 && choice <= kMainMenuTopics, "the menu chose no topic");
@@ -101,7 +101,7 @@ void FuzzEditor(Kit& kit, FuzzTerminal& terminal, Input input) {
   const std::vector<LanguageObject> records = WriteSmallFile();
   // -1 (the append position) up to the append position itself.
   const Position start = static_cast<Position>(input.Take() % (records.size() + 2)) - 1;
-  terminal.Script(input.Data, input.Size, {key::Esc});
+  terminal.Script(input.Data, input.Size, {key::kEsc});
   EditObjects(kit, start);
   CheckSmallFile(records);
 }
@@ -114,7 +114,7 @@ void FuzzSelector(Kit& kit, FuzzTerminal& terminal, Input input) {
   for (FlagField flag : kFlagFields) object->Bytes[OffsetOf(flag)] = input.Take();
   const LanguageObject before = *object;
   const CellScreen screen = kit.Screen();
-  terminal.Script(input.Data, input.Size, {key::Esc});
+  terminal.Script(input.Data, input.Size, {key::kEsc});
   SelectAttributes(kit, *object);
   Require(SameScreen(screen, kit.Screen()), "the selector did not restore the screen");
   for (std::size_t at = 0; at < kObjectSize; ++at)
@@ -122,15 +122,15 @@ void FuzzSelector(Kit& kit, FuzzTerminal& terminal, Input input) {
             "the selector changed a byte that is not a flag");
   Require(KeepsRecordPromises(before, *object), "a flag the selector set is not 0 or 1");
   const uint8_t closing = kit.LastKey;
-  Require(closing == key::Esc || closing == key::F2 || closing == key::F10 ||
-              closing == key::PgUp || closing == key::PgDn || closing == key::RightButton,
+  Require(closing == key::kEsc || closing == key::kF2 || closing == key::kF10 ||
+              closing == key::kPgUp || closing == key::kPgDn || closing == key::kRightButton,
           "the selector ended on a key that does not close it");
 }
 
 void FuzzMainLoop(Kit& kit, FuzzTerminal& terminal, Input input) {
   WriteSmallFile();
   // Esc leaves any screen; in the menu it lights " Quit", which Enter then chooses.
-  terminal.Script(input.Data, input.Size, {key::Esc, key::Esc, key::Enter});
+  terminal.Script(input.Data, input.Size, {key::kEsc, key::kEsc, key::kEnter});
   RunMainMenu(kit);
 }
 

@@ -36,9 +36,9 @@ void CheckTexts(const LanguageObject& object) {
 // Every line of the form once, every item of the attribute selector once (Down runs
 // on to "[EXIT]"), then Esc in "Access Code".
 std::vector<uint8_t> FormKeys() {
-  std::vector<uint8_t> keys(4, key::Enter);
-  keys.insert(keys.end(), 9, key::Down);
-  keys.push_back(key::Esc);
+  std::vector<uint8_t> keys(4, key::kEnter);
+  keys.insert(keys.end(), 9, key::kDown);
+  keys.push_back(key::kEsc);
   return keys;
 }
 
@@ -46,7 +46,7 @@ void DrawInForm(Kit& kit, FuzzTerminal& terminal, const LanguageObject& stored) 
   // On the heap and exactly a record long, so a read past its end is caught.
   auto object = std::make_unique<LanguageObject>(stored);
   CheckTexts(*object);
-  terminal.Script(FormKeys(), {key::Esc});
+  terminal.Script(FormKeys(), {key::kEsc});
   EditForm(kit, *object);
   Require(kit.WindowCount() == 0, "the form left a window open");
   Require(KeepsRecordPromises(stored, *object), "the form changed a reserved byte");
@@ -55,18 +55,18 @@ void DrawInForm(Kit& kit, FuzzTerminal& terminal, const LanguageObject& stored) 
 }
 
 void DrawInList(Kit& kit, FuzzTerminal& terminal) {
-  terminal.Script({key::Space, key::Space, key::PgUp, key::Space, key::Space, key::Space},
-                  {key::Esc});
+  terminal.Script({key::kSpace, key::kSpace, key::kPgUp, key::kSpace, key::kSpace, key::kSpace},
+                  {key::kEsc});
   ListObjects(kit);
   Require(kit.WindowCount() == 0, "the list left a window open");
 }
 
 // Pages through every record, past the end and back, saving one with F2.
 void DrawInEditor(Kit& kit, FuzzTerminal& terminal, std::size_t records) {
-  std::vector<uint8_t> keys = {key::Tab};
-  keys.insert(keys.end(), records + 1, key::PgDn);
-  keys.insert(keys.end(), {key::PgUp, key::PgUp, key::F2});
-  terminal.Script(keys, {key::Esc});
+  std::vector<uint8_t> keys = {key::kTab};
+  keys.insert(keys.end(), records + 1, key::kPgDn);
+  keys.insert(keys.end(), {key::kPgUp, key::kPgUp, key::kF2});
+  terminal.Script(keys, {key::kEsc});
   EditObjects(kit, 0);
   Require(kit.WindowCount() == 0, "the editor left a window open");
 }

@@ -65,7 +65,7 @@ uint8_t SelectAttributes(Kit& kit, LanguageObject& object) {
   do {
     DrawMarks(kit, object);
     if (item == kExitItem) {
-      ending = key::Esc;
+      ending = key::kEsc;
     } else {
       const FlagItem& focused = kItems[item - 1];
       bool on = object.IsSet(focused.Flag);

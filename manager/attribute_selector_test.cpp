@@ -23,63 +23,63 @@ class AttributeSelectorTest : public ::testing::Test {
  protected:
   AttributeSelectorTest() {
     BarMenu menu;
-    SetUpMainMenu(kit, menu);  // the run's field settings
-    kit.FillArea(1, 1, 80, 25, 15, 1, 177);
+    SetUpMainMenu(kit_, menu);  // the run's field settings
+    kit_.FillArea(1, 1, 80, 25, 15, 1, 177);
   }
 
   // Runs the pop-up over object with the keys, which must all be used.
   void Run(std::initializer_list<uint8_t> keys) {
-    terminal.Push(keys);
-    SelectAttributes(kit, object);
-    EXPECT_EQ(terminal.KeysLeft(), 0u);
-    EXPECT_EQ(kit.WindowCount(), 0);
+    terminal_.Push(keys);
+    SelectAttributes(kit_, object_);
+    EXPECT_EQ(terminal_.KeysLeft(), 0u);
+    EXPECT_EQ(kit_.WindowCount(), 0);
   }
-  uint8_t Byte(FlagField flag) const { return object.Bytes[static_cast<std::size_t>(flag)]; }
-  const Cell& ShownAt(MarkCell c) const { return terminal.LastShown().At(c.X, c.Y); }
+  uint8_t Byte(FlagField flag) const { return object_.Bytes[static_cast<std::size_t>(flag)]; }
+  const Cell& ShownAt(MarkCell c) const { return terminal_.LastShown().At(c.X, c.Y); }
 
-  ScriptedTerminal terminal;
-  Kit kit{terminal};
-  LanguageObject object;
+  ScriptedTerminal terminal_;
+  Kit kit_{terminal_};
+  LanguageObject object_;
 };
 
 TEST_F(AttributeSelectorTest, FocusLeavingTheItemsClosesThePopUp) {
   struct Case {
-    std::vector<uint8_t> keys;
-    uint8_t lastKey;
+    std::vector<uint8_t> Keys;
+    uint8_t LastKey;
   };
   const Case cases[] = {
-      {{key::Up}, key::Esc},
-      {std::vector<uint8_t>(9, key::Down), key::Esc},
-      {{key::Enter, key::Tab, key::MouseDown, key::LeftButton, key::Down, key::Down, key::Down,
-        key::Down, key::Down},
-       key::Esc},
-      {{key::Down, key::Down, key::MouseUp, key::Up, key::Up}, key::Esc},
-      {{key::CtrlPgUp, key::CtrlPgDn, key::F10}, key::F10},
-      {{key::Esc}, key::Esc},
-      {{key::F2}, key::F2},
-      {{key::PgUp}, key::PgUp},
-      {{key::PgDn}, key::PgDn},
-      {{key::RightButton}, key::RightButton},
+      {{key::kUp}, key::kEsc},
+      {std::vector<uint8_t>(9, key::kDown), key::kEsc},
+      {{key::kEnter, key::kTab, key::kMouseDown, key::kLeftButton, key::kDown, key::kDown, key::kDown,
+        key::kDown, key::kDown},
+       key::kEsc},
+      {{key::kDown, key::kDown, key::kMouseUp, key::kUp, key::kUp}, key::kEsc},
+      {{key::kCtrlPgUp, key::kCtrlPgDn, key::kF10}, key::kF10},
+      {{key::kEsc}, key::kEsc},
+      {{key::kF2}, key::kF2},
+      {{key::kPgUp}, key::kPgUp},
+      {{key::kPgDn}, key::kPgDn},
+      {{key::kRightButton}, key::kRightButton},
   };
   for (const Case& c : cases) {
     ScriptedTerminal script;
-    for (uint8_t k : c.keys) script.Push(k);
+    for (uint8_t k : c.Keys) script.Push(k);
     Kit run(script);
     BarMenu menu;
     SetUpMainMenu(run, menu);
     LanguageObject flags;
     SelectAttributes(run, flags);
-    EXPECT_EQ(script.KeysLeft(), 0u) << "first key " << int(c.keys[0]);
-    EXPECT_EQ(run.LastKey, c.lastKey) << "first key " << int(c.keys[0]);
+    EXPECT_EQ(script.KeysLeft(), 0u) << "first key " << int(c.Keys[0]);
+    EXPECT_EQ(run.LastKey, c.LastKey) << "first key " << int(c.Keys[0]);
     EXPECT_EQ(flags, LanguageObject{}) << "no flag changes without Y or N";
   }
 }
 
 TEST_F(AttributeSelectorTest, YOnAnItemSetsItsFlagAndNothingElse) {
   for (int item = 1; item <= 9; ++item) {
-    object = LanguageObject{};
-    for (int step = 1; step < item; ++step) terminal.Push(key::Down);
-    Run({'Y', key::Esc});
+    object_ = LanguageObject{};
+    for (int step = 1; step < item; ++step) terminal_.Push(key::kDown);
+    Run({'Y', key::kEsc});
     for (int other = 0; other < 9; ++other)
       EXPECT_EQ(Byte(kFlags[other]), other == item - 1 ? 1 : 0) << "item " << item;
     // The focus stayed on the item, whose field now shows Y in white on black.
@@ -89,17 +89,17 @@ TEST_F(AttributeSelectorTest, YOnAnItemSetsItsFlagAndNothingElse) {
 }
 
 TEST_F(AttributeSelectorTest, NClearsAndLowerCaseWorks) {
-  object.SetFlag(FlagField::Ansi, true);
-  Run({'y', key::Down, 'n', key::F10});
+  object_.SetFlag(FlagField::Ansi, true);
+  Run({'y', key::kDown, 'n', key::kF10});
   EXPECT_EQ(Byte(FlagField::Ascii8Bit), 1);
   EXPECT_EQ(Byte(FlagField::Ansi), 0);
 }
 
 TEST_F(AttributeSelectorTest, AnyNonZeroByteShowsSetAndBecomesOneOnceFocused) {
-  object.Bytes[static_cast<std::size_t>(FlagField::Ascii8Bit)] = 7;
-  object.Bytes[static_cast<std::size_t>(FlagField::Ansi)] = 7;
-  object.Bytes[static_cast<std::size_t>(FlagField::Atari)] = 7;
-  Run({key::Down, key::Esc});
+  object_.Bytes[static_cast<std::size_t>(FlagField::Ascii8Bit)] = 7;
+  object_.Bytes[static_cast<std::size_t>(FlagField::Ansi)] = 7;
+  object_.Bytes[static_cast<std::size_t>(FlagField::Atari)] = 7;
+  Run({key::kDown, key::kEsc});
   EXPECT_EQ(Byte(FlagField::Ascii8Bit), 1);
   EXPECT_EQ(Byte(FlagField::Ansi), 1);
   EXPECT_EQ(Byte(FlagField::Atari), 7) << "never focused, never rewritten";
@@ -110,10 +110,10 @@ TEST_F(AttributeSelectorTest, AnyNonZeroByteShowsSetAndBecomesOneOnceFocused) {
 }
 
 TEST_F(AttributeSelectorTest, DrawsThePopUpAndRestoresTheScreen) {
-  object.SetFlag(FlagField::Vt100, true);
-  const CellScreen before = kit.Screen();
-  Run({key::Esc});
-  const CellScreen& shown = terminal.LastShown();
+  object_.SetFlag(FlagField::Vt100, true);
+  const CellScreen before = kit_.Screen();
+  Run({key::kEsc});
+  const CellScreen& shown = terminal_.LastShown();
   const uint8_t white = Attribute(15, 1);
 
   EXPECT_EQ(RowText(shown, 6, 16, 60), "\xB1" + std::string(44, '\xDF'));
@@ -148,8 +148,8 @@ TEST_F(AttributeSelectorTest, DrawsThePopUpAndRestoresTheScreen) {
     EXPECT_EQ(shown.At(kCells[item].X, kCells[item].Y), (Cell{254, Attribute(fg, 1)}));
   }
 
-  EXPECT_TRUE(SameCells(kit.Screen(), before));
-  EXPECT_EQ(kit.Screen().Cursor, before.Cursor);
+  EXPECT_TRUE(SameCells(kit_.Screen(), before));
+  EXPECT_EQ(kit_.Screen().Cursor, before.Cursor);
 }
 
 }  // namespace

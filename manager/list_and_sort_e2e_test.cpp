@@ -29,49 +29,49 @@ std::string VisibleRow(const PtySession& session, int row) {
 class ListAndSortEndToEnd : public ::testing::Test {
  protected:
   void Start() {
-    ASSERT_TRUE(session.Start());
-    ASSERT_TRUE(session.WaitForText("List all Objects")) << session.ScreenText();
+    ASSERT_TRUE(session_.Start());
+    ASSERT_TRUE(session_.WaitForText("List all Objects")) << session_.ScreenText();
   }
   void Quit() {
-    session.Send("q");
+    session_.Send("q");
     int status = 0;
-    ASSERT_TRUE(session.WaitExit(status));
+    ASSERT_TRUE(session_.WaitExit(status));
     EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
   }
 
-  TempFolder folder;
-  PtySession session{{LANGFILER_BINARY}, folder.Path().string()};
+  TempFolder folder_;
+  PtySession session_{{LANGFILER_BINARY}, folder_.Path().string()};
 };
 
 TEST_F(ListAndSortEndToEnd, ListsAFileOfFifteenRecordsPageByPage) {
   std::vector<LanguageObject> records;
   for (int p = 0; p < 15; ++p) records.push_back(NumberedObject(p));
-  WriteFileBytes(folder.Path() / "langfile.dat", RecordBytes(records));
+  WriteFileBytes(folder_.Path() / "langfile.dat", RecordBytes(records));
   Start();
 
-  session.Send("l");
-  ASSERT_TRUE(session.WaitForText("Press any key for next page")) << session.ScreenText();
-  session.Settle();
-  EXPECT_NE(session.RowText(6).find("LM8AVIRN \u2502 Description"), std::string::npos)
-      << session.RowText(6);
-  for (int row = 0; row < 10; ++row) EXPECT_EQ(VisibleRow(session, 8 + row), ListedRow(row));
+  session_.Send("l");
+  ASSERT_TRUE(session_.WaitForText("Press any key for next page")) << session_.ScreenText();
+  session_.Settle();
+  EXPECT_NE(session_.RowText(6).find("LM8AVIRN \u2502 Description"), std::string::npos)
+      << session_.RowText(6);
+  for (int row = 0; row < 10; ++row) EXPECT_EQ(VisibleRow(session_, 8 + row), ListedRow(row));
 
-  session.Send("x");
-  ASSERT_TRUE(session.WaitFor([](const PtySession& s) {
+  session_.Send("x");
+  ASSERT_TRUE(session_.WaitFor([](const PtySession& s) {
     return VisibleRow(s, 8) == ListedRow(10);
-  })) << session.ScreenText();
-  session.Settle();
-  for (int row = 0; row < 5; ++row) EXPECT_EQ(VisibleRow(session, 8 + row), ListedRow(10 + row));
-  for (int row = 13; row <= 17; ++row) EXPECT_EQ(VisibleRow(session, row), std::string(74, ' '));
+  })) << session_.ScreenText();
+  session_.Settle();
+  for (int row = 0; row < 5; ++row) EXPECT_EQ(VisibleRow(session_, 8 + row), ListedRow(10 + row));
+  for (int row = 13; row <= 17; ++row) EXPECT_EQ(VisibleRow(session_, row), std::string(74, ' '));
 
-  session.SendKey("PgUp");
-  ASSERT_TRUE(session.WaitFor([](const PtySession& s) { return VisibleRow(s, 8) == ListedRow(0); }))
-      << session.ScreenText();
-  session.SendKey("Esc");
-  ASSERT_TRUE(session.WaitFor([](const PtySession& s) {
+  session_.SendKey("PgUp");
+  ASSERT_TRUE(session_.WaitFor([](const PtySession& s) { return VisibleRow(s, 8) == ListedRow(0); }))
+      << session_.ScreenText();
+  session_.SendKey("Esc");
+  ASSERT_TRUE(session_.WaitFor([](const PtySession& s) {
     return s.ScreenText().find("Object 0") == std::string::npos;
-  })) << session.ScreenText();
-  EXPECT_EQ(ReadFileBytes(folder.Path() / "langfile.dat"), RecordBytes(records));
+  })) << session_.ScreenText();
+  EXPECT_EQ(ReadFileBytes(folder_.Path() / "langfile.dat"), RecordBytes(records));
   Quit();
 }
 
@@ -82,16 +82,16 @@ TEST_F(ListAndSortEndToEnd, SortsByLanguageNameFromTheMenu) {
     records.push_back(NumberedObject(static_cast<int>(p)));
     records.back().SetText(TextField::Language, languages[p]);
   }
-  WriteFileBytes(folder.Path() / "langfile.dat", RecordBytes(records));
+  WriteFileBytes(folder_.Path() / "langfile.dat", RecordBytes(records));
   Start();
 
-  session.Send("s");  // the first S topic from the bar: by language name
-  ASSERT_TRUE(session.WaitForText(" 5 records sorted ")) << session.ScreenText();
+  session_.Send("s");  // the first S topic from the bar: by language name
+  ASSERT_TRUE(session_.WaitForText(" 5 records sorted ")) << session_.ScreenText();
   const std::string message = " 5 records sorted ";
   for (std::size_t i = 0; i < message.size(); ++i)
-    EXPECT_EQ(session.CellAt(30 + i, 20).Codepoint, uint32_t(message[i])) << "column " << 30 + i;
+    EXPECT_EQ(session_.CellAt(30 + i, 20).Codepoint, uint32_t(message[i])) << "column " << 30 + i;
   // "", Alpha, Beta, Gamma, alpha: code page order, upper case first.
-  EXPECT_EQ(ReadFileBytes(folder.Path() / "langfile.dat"),
+  EXPECT_EQ(ReadFileBytes(folder_.Path() / "langfile.dat"),
             RecordBytes({records[2], records[4], records[3], records[0], records[1]}));
   Quit();
 }
@@ -101,22 +101,22 @@ TEST_F(ListAndSortEndToEnd, ASortWhileAnotherProcessHoldsTheFileSaysSoAndChanges
   records[0].SetText(TextField::Language, "Beta");
   records[1].SetText(TextField::Language, "Alpha");
   const std::string bytes = RecordBytes(records);
-  WriteFileBytes(folder.Path() / "langfile.dat", bytes);
-  LockHolder other((folder.Path() / "langfile.dat").string(), LockKind::Flock);
+  WriteFileBytes(folder_.Path() / "langfile.dat", bytes);
+  LockHolder other((folder_.Path() / "langfile.dat").string(), LockKind::Flock);
   ASSERT_TRUE(other.Locked());
   Start();
 
-  session.Send("s");
+  session_.Send("s");
   const std::string message = " langfile.dat is in use ";
-  ASSERT_TRUE(session.WaitForText(message, std::chrono::seconds(10))) << session.ScreenText();
+  ASSERT_TRUE(session_.WaitForText(message, std::chrono::seconds(10))) << session_.ScreenText();
   for (std::size_t i = 0; i < message.size(); ++i) {
-    PtyCell cell = session.CellAt(30 + i, 20);
+    PtyCell cell = session_.CellAt(30 + i, 20);
     EXPECT_EQ(cell.Codepoint, uint32_t(message[i])) << "column " << 30 + i;
     EXPECT_EQ(cell.FgIndex, 15);
     EXPECT_EQ(cell.BgIndex, 4);
   }
-  EXPECT_EQ(session.ScreenText().find("records sorted"), std::string::npos);
-  EXPECT_TRUE(ReadFileBytes(folder.Path() / "langfile.dat") == bytes);
+  EXPECT_EQ(session_.ScreenText().find("records sorted"), std::string::npos);
+  EXPECT_TRUE(ReadFileBytes(folder_.Path() / "langfile.dat") == bytes);
   Quit();
 }
 

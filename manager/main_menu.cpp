@@ -82,10 +82,10 @@ void SetUpMainMenu(Kit& kit, BarMenu& menu) {
   kit.Fields.EscEndsEdit = true;
   kit.Fields.FieldFg = pc::kWhite;
   kit.Fields.FieldBg = pc::kBlack;
-  kit.Fields.FieldExitKeys = {key::Tab,         key::Enter,      key::MouseUp,  key::MouseDown,
-                              key::RightButton, key::LeftButton, key::CtrlPgUp, key::F2,
-                              key::F10,         key::Up,         key::PgUp,     key::Down,
-                              key::PgDn,        key::CtrlPgDn};
+  kit.Fields.FieldExitKeys = {key::kTab,         key::kEnter,      key::kMouseUp,  key::kMouseDown,
+                              key::kRightButton, key::kLeftButton, key::kCtrlPgUp, key::kF2,
+                              key::kF10,         key::kUp,         key::kPgUp,     key::kDown,
+                              key::kPgDn,        key::kCtrlPgDn};
 }
 
 void RunMainMenu(Kit& kit, const std::string& objectFileName) {

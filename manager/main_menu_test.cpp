@@ -105,7 +105,7 @@ TEST_F(MainMenuTest, FirstPassShowsTheBackgroundTheMenuOnTopicOneAndTheFooter) {
 }
 
 TEST_F(MainMenuTest, EnterOnTopicOneRunsTheEditorAndTheBarReopensThere) {
-  terminal_.Push({key::Enter, key::Esc});
+  terminal_.Push({key::kEnter, key::kEsc});
   RunUntilKeysRunOut();
   EXPECT_TRUE(std::filesystem::exists("langfile.dat"));  // the editor made it
   EXPECT_EQ(LitTopic(), 1);
@@ -121,11 +121,11 @@ TEST_F(MainMenuTest, LowerCaseHotLetterChoosesAndTheBarReopensOnThatTopic) {
 }
 
 TEST_F(MainMenuTest, EscMovesTheBarToQuitAndEnterThenEnds) {
-  terminal_.Push(key::Esc);
+  terminal_.Push(key::kEsc);
   RunUntilKeysRunOut();
   EXPECT_EQ(LitTopic(), 6);
 
-  ScriptedTerminal quitting{key::Esc, key::Enter};
+  ScriptedTerminal quitting{key::kEsc, key::kEnter};
   Kit kit(quitting);
   RunMainMenu(kit);
   EXPECT_EQ(quitting.KeysLeft(), 0u);

@@ -4,15 +4,15 @@
 
 void MoveFocus(uint8_t lastKey, int& current, int last) {
   switch (lastKey) {
-    case key::Up:
-    case key::MouseUp:
+    case key::kUp:
+    case key::kMouseUp:
       current = current <= 1 ? last : current - 1;
       break;
-    case key::Tab:
-    case key::Enter:
-    case key::MouseDown:
-    case key::LeftButton:
-    case key::Down:
+    case key::kTab:
+    case key::kEnter:
+    case key::kMouseDown:
+    case key::kLeftButton:
+    case key::kDown:
       current = current >= last ? 1 : current + 1;
       break;
     default:
@@ -22,5 +22,5 @@ void MoveFocus(uint8_t lastKey, int& current, int last) {
 
 bool IsClosingKey(uint8_t lastKey) {
   return key::IsOneOf(lastKey,
-                      {key::Esc, key::RightButton, key::F2, key::F10, key::PgUp, key::PgDn});
+                      {key::kEsc, key::kRightButton, key::kF2, key::kF10, key::kPgUp, key::kPgDn});
 }

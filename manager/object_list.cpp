@@ -68,9 +68,9 @@ void ListObjects(Kit& kit, ObjectFile& file) {
       ++nextPos;
     }
     uint8_t code = kit.GetKeyCode();
-    if (code == key::Esc)
+    if (code == key::kEsc)
       done = true;
-    else if (code == key::PgUp)
+    else if (code == key::kPgUp)
       nextPos = nextPos <= kPageRows ? 0 : nextPos - kPageRows - pageRow + 1;
     if (nextPos >= RecordCount(file)) {
       done = true;

@@ -17,10 +17,10 @@ namespace {
 class RecordingTerminal : public ScriptedTerminal {
  public:
   uint8_t ReadKey(const CellScreen& screen) override {
-    shown.push_back(screen);
+    Shown.push_back(screen);
     return ScriptedTerminal::ReadKey(screen);
   }
-  std::vector<CellScreen> shown;
+  std::vector<CellScreen> Shown;
 };
 
 void StoreRecords(const std::vector<LanguageObject>& records) {
@@ -41,23 +41,23 @@ std::string VisibleRow(const CellScreen& screen, int y) {
 
 class ObjectListTest : public ::testing::Test {
  protected:
-  ObjectListTest() { kit.FillArea(1, 1, 80, 25, 15, 1, 177); }
+  ObjectListTest() { kit_.FillArea(1, 1, 80, 25, 15, 1, 177); }
 
   void Run(const std::vector<uint8_t>& keys) {
-    for (uint8_t k : keys) terminal.Push(k);
-    ListObjects(kit);
+    for (uint8_t k : keys) terminal_.Push(k);
+    ListObjects(kit_);
   }
 
-  TempFolder folder;
-  RecordingTerminal terminal;
-  Kit kit{terminal};
+  TempFolder folder_;
+  RecordingTerminal terminal_;
+  Kit kit_{terminal_};
 };
 
 struct Paging {
-  const char* name;
-  int records;
-  std::vector<uint8_t> keys;
-  std::vector<int> pageStarts;  // first position of each page shown
+  const char* Name;
+  int Records;
+  std::vector<uint8_t> Keys;
+  std::vector<int> PageStarts;  // first position of each page shown
 };
 
 std::vector<uint8_t> Repeat(std::vector<uint8_t> keys, int times) {
@@ -73,7 +73,7 @@ std::vector<int> Starts(int first, int last, int step = 10) {
 }
 
 void PrintTo(const Paging& paging, std::ostream* os) {
-  *os << paging.name;
+  *os << paging.Name;
 }
 
 class ObjectListPagingTest : public ObjectListTest, public ::testing::WithParamInterface<Paging> {};
@@ -81,19 +81,19 @@ class ObjectListPagingTest : public ObjectListTest, public ::testing::WithParamI
 TEST_P(ObjectListPagingTest, ShowsEachPageAndEndsAfterTheLastKey) {
   const Paging& paging = GetParam();
   std::vector<LanguageObject> records;
-  for (int p = 0; p < paging.records; ++p) records.push_back(NumberedObject(p));
+  for (int p = 0; p < paging.Records; ++p) records.push_back(NumberedObject(p));
   StoreRecords(records);
   const std::string before = ReadFileBytes(kObjectFileName);
 
-  Run(paging.keys);
+  Run(paging.Keys);
 
-  EXPECT_EQ(terminal.KeysLeft(), 0u) << "the list must end on the last key";
-  ASSERT_EQ(terminal.shown.size(), paging.pageStarts.size());
-  for (std::size_t page = 0; page < terminal.shown.size(); ++page) {
-    const CellScreen& shown = terminal.shown[page];
+  EXPECT_EQ(terminal_.KeysLeft(), 0u) << "the list must end on the last key";
+  ASSERT_EQ(terminal_.Shown.size(), paging.PageStarts.size());
+  for (std::size_t page = 0; page < terminal_.Shown.size(); ++page) {
+    const CellScreen& shown = terminal_.Shown[page];
     for (int row = 0; row < 10; ++row) {
-      int position = paging.pageStarts[page] + row;
-      std::string expected = position < paging.records ? ListedRow(position) : std::string(74, ' ');
+      int position = paging.PageStarts[page] + row;
+      std::string expected = position < paging.Records ? ListedRow(position) : std::string(74, ' ');
       EXPECT_EQ(VisibleRow(shown, 8 + row), expected) << "page " << page << " row " << row;
     }
     EXPECT_EQ(VisibleRow(shown, 18), std::string(74, ' '));
@@ -104,22 +104,22 @@ TEST_P(ObjectListPagingTest, ShowsEachPageAndEndsAfterTheLastKey) {
 INSTANTIATE_TEST_SUITE_P(
     Files, ObjectListPagingTest,
     ::testing::Values(
-        Paging{"EmptyEsc", 0, {key::Esc}, {0}}, Paging{"EmptyPgUp", 0, {key::PgUp}, {0}},
+        Paging{"EmptyEsc", 0, {key::kEsc}, {0}}, Paging{"EmptyPgUp", 0, {key::kPgUp}, {0}},
         Paging{"EmptyAnyKey", 0, {'x'}, {0}},
-        Paging{"TenPgUpRedrawsTheFirstPage", 10, {key::PgUp, 'x'}, {0, 0}},
-        Paging{"Fifteen", 15, {key::MouseDown, key::PgUp, key::LeftButton, 'q'}, {0, 10, 0, 10}},
+        Paging{"TenPgUpRedrawsTheFirstPage", 10, {key::kPgUp, 'x'}, {0, 0}},
+        Paging{"Fifteen", 15, {key::kMouseDown, key::kPgUp, key::kLeftButton, 'q'}, {0, 10, 0, 10}},
         Paging{"TwentyOne",
                21,
-               {key::MouseUp, key::RightButton, key::PgUp, key::Esc},
+               {key::kMouseUp, key::kRightButton, key::kPgUp, key::kEsc},
                {0, 10, 20, 10}},
-        Paging{"EscLeavesEarly", 21, {key::Esc}, {0}},
+        Paging{"EscLeavesEarly", 21, {key::kEsc}, {0}},
         Paging{"ThreeHundred", 300,
-               Repeat({key::MouseLeft, key::MouseRight, key::Enter, key::F2, key::Down, ' '}, 5),
+               Repeat({key::kMouseLeft, key::kMouseRight, key::kEnter, key::kF2, key::kDown, ' '}, 5),
                Starts(0, 290)},
         Paging{"ThreeHundredBackFromTheLastPage", 300,
                [] {
                  std::vector<uint8_t> keys = Repeat({'n'}, 29);
-                 keys.insert(keys.end(), {key::PgUp, key::Esc});
+                 keys.insert(keys.end(), {key::kPgUp, key::kEsc});
                  return keys;
                }(),
                [] {
@@ -127,13 +127,13 @@ INSTANTIATE_TEST_SUITE_P(
                  starts.push_back(280);
                  return starts;
                }()}),
-    [](const auto& info) { return std::string(info.param.name); });
+    [](const auto& info) { return std::string(info.param.Name); });
 
 TEST_F(ObjectListTest, DrawsTheWindowAndGivesTheScreenBack) {
   StoreRecords({NumberedObject(0)});
-  const CellScreen before = kit.Screen();
-  Run({key::Esc});
-  const CellScreen& shown = terminal.shown.at(0);
+  const CellScreen before = kit_.Screen();
+  Run({key::kEsc});
+  const CellScreen& shown = terminal_.Shown.at(0);
   const uint8_t white = Attribute(15, 1);
 
   std::string header = "LM8AVIRN \xB3 Description" + std::string(20, ' ') + "\xB3 Access";
@@ -151,19 +151,19 @@ TEST_F(ObjectListTest, DrawsTheWindowAndGivesTheScreenBack) {
   EXPECT_EQ(shown.Cursor.Shape, CursorShape::Hidden);
 
   // Closed again: all but the footer row as before, and the normal cursor.
-  CellScreen after = kit.Screen();
+  CellScreen after = kit_.Screen();
   EXPECT_EQ(RowText(after, 25, 3, 78), RowText(shown, 25, 3, 78));
   for (int x = 1; x <= 80; ++x) after.At(x, 25) = before.At(x, 25);
   EXPECT_TRUE(SameCells(after, before));
-  EXPECT_EQ(kit.Screen().Cursor.Shape, CursorShape::Normal);
-  EXPECT_EQ(kit.WindowCount(), 0);
+  EXPECT_EQ(kit_.Screen().Cursor.Shape, CursorShape::Normal);
+  EXPECT_EQ(kit_.WindowCount(), 0);
 }
 
 TEST_F(ObjectListTest, MarksStandInTheirColumns) {
   struct MarkCase {
-    std::vector<FlagField> flags;
-    std::string language, menuPath;
-    std::string marks;  // columns 4-14
+    std::vector<FlagField> Flags;
+    std::string Language, MenuPath;
+    std::string Marks;  // columns 4-14
   };
   const std::string v = "\xFB";
   const MarkCase cases[] = {
@@ -185,9 +185,9 @@ TEST_F(ObjectListTest, MarksStandInTheirColumns) {
   std::vector<LanguageObject> records;
   for (const MarkCase& c : cases) {
     LanguageObject object;
-    for (FlagField flag : c.flags) object.Bytes[static_cast<std::size_t>(flag)] = 7;
-    object.SetText(TextField::Language, c.language);
-    object.SetText(TextField::MenuPath, c.menuPath);
+    for (FlagField flag : c.Flags) object.Bytes[static_cast<std::size_t>(flag)] = 7;
+    object.SetText(TextField::Language, c.Language);
+    object.SetText(TextField::MenuPath, c.MenuPath);
     records.push_back(object);
   }
   // Texts are written as stored, up to the screen's edge.
@@ -195,10 +195,10 @@ TEST_F(ObjectListTest, MarksStandInTheirColumns) {
   records[0].SetText(TextField::AccessCode, std::string(40, 'a'));
   StoreRecords(records);
 
-  Run({key::Esc});
-  const CellScreen& shown = terminal.shown.at(0);
+  Run({key::kEsc});
+  const CellScreen& shown = terminal_.Shown.at(0);
   for (std::size_t r = 0; r < std::size(cases); ++r)
-    EXPECT_EQ(VisibleRow(shown, 8 + r).substr(0, 11), cases[r].marks) << "record " << r;
+    EXPECT_EQ(VisibleRow(shown, 8 + r).substr(0, 11), cases[r].Marks) << "record " << r;
   EXPECT_EQ(RowText(shown, 8, 15, 80), std::string(33, 'd') + std::string(33, 'a'));
 }
 

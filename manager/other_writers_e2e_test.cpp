@@ -30,14 +30,14 @@ const LanguageObject kDelta = Named("Delta", "X-ray");
 const LanguageObject kEcho = Named("Echo", "Zulu");
 
 struct OtherWriter {
-  const char* name;
-  bool onNewRecord;                    // the editor is on the append position, else on Charlie
-  std::vector<std::string> batchMode;  // empty: a second editor
-  std::vector<LanguageObject> after;   // the file once both have written
+  const char* Name;
+  bool OnNewRecord;                    // the editor is on the append position, else on Charlie
+  std::vector<std::string> BatchMode;  // empty: a second editor
+  std::vector<LanguageObject> After;   // the file once both have written
 };
 
 void PrintTo(const OtherWriter& writer, std::ostream* os) {
-  *os << writer.name;
+  *os << writer.Name;
 }
 
 class EditorAgainstOtherWriters : public ::testing::TestWithParam<OtherWriter> {
@@ -52,7 +52,7 @@ class EditorAgainstOtherWriters : public ::testing::TestWithParam<OtherWriter> {
 
   std::unique_ptr<PtySession> StartEditor() {
     auto session = std::make_unique<PtySession>(std::vector<std::string>{LANGFILER_BINARY},
-                                                folder.Path().string());
+                                                folder_.Path().string());
     EXPECT_TRUE(session->Start());
     EXPECT_TRUE(session->WaitForText("<Enter> selects desired option.")) << session->ScreenText();
     Press(*session, "Enter", "Record # 4/4");
@@ -97,35 +97,35 @@ class EditorAgainstOtherWriters : public ::testing::TestWithParam<OtherWriter> {
     }
   }
 
-  TempFolder folder;
+  TempFolder folder_;
 };
 
 TEST_P(EditorAgainstOtherWriters, LosesNoRecordAndBringsNoneBack) {
   const OtherWriter& writer = GetParam();
   std::unique_ptr<PtySession> editor = StartEditor();
-  ShowAndType(*editor, writer.onNewRecord, writer.onNewRecord ? "New" : "x");
+  ShowAndType(*editor, writer.OnNewRecord, writer.OnNewRecord ? "New" : "x");
 
-  if (writer.batchMode.empty()) {
+  if (writer.BatchMode.empty()) {
     std::unique_ptr<PtySession> second = StartEditor();
-    ShowAndType(*second, writer.onNewRecord, writer.onNewRecord ? "Two" : "II");
+    ShowAndType(*second, writer.OnNewRecord, writer.OnNewRecord ? "Two" : "II");
     Press(*second, "F10", "<Enter> selects desired option.");
     Quit(*second);
   } else {
     std::vector<std::string> run{LANGFILER_BINARY};
-    run.insert(run.end(), writer.batchMode.begin(), writer.batchMode.end());
+    run.insert(run.end(), writer.BatchMode.begin(), writer.BatchMode.end());
     const ProgramRun batch = RunProgram(run);
     ASSERT_EQ(batch.ExitCode, 0) << batch.Err;
   }
 
-  if (writer.onNewRecord) {
+  if (writer.OnNewRecord) {
     Press(*editor, "F10", "<Enter> selects desired option.");
   } else {
     Press(*editor, "F10", kNotSaved);
     EXPECT_TRUE(editor->WaitForText("Charliex")) << editor->ScreenText();
   }
-  ExpectRecords(writer.after);
+  ExpectRecords(writer.After);
   Quit(*editor);
-  ExpectRecords(writer.after);
+  ExpectRecords(writer.After);
 }
 
 const LanguageObject kCharlieII = Named("CharlieII", "Yankee");
@@ -147,6 +147,6 @@ INSTANTIATE_TEST_SUITE_P(
                     true,
                     {},
                     {kAlpha, kBlank, kCharlie, kDelta, Named("Two", ""), Named("New", "")}}),
-    [](const auto& info) { return std::string(info.param.name); });
+    [](const auto& info) { return std::string(info.param.Name); });
 
 }  // namespace

@@ -14,10 +14,10 @@ constexpr int kMessageRow = 23;  // inside the footer strip, which the main menu
 constexpr std::size_t kCounterLength = 11;
 
 struct EditorState {
-  ShownRecord shown;  // the form's position and what the file held there
-  LanguageObject buffer;
-  int writeFailure = 0;  // the code of the last failed write, 0 when none
-  bool done = false;
+  ShownRecord Shown;  // the form's position and what the file held there
+  LanguageObject Buffer;
+  int WriteFailure = 0;  // the code of the last failed write, 0 when none
+  bool Done = false;
 };
 
 void DrawWindow(Kit& kit) {
@@ -56,45 +56,45 @@ void Beep(Kit& kit) {
 
 void MoveTo(ObjectFile& file, EditorState& state, Position position) {
   // Past the end the read fails and leaves the cleared buffer: a blank record.
-  state.shown = ReadShownRecord(file, position);
-  state.buffer = state.shown.Read;
+  state.Shown = ReadShownRecord(file, position);
+  state.Buffer = state.Shown.Read;
 }
 
 // On failure the editor stays where it is, with the buffer as typed; a new record
 // that another program's records have overtaken goes after them.
 bool Save(Kit& kit, ObjectFile& file, EditorState& state) {
-  state.writeFailure = WriteObjectLocked(file, state.shown, state.buffer);
-  if (state.writeFailure != 0) Beep(kit);
-  return state.writeFailure == 0;
+  state.WriteFailure = WriteObjectLocked(file, state.Shown, state.Buffer);
+  if (state.WriteFailure != 0) Beep(kit);
+  return state.WriteFailure == 0;
 }
 
 // Whether the form is on the append position is what it was when the record was
 // shown: another program's records since then are not the editor's to write over.
 void ActOnKey(Kit& kit, ObjectFile& file, EditorState& state, uint8_t ending) {
   switch (ending) {
-    case key::PgDn:
-      if (state.shown.IsNew) {
+    case key::kPgDn:
+      if (state.Shown.IsNew) {
         Beep(kit);
         return;
       }
       [[fallthrough]];
-    case key::F2:
-      if (Save(kit, file, state)) MoveTo(file, state, state.shown.At + 1);
+    case key::kF2:
+      if (Save(kit, file, state)) MoveTo(file, state, state.Shown.At + 1);
       return;
-    case key::F10:
-      state.done = Save(kit, file, state);
+    case key::kF10:
+      state.Done = Save(kit, file, state);
       return;
-    case key::PgUp:
-      if (state.shown.At == 0) {
+    case key::kPgUp:
+      if (state.Shown.At == 0) {
         Beep(kit);
         return;
       }
       // What was typed on the append position is dropped.
-      if (!state.shown.IsNew && !Save(kit, file, state)) return;
-      MoveTo(file, state, state.shown.At - 1);
+      if (!state.Shown.IsNew && !Save(kit, file, state)) return;
+      MoveTo(file, state, state.Shown.At - 1);
       return;
     default:  // Esc and the right button leave without writing
-      state.done = true;
+      state.Done = true;
       return;
   }
 }
@@ -111,17 +111,17 @@ void EditObjects(Kit& kit, Position startPosition, ObjectFile& file) {
   EnsureObjectFile(file);
   DrawWindow(kit);
   EditorState state;
-  ClearObject(state.buffer);
+  ClearObject(state.Buffer);
   // The buffer is not read before the first pass; only a given position is looked at.
   if (startPosition < 0)
-    state.shown.At = RecordCount(file);
+    state.Shown.At = RecordCount(file);
   else
-    state.shown = ReadShownRecord(file, startPosition);
-  while (!state.done) {
-    ShowCounter(kit, file, state.shown.At);
-    ShowWriteFailure(kit, state.writeFailure);
-    const uint8_t ending = EditForm(kit, state.buffer);
-    state.writeFailure = 0;
+    state.Shown = ReadShownRecord(file, startPosition);
+  while (!state.Done) {
+    ShowCounter(kit, file, state.Shown.At);
+    ShowWriteFailure(kit, state.WriteFailure);
+    const uint8_t ending = EditForm(kit, state.Buffer);
+    state.WriteFailure = 0;
     ActOnKey(kit, file, state, ending);
   }
   kit.CloseWindow();

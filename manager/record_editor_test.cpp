@@ -129,7 +129,7 @@ TEST_F(RecordEditorTest, DrawsItsWindowToTheCell) {
 }
 
 TEST_F(RecordEditorTest, EmptyFileBeepsAtBothEndsAndF10WritesOneBlankRecord) {
-  Keys().Push({key::PgUp, key::PgDn, key::F10});
+  Keys().Push({key::kPgUp, key::kPgDn, key::kF10});
   EditToTheEnd();
   EXPECT_EQ(terminal_->Tones(), (std::vector<ToneEvent>{kEditorBeep, kEditorBeep}));
   EXPECT_EQ(FileBytes(), std::string(kObjectSize, '\0'));
@@ -139,7 +139,7 @@ TEST_F(RecordEditorTest, F2OnTheAppendPositionAppendsAndShowsTheNextBlankRecord)
   const std::vector<LanguageObject> records = {TextObject("First"), TextObject("Second")};
   WriteFileBytes("langfile.dat", RecordBytes(records));
   Keys().Type("New");
-  terminal_->Push(key::F2);
+  terminal_->Push(key::kF2);
   EditUntilKeysRunOut();
   EXPECT_EQ(FileBytes(), RecordBytes({records[0], records[1], TextObject("New")}));
   EXPECT_EQ(Counter(32, 47), "  Record # 3/3  ");
@@ -151,7 +151,7 @@ TEST_F(RecordEditorTest, PgUpFromTheAppendPositionDropsWhatWasTyped) {
   const std::string file = RecordBytes({TextObject("First"), TextObject("Second", "English")});
   WriteFileBytes("langfile.dat", file);
   Keys().Type("Lost");
-  terminal_->Push(key::PgUp);
+  terminal_->Push(key::kPgUp);
   EditUntilKeysRunOut();
   EXPECT_EQ(FileBytes(), file);
   EXPECT_EQ(Counter(32, 47), "  Record # 1/2  ");
@@ -166,12 +166,12 @@ TEST_F(RecordEditorTest, RecordWithoutDescriptionIsShownAndWrittenBlank) {
   const LanguageObject last = TextObject("Last");
   WriteFileBytes("langfile.dat", RecordBytes({noDescription, last}));
 
-  Keys().Push({key::PgUp, key::PgUp});
+  Keys().Push({key::kPgUp, key::kPgUp});
   EditUntilKeysRunOut();
   EXPECT_EQ(Counter(32, 47), "  Record # 0/2  ");
   for (int y = 11; y <= 14; ++y) EXPECT_EQ(FieldRow(y), Blanks(30)) << y;
 
-  Keys().Push({key::PgUp, key::PgUp, key::F2});
+  Keys().Push({key::kPgUp, key::kPgUp, key::kF2});
   EditUntilKeysRunOut();
   EXPECT_EQ(FileBytes(), RecordBytes({LanguageObject{}, last}));
 }
@@ -181,12 +181,12 @@ TEST_F(RecordEditorTest, LongTextShowsToColumn74AndIsCutTo30WhenItsFieldIsLeft) 
   ASSERT_EQ(text.size(), 45u);
   WriteFileBytes("langfile.dat", RecordBytes({TextObject(text)}));
 
-  Keys().Push(key::PgUp);
+  Keys().Push(key::kPgUp);
   EditUntilKeysRunOut();
   EXPECT_EQ(RowText(Shown(), 10, 30, 74), text);
   EXPECT_EQ(Shown().At(75, 10).Ch, 177);
 
-  Keys().Push({key::PgUp, key::Enter, key::F10});
+  Keys().Push({key::kPgUp, key::kEnter, key::kF10});
   EditToTheEnd();
   const std::string bytes = FileBytes();
   ASSERT_EQ(bytes.size(), kObjectSize);
@@ -196,8 +196,8 @@ TEST_F(RecordEditorTest, LongTextShowsToColumn74AndIsCutTo30WhenItsFieldIsLeft) 
 
 TEST_F(RecordEditorTest, FocusMovesByTheEndingKeyAndUpStaysOnDescription) {
   WriteFileBytes("langfile.dat", RecordBytes({TextObject("D", "L", "M", "C")}));
-  Keys().Push({key::PgUp, key::Up, '1', key::Down, '2', key::Tab, '3', key::Enter, '4', key::Up,
-               '5', key::F10});
+  Keys().Push({key::kPgUp, key::kUp, '1', key::kDown, '2', key::kTab, '3', key::kEnter, '4', key::kUp,
+               '5', key::kF10});
   EditToTheEnd();
   EXPECT_EQ(FileBytes(), RecordBytes({TextObject("D1", "L2", "M35", "C4")}));
 }
@@ -208,18 +208,18 @@ TEST_F(RecordEditorTest, SummaryTagsShowTheSetFlagsAtTheirColumns) {
                          FlagField::Atari, FlagField::Vt100})
     object.SetFlag(flag, true);
   WriteFileBytes("langfile.dat", RecordBytes({object}));
-  Keys().Push(key::PgUp);
+  Keys().Push(key::kPgUp);
   EditUntilKeysRunOut();
   EXPECT_EQ(FieldRow(14), "ASC" + Blanks(9) + "EMS" + Blanks(5) + "NAP" + Blanks(7));
 }
 
 TEST_F(RecordEditorTest, LeavingWithoutSavingKeepsTheFile) {
-  for (uint8_t leave : {key::Esc, key::RightButton}) {
+  for (uint8_t leave : {key::kEsc, key::kRightButton}) {
     const std::string file = RecordBytes({TextObject("Kept", "English")});
     WriteFileBytes("langfile.dat", file);
-    Keys().Push(key::PgUp);
+    Keys().Push(key::kPgUp);
     terminal_->Type("xyz");
-    terminal_->Push(key::Tab);
+    terminal_->Push(key::kTab);
     terminal_->Type("abc");
     terminal_->Push(leave);
     EditToTheEnd();
@@ -240,7 +240,7 @@ TEST_F(RecordEditorTest, FailedWriteKeepsTheRecordAndTellsWhy) {
   WriteFileBytes("langfile.dat", file);
   chmod("langfile.dat", 0444);  // cannot be opened for writing: the count is 0
   Keys().Type("abc");
-  terminal_->Push({key::F2, key::F10});
+  terminal_->Push({key::kF2, key::kF10});
   EditUntilKeysRunOut();
   EXPECT_EQ(terminal_->Tones(), (std::vector<ToneEvent>{kEditorBeep, kEditorBeep}));
   EXPECT_EQ(FileBytes(), file);
@@ -255,9 +255,9 @@ TEST_F(RecordEditorTest, FailedWriteStaysPutForEveryKeyAndTheNextGoodWriteClears
   WriteFileBytes("langfile.dat",
                  RecordBytes({TextObject("First"), TextObject("Second"), TextObject("Third")}));
   FailingWrites file(2, 5);
-  Keys().Push({key::PgUp, key::PgUp});  // to record 1, writing record 2 back (write 1)
+  Keys().Push({key::kPgUp, key::kPgUp});  // to record 1, writing record 2 back (write 1)
   terminal_->Type("xyz");
-  terminal_->Push({key::PgDn, key::PgUp, key::F2, key::F10, key::F2});  // writes 2-5 fail, 6 works
+  terminal_->Push({key::kPgDn, key::kPgUp, key::kF2, key::kF10, key::kF2});  // writes 2-5 fail, 6 works
   EditUntilKeysRunOut(file);
   EXPECT_EQ(terminal_->Tones(), std::vector<ToneEvent>(4, kEditorBeep));
   EXPECT_EQ(FileBytes(),
@@ -271,8 +271,8 @@ TEST_F(RecordEditorTest, RecordChangedByAnotherProgramIsNotSavedAndStaysAsTyped)
   const std::vector<LanguageObject> records = {TextObject("Alpha"), TextObject("Bravo"),
                                                TextObject("Charlie"), TextObject("Delta")};
   struct Case {
-    const char* name;
-    std::vector<LanguageObject> meanwhile;
+    const char* Name;
+    std::vector<LanguageObject> Meanwhile;
   };
   const Case cases[] = {
       {"RecordBeforeDeleted", {records[1], records[2], records[3]}},
@@ -283,19 +283,19 @@ TEST_F(RecordEditorTest, RecordChangedByAnotherProgramIsNotSavedAndStaysAsTyped)
   };
   for (const Case& c : cases) {
     WriteFileBytes("langfile.dat", RecordBytes(records));
-    const std::string meanwhile = RecordBytes(c.meanwhile);
+    const std::string meanwhile = RecordBytes(c.Meanwhile);
     // PgUp twice shows Charlie; "x" is typed and the file changes before F10, twice.
     Keys(std::make_unique<KeysWithMeanwhile>(3, [&] {
       WriteFileBytes("langfile.dat", meanwhile);
-    })).Push({key::PgUp, key::PgUp, 'x', key::F10, key::F10});
+    })).Push({key::kPgUp, key::kPgUp, 'x', key::kF10, key::kF10});
     EditUntilKeysRunOut();
-    EXPECT_TRUE(FileBytes() == meanwhile) << c.name;
-    EXPECT_EQ(terminal_->Tones(), std::vector<ToneEvent>(2, kEditorBeep)) << c.name;
-    EXPECT_EQ(FieldRow(10), "Charliex" + Blanks(22)) << c.name;
-    EXPECT_EQ(Counter(32, 47), "  Record # 2/" + std::to_string(c.meanwhile.size()) + "  ")
-        << c.name;
+    EXPECT_TRUE(FileBytes() == meanwhile) << c.Name;
+    EXPECT_EQ(terminal_->Tones(), std::vector<ToneEvent>(2, kEditorBeep)) << c.Name;
+    EXPECT_EQ(FieldRow(10), "Charliex" + Blanks(22)) << c.Name;
+    EXPECT_EQ(Counter(32, 47), "  Record # 2/" + std::to_string(c.Meanwhile.size()) + "  ")
+        << c.Name;
     const std::string message = " Record not saved: file changed by another program ";
-    EXPECT_EQ(RowText(Shown(), 23, 15, 14 + message.size()), message) << c.name;
+    EXPECT_EQ(RowText(Shown(), 23, 15, 14 + message.size()), message) << c.Name;
   }
 }
 
@@ -307,7 +307,7 @@ TEST_F(RecordEditorTest, PagingOnFromAnUntouchedRecordWritesNothingOverAnotherPr
   // Bravo is shown and left as it is while Alpha is deleted; PgDn then moves on.
   Keys(std::make_unique<KeysWithMeanwhile>(2, [&] {
     WriteFileBytes("langfile.dat", meanwhile);
-  })).Push({key::PgUp, key::PgUp, key::PgDn});
+  })).Push({key::kPgUp, key::kPgUp, key::kPgDn});
   EditUntilKeysRunOut();
   EXPECT_TRUE(FileBytes() == meanwhile);
   EXPECT_TRUE(terminal_->Tones().empty());
@@ -323,7 +323,7 @@ TEST_F(RecordEditorTest, NewRecordGoesAfterWhatAnotherProgramLeftAndTheCounterFo
     Keys(std::make_unique<KeysWithMeanwhile>(
         3, [&] { WriteFileBytes("langfile.dat", RecordBytes(meanwhile)); }));
     terminal_->Type("New");
-    terminal_->Push(key::F2);
+    terminal_->Push(key::kF2);
     EditUntilKeysRunOut();
     std::vector<LanguageObject> expected = meanwhile;
     expected.push_back(TextObject("New"));
@@ -337,18 +337,18 @@ TEST_F(RecordEditorTest, NewRecordGoesAfterWhatAnotherProgramLeftAndTheCounterFo
 
 TEST(MoveFocusTest, StepsAndWrapsByTheEndingKey) {
   struct Case {
-    uint8_t key;
-    int from, to;
+    uint8_t Key;
+    int From, To;
   };
   const Case cases[] = {
-      {key::Up, 3, 2},       {key::Up, 1, 6},    {key::MouseUp, 1, 6},   {key::Down, 6, 1},
-      {key::Tab, 2, 3},      {key::Enter, 6, 1}, {key::MouseDown, 4, 5}, {key::LeftButton, 1, 2},
-      {key::CtrlPgUp, 3, 3}, {key::F2, 3, 3},    {key::Space, 6, 6},
+      {key::kUp, 3, 2},       {key::kUp, 1, 6},    {key::kMouseUp, 1, 6},   {key::kDown, 6, 1},
+      {key::kTab, 2, 3},      {key::kEnter, 6, 1}, {key::kMouseDown, 4, 5}, {key::kLeftButton, 1, 2},
+      {key::kCtrlPgUp, 3, 3}, {key::kF2, 3, 3},    {key::kSpace, 6, 6},
   };
   for (const Case& c : cases) {
-    int focus = c.from;
-    MoveFocus(c.key, focus, 6);
-    EXPECT_EQ(focus, c.to) << int{c.key} << " from " << c.from;
+    int focus = c.From;
+    MoveFocus(c.Key, focus, 6);
+    EXPECT_EQ(focus, c.To) << int{c.Key} << " from " << c.From;
   }
 }
 

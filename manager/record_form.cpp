@@ -64,7 +64,7 @@ uint8_t EditForm(Kit& kit, LanguageObject& object) {
       SelectAttributes(kit, object);
       // The key that closed the selector must not end the form.
       focus = 4;
-      ending = key::Space;
+      ending = key::kSpace;
     } else {
       focus = 1;
     }

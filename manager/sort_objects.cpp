@@ -15,7 +15,7 @@ void SortObjects(Kit& kit, uint8_t sortOrder, ObjectFile& file) {
     message += " records sorted ";
     kit.WriteAt(30, 20, pc::kWhite, pc::kBlue, message);
   });
-  if (result.outcome == SortResult::Outcome::InUse) {
+  if (result.Ending == SortResult::Outcome::InUse) {
     // The file as it is spelled on disk, which --file may have chosen.
     const std::string onDisk = dos::ResolveName(file.Name());
     std::string message = " ";
@@ -23,7 +23,7 @@ void SortObjects(Kit& kit, uint8_t sortOrder, ObjectFile& file) {
     message += " is in use ";
     kit.WriteAt(30, 20, pc::kWhite, pc::kBlue, message);
   }
-  if (result.outcome == SortResult::Outcome::Failed) dos::RunError(result.code, result.step);
+  if (result.Ending == SortResult::Outcome::Failed) dos::RunError(result.Code, result.Step);
 }
 
 void SortObjects(Kit& kit, uint8_t sortOrder) {

@@ -49,19 +49,19 @@ class ProbedFile : public ObjectFile {
  public:
   explicit ProbedFile(const Kit& kit) : ObjectFile(kObjectFileName), kit_(kit) {}
 
-  int Count(int32_t& count) override { return failCount ? failCount : ObjectFile::Count(count); }
+  int Count(int32_t& count) override { return FailCount ? FailCount : ObjectFile::Count(count); }
   int Read(Position position, LanguageObject& object) override {
-    if (++reads == 1) messageAtFirstRead = RowText(kit_.Screen(), 20, 30, 47);
-    return reads == failRead ? failCode : ObjectFile::Read(position, object);
+    if (++Reads == 1) MessageAtFirstRead = RowText(kit_.Screen(), 20, 30, 47);
+    return Reads == FailRead ? FailCode : ObjectFile::Read(position, object);
   }
   int Write(Position position, const LanguageObject& object) override {
-    ++writes;
-    return writes == failWrite ? failCode : ObjectFile::Write(position, object);
+    ++Writes;
+    return Writes == FailWrite ? FailCode : ObjectFile::Write(position, object);
   }
 
-  int reads = 0, writes = 0;
-  int failRead = 0, failWrite = 0, failCount = 0, failCode = 0;
-  std::string messageAtFirstRead;
+  int Reads = 0, Writes = 0;
+  int FailRead = 0, FailWrite = 0, FailCount = 0, FailCode = 0;
+  std::string MessageAtFirstRead;
 
  private:
   const Kit& kit_;
@@ -76,20 +76,20 @@ class SortObjectsTest : public ::testing::Test {
   }
   std::string Stored() const { return ReadFileBytes(kObjectFileName); }
 
-  TempFolder folder;
-  ScriptedTerminal terminal;
-  Kit kit{terminal};
-  ProbedFile file{kit};
+  TempFolder folder_;
+  ScriptedTerminal terminal_;
+  Kit kit_{terminal_};
+  ProbedFile file_{kit_};
 };
 
 TEST_F(SortObjectsTest, BetaGammaAlphaTakesThreeComparisonsAndTwoExchanges) {
   Store({Record("Beta"), Record("Gamma"), Record("Alpha")});
-  SortObjects(kit, 1, file);
-  EXPECT_EQ(file.reads, 6);
-  EXPECT_EQ(file.writes, 4);
+  SortObjects(kit_, 1, file_);
+  EXPECT_EQ(file_.Reads, 6);
+  EXPECT_EQ(file_.Writes, 4);
   EXPECT_EQ(Stored(), RecordBytes({Record("Alpha"), Record("Beta"), Record("Gamma")}));
-  EXPECT_EQ(file.messageAtFirstRead, " 3 records sorted ");
-  EXPECT_TRUE(RowHasAttr(kit.Screen(), 20, 30, 47, Attribute(15, 1)));
+  EXPECT_EQ(file_.MessageAtFirstRead, " 3 records sorted ");
+  EXPECT_TRUE(RowHasAttr(kit_.Screen(), 20, 30, 47, Attribute(15, 1)));
 }
 
 TEST_F(SortObjectsTest, OrderedOrEqualRecordsAreNeverWritten) {
@@ -98,10 +98,10 @@ TEST_F(SortObjectsTest, OrderedOrEqualRecordsAreNeverWritten) {
                                           Record("", "Menu"),     Record("Alpha", "Menu"),
                                           Record("Zulu", "Path"), Record("alpha", "path")};
     Store(sorted);
-    ProbedFile probe(kit);
-    SortObjects(kit, order, probe);
-    EXPECT_EQ(probe.writes, 0) << "order " << int(order);
-    EXPECT_GT(probe.reads, 0);
+    ProbedFile probe(kit_);
+    SortObjects(kit_, order, probe);
+    EXPECT_EQ(probe.Writes, 0) << "order " << int(order);
+    EXPECT_GT(probe.Reads, 0);
     EXPECT_EQ(Stored(), RecordBytes(sorted));
   }
 }
@@ -110,10 +110,10 @@ TEST_F(SortObjectsTest, SmallFilesShowTheirCountAndMoveNothing) {
   for (int n : {0, 1}) {
     std::vector<LanguageObject> records(n, Record("Only"));
     Store(records);
-    ProbedFile probe(kit);
-    SortObjects(kit, 1, probe);
-    EXPECT_EQ(RowText(kit.Screen(), 20, 30, 47), " " + std::to_string(n) + " records sorted ");
-    EXPECT_EQ(probe.reads + probe.writes, 0);
+    ProbedFile probe(kit_);
+    SortObjects(kit_, 1, probe);
+    EXPECT_EQ(RowText(kit_.Screen(), 20, 30, 47), " " + std::to_string(n) + " records sorted ");
+    EXPECT_EQ(probe.Reads + probe.Writes, 0);
   }
 }
 
@@ -123,22 +123,22 @@ TEST_F(SortObjectsTest, AFileInUseIsNamedAsOnDiskAndLeftAsItWas) {
   LockHolder other("Langs.DAT", LockKind::Ofd);
   ASSERT_TRUE(other.Locked());
   ObjectFile given("LANGS.dat");
-  SortObjects(kit, 1, given);
-  EXPECT_EQ(RowText(kit.Screen(), 20, 30, 50), " Langs.DAT is in use ");
+  SortObjects(kit_, 1, given);
+  EXPECT_EQ(RowText(kit_.Screen(), 20, 30, 50), " Langs.DAT is in use ");
   EXPECT_TRUE(ReadFileBytes("Langs.DAT") == bytes);
 }
 
 TEST_F(SortObjectsTest, MissingOrReadOnlyFileIsLeftAlone) {
-  const CellScreen before = kit.Screen();
-  SortObjects(kit, 1);
+  const CellScreen before = kit_.Screen();
+  SortObjects(kit_, 1);
   EXPECT_FALSE(FileExists(kObjectFileName));
 
   std::string bytes = RecordBytes({Record("b"), Record("a")});
   WriteFileBytes(kObjectFileName, bytes);
   chmod(kObjectFileName, 0444);
-  SortObjects(kit, 1);
+  SortObjects(kit_, 1);
   EXPECT_EQ(Stored(), bytes);
-  EXPECT_EQ(RowText(kit.Screen(), 20), RowText(before, 20));
+  EXPECT_EQ(RowText(kit_.Screen(), 20), RowText(before, 20));
 }
 
 // The algorithm as written down, on records in memory, with its own key order.
@@ -161,13 +161,13 @@ void ModelSort(std::vector<LanguageObject>& records, uint8_t order) {
 }
 
 std::vector<LanguageObject> RandomRecords(int n, unsigned seed) {
-  static const char* const texts[] = {"",     "",     "A",         "Alpha", "Alp", "alpha",
+  static const char* const kTexts[] = {"",     "",     "A",         "Alpha", "Alp", "alpha",
                                       "Zulu", "Zulu", "\xE9t\xE9", "\x82",  "a b", "Alpha "};
   std::mt19937 random(seed);
-  std::uniform_int_distribution<int> pick(0, std::size(texts) - 1);
+  std::uniform_int_distribution<int> pick(0, std::size(kTexts) - 1);
   std::vector<LanguageObject> records;
   for (int r = 0; r < n; ++r)
-    records.push_back(Record(texts[pick(random)], texts[pick(random)], "#" + std::to_string(r)));
+    records.push_back(Record(kTexts[pick(random)], kTexts[pick(random)], "#" + std::to_string(r)));
   return records;
 }
 
@@ -177,18 +177,18 @@ TEST_F(SortObjectsTest, EachKeyOrdersAsTheModelAndLeavesTheTrailingPiece) {
     std::vector<LanguageObject> records = RandomRecords(333, order);
     Store(records, tail);
     ModelSort(records, order);
-    SortObjects(kit, order);
+    SortObjects(kit_, order);
     EXPECT_TRUE(Stored() == RecordBytes(records) + tail) << "order " << int(order);
   }
 }
 
 struct Fault {
-  const char* name;
-  int failCount, failRead, failWrite, code;
+  const char* Name;
+  int FailCount, FailRead, FailWrite, Code;
 };
 
 void PrintTo(const Fault& fault, std::ostream* os) {
-  *os << fault.name;
+  *os << fault.Name;
 }
 
 class SortFaultTest : public SortObjectsTest, public ::testing::WithParamInterface<Fault> {};
@@ -197,12 +197,12 @@ TEST_P(SortFaultTest, EndsWithTheReportAndLosesNoRecord) {
   const Fault& fault = GetParam();
   std::vector<LanguageObject> records = RandomRecords(40, 7);
   Store(records);
-  file.failCount = fault.failCount;
-  file.failRead = fault.failRead;
-  file.failWrite = fault.failWrite;
-  file.failCode = fault.code;
-  std::string report = "^Runtime error " + std::to_string(fault.code) + " at [^\n]+\\.\n$";
-  EXPECT_EXIT(SortObjects(kit, 1, file), ::testing::ExitedWithCode(fault.code), report);
+  file_.FailCount = fault.FailCount;
+  file_.FailRead = fault.FailRead;
+  file_.FailWrite = fault.FailWrite;
+  file_.FailCode = fault.Code;
+  std::string report = "^Runtime error " + std::to_string(fault.Code) + " at [^\n]+\\.\n$";
+  EXPECT_EXIT(SortObjects(kit_, 1, file_), ::testing::ExitedWithCode(fault.Code), report);
 
   auto key = [](const LanguageObject& r) { return r.Text(TextField::Description); };
   std::vector<std::string> before, after;
@@ -220,7 +220,7 @@ INSTANTIATE_TEST_SUITE_P(Faults, SortFaultTest,
                                            Fault{"FirstWriteOfExchange", 0, 0, 3, 101},
                                            Fault{"SecondWriteOfExchange", 0, 0, 4, 101},
                                            Fault{"DiskFull", 0, 0, 6, 39}),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         [](const auto& info) { return std::string(info.param.Name); });
 
 // Raises a signal from inside a chosen write (1-based); the handler notes how far the
 // sort had got when the signal was delivered.
@@ -230,41 +230,41 @@ class SignallingFile : public ObjectFile {
       : ObjectFile(kObjectFileName), signal_(signal), raiseAt_(raiseAtWrite) {}
 
   int Read(Position position, LanguageObject& object) override {
-    reads = reads + 1;
+    Reads = Reads + 1;
     return ObjectFile::Read(position, object);
   }
   int Write(Position position, const LanguageObject& object) override {
     int code = ObjectFile::Write(position, object);
-    writes = writes + 1;
-    if (writes == raiseAt_) {
-      readsAtRaise = reads;
+    Writes = Writes + 1;
+    if (Writes == raiseAt_) {
+      ReadsAtRaise = Reads;
       raise(signal_);
     }
     return code;
   }
 
   static void Note(int) {
-    if (current == nullptr) return;
-    current->readsAtDelivery = current->reads;
-    current->writesAtDelivery = current->writes;
+    if (g_current == nullptr) return;
+    g_current->ReadsAtDelivery = g_current->Reads;
+    g_current->WritesAtDelivery = g_current->Writes;
   }
 
-  static inline SignallingFile* current = nullptr;
-  volatile sig_atomic_t reads = 0, writes = 0;
-  volatile sig_atomic_t readsAtRaise = -1, readsAtDelivery = -1, writesAtDelivery = -1;
+  static inline SignallingFile* g_current = nullptr;
+  volatile sig_atomic_t Reads = 0, Writes = 0;
+  volatile sig_atomic_t ReadsAtRaise = -1, ReadsAtDelivery = -1, WritesAtDelivery = -1;
 
  private:
   int signal_, raiseAt_;
 };
 
 struct Interruption {
-  const char* name;
-  int signal;
-  int raiseAtWrite;  // odd: the first write of an exchange, even: the second
+  const char* Name;
+  int Signal;
+  int RaiseAtWrite;  // odd: the first write of an exchange, even: the second
 };
 
 void PrintTo(const Interruption& interruption, std::ostream* os) {
-  *os << interruption.name;
+  *os << interruption.Name;
 }
 
 class SortSignalTest : public SortObjectsTest,
@@ -275,22 +275,22 @@ TEST_P(SortSignalTest, ComesOnlyBetweenExchangesOrAfterTheSort) {
   std::vector<LanguageObject> records = RandomRecords(40, 11);
   Store(records);
   ModelSort(records, 1);
-  SignallingFile probe(interruption.signal, interruption.raiseAtWrite);
-  SignallingFile::current = &probe;
+  SignallingFile probe(interruption.Signal, interruption.RaiseAtWrite);
+  SignallingFile::g_current = &probe;
   struct sigaction note {
   }, before{};
   note.sa_handler = SignallingFile::Note;
-  sigaction(interruption.signal, &note, &before);
-  SortObjects(kit, 1, probe);
-  sigaction(interruption.signal, &before, nullptr);
-  SignallingFile::current = nullptr;
+  sigaction(interruption.Signal, &note, &before);
+  SortObjects(kit_, 1, probe);
+  sigaction(interruption.Signal, &before, nullptr);
+  SignallingFile::g_current = nullptr;
 
-  if (interruption.signal == SIGHUP) {  // a lost terminal: the sort runs to its end
-    EXPECT_EQ(probe.writesAtDelivery, probe.writes);
-    EXPECT_EQ(probe.readsAtDelivery, probe.reads);
+  if (interruption.Signal == SIGHUP) {  // a lost terminal: the sort runs to its end
+    EXPECT_EQ(probe.WritesAtDelivery, probe.Writes);
+    EXPECT_EQ(probe.ReadsAtDelivery, probe.Reads);
   } else {  // right after the exchange, before the next comparison reads
-    EXPECT_EQ(probe.writesAtDelivery, (interruption.raiseAtWrite + 1) / 2 * 2);
-    EXPECT_EQ(probe.readsAtDelivery, probe.readsAtRaise);
+    EXPECT_EQ(probe.WritesAtDelivery, (interruption.RaiseAtWrite + 1) / 2 * 2);
+    EXPECT_EQ(probe.ReadsAtDelivery, probe.ReadsAtRaise);
   }
   EXPECT_TRUE(Stored() == RecordBytes(records));
 }
@@ -301,15 +301,15 @@ INSTANTIATE_TEST_SUITE_P(Signals, SortSignalTest,
                                            Interruption{"IntInFirstWrite", SIGINT, 7},
                                            Interruption{"QuitInSecondWrite", SIGQUIT, 2},
                                            Interruption{"HangUpInFirstWrite", SIGHUP, 3}),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         [](const auto& info) { return std::string(info.param.Name); });
 
 struct Opener {
-  const char* name;
-  void (*open)(Kit& kit, ScriptedTerminal& keys);
+  const char* Name;
+  void (*Open)(Kit& kit, ScriptedTerminal& keys);
 };
 
 void PrintTo(const Opener& opener, std::ostream* os) {
-  *os << opener.name;
+  *os << opener.Name;
 }
 
 class KilledSortTest : public SortObjectsTest, public ::testing::WithParamInterface<Opener> {};
@@ -326,7 +326,7 @@ TEST_P(KilledSortTest, TheNextOpenFinishesTheExchangeAndNoRecordIsLost) {
   ASSERT_TRUE(FileExists(JournalName(kObjectFileName)));
   ASSERT_FALSE(RecordMultiset(Stored()) == RecordMultiset(RecordBytes(records)));
 
-  GetParam().open(kit, terminal);
+  GetParam().Open(kit_, terminal_);
   EXPECT_TRUE(RecordMultiset(Stored()) == RecordMultiset(RecordBytes(records)));
   EXPECT_FALSE(FileExists(JournalName(kObjectFileName)));
 }
@@ -335,23 +335,23 @@ INSTANTIATE_TEST_SUITE_P(
     EveryOpener, KilledSortTest,
     ::testing::Values(Opener{"Start",
                              [](Kit& kit, ScriptedTerminal& keys) {
-                               keys.Push({key::Esc, key::Enter});
+                               keys.Push({key::kEsc, key::kEnter});
                                RunMainMenu(kit);
                              }},
                       Opener{"Editor",
                              [](Kit& kit, ScriptedTerminal& keys) {
                                BarMenu menu;
                                SetUpMainMenu(kit, menu);
-                               keys.Push(key::Esc);
+                               keys.Push(key::kEsc);
                                EditObjects(kit, -1);
                              }},
                       Opener{"List",
                              [](Kit& kit, ScriptedTerminal& keys) {
-                               keys.Push(key::Esc);
+                               keys.Push(key::kEsc);
                                ListObjects(kit);
                              }},
                       Opener{"Sort", [](Kit& kit, ScriptedTerminal&) { SortObjects(kit, 1); }}),
-    [](const auto& info) { return std::string(info.param.name); });
+    [](const auto& info) { return std::string(info.param.Name); });
 
 // A real full disk: a hole punched in the file where records 4 to 6 lie, and no page
 // left for it but the one the journal takes. The first exchange that moves a record
@@ -370,7 +370,7 @@ TEST_F(SortObjectsTest, AnExchangeThatFailsOnAFullDiskPutsBothRecordsBack) {
   disk.Fill(1);
 
   ObjectFile file(name);
-  EXPECT_EXIT(SortObjects(kit, 1, file), ::testing::ExitedWithCode(101),
+  EXPECT_EXIT(SortObjects(kit_, 1, file), ::testing::ExitedWithCode(101),
               "^Runtime error 101 at WritePair\\.\n$");
   EXPECT_TRUE(RecordMultiset(ReadFileBytes(name)) == RecordMultiset(before));
 }
@@ -400,7 +400,7 @@ TEST_F(SortObjectsTest, AJournalNameSwappedForALinkDuringTheSortIsNeverWrittenTh
   EXPECT_EXIT(
       {
         JournalPlantingFile planting;
-        SortObjects(kit, 1, planting);
+        SortObjects(kit_, 1, planting);
       },
       ::testing::ExitedWithCode(dos::kNotRegularFile), "^Runtime error 210 at [^\n]+\\.\n$");
   EXPECT_EQ(ReadFileBytes("target"), "kept");

@@ -80,9 +80,9 @@ class CompactionSwitchTest : public ::testing::Test {
 
 TEST_F(CompactionSwitchTest, EveryRunOnTheSetFinishesASwitchCutBetweenTheRenames) {
   struct Run {
-    const char* name;
-    std::vector<std::string> arguments;
-    std::string input;
+    const char* Name;
+    std::vector<std::string> Arguments;
+    std::string Input;
   };
   const Run runs[] = {
       {"Question", {}, "NAME\n"},
@@ -94,17 +94,17 @@ TEST_F(CompactionSwitchTest, EveryRunOnTheSetFinishesASwitchCutBetweenTheRenames
       {"Compact", {"--compact", "NAME"}, ""},
   };
   for (const Run& run : runs) {
-    SCOPED_TRACE(run.name);
+    SCOPED_TRACE(run.Name);
     CompactKilledAt(kIndexInPlace);
     // Cut where it hurts: the new data file with the old index.
     ASSERT_TRUE(fs::exists(kJournal));
     ASSERT_NE(MenuSet("NAME").Entry(2), built_.Entry(2));
     fs::create_directory("out");
 
-    RunResult result = RunTamzorinWith(run.arguments, run.input);
+    RunResult result = RunTamzorinWith(run.Arguments, run.Input);
     EXPECT_EQ(result.ExitCode, 0) << result.Out << result.Err;
     EXPECT_EQ(result.Err.find("switch"), std::string::npos) << result.Err;
-    if (std::string(run.name) == "Question" || std::string(run.name) == "Build") {
+    if (std::string(run.Name) == "Question" || std::string(run.Name) == "Build") {
       // The build appended every entry anew and pointed the slots there.
       EXPECT_EQ(Entries(MenuSet("NAME")), Entries(built_));
       ASSERT_EQ(RunTamzorinWith({"--compact", "NAME"}).ExitCode, 0);

@@ -128,8 +128,8 @@ TEST_F(SharedAppendTest, AFileThatCannotBeMadeIsMissingNotBusy) {
 TEST_F(SharedAppendTest, AnEntryMustStartAndEndWithinASignedThirtyTwoBitPosition) {
   constexpr int64_t kLast = 0x7FFFFFFF;
   struct Case {
-    int64_t length;
-    int status;
+    int64_t Length;
+    int Status;
   } cases[] = {
       {kLast - 9 - 3, dos::kOk},             // ends at the last position a slot can hold
       {kLast - 9 - 2, kBeyondSlotReach},     // one byte further
@@ -138,12 +138,12 @@ TEST_F(SharedAppendTest, AnEntryMustStartAndEndWithinASignedThirtyTwoBitPosition
   };
   for (const auto& c : cases) {
     WriteFileBytes("BIG.DSP", "");
-    std::filesystem::resize_file("BIG.DSP", c.length);  // sparse
+    std::filesystem::resize_file("BIG.DSP", c.Length);  // sparse
     AppendInfo info{-1, 0};
-    EXPECT_EQ(Append("BIG.DSP", "abc", info), c.status) << c.length;
-    const bool written = c.status == dos::kOk;
-    EXPECT_EQ(info.HeaderPosition, written ? c.length : -1) << c.length;
-    EXPECT_EQ(std::filesystem::file_size("BIG.DSP"), c.length + (written ? 12 : 0)) << c.length;
+    EXPECT_EQ(Append("BIG.DSP", "abc", info), c.Status) << c.Length;
+    const bool written = c.Status == dos::kOk;
+    EXPECT_EQ(info.HeaderPosition, written ? c.Length : -1) << c.Length;
+    EXPECT_EQ(std::filesystem::file_size("BIG.DSP"), c.Length + (written ? 12 : 0)) << c.Length;
   }
 }
 
@@ -153,12 +153,12 @@ TEST_F(SharedAppendTest, OpenSharedTellsFreeHeldAndMissingApart) {
   ASSERT_TRUE(holder.Locked());
   WriteFileBytes("FREE", "");
   struct Case {
-    std::string name;
-    uint8_t status;
+    std::string Name;
+    uint8_t Status;
   } cases[] = {{"FREE", 0}, {"HELD", 5}, {"MISSING", 2}};
   for (const auto& c : cases) {
     dos::File file;
-    EXPECT_EQ(OpenShared(file, c.name, dos::kModeExclusive), c.status) << c.name;
+    EXPECT_EQ(OpenShared(file, c.Name, dos::kModeExclusive), c.Status) << c.Name;
   }
 }
 

@@ -19,18 +19,18 @@ namespace fs = std::filesystem;
 
 // A run whose stdin is a file holding a name, and whether the run read any of it.
 struct UnreadInput {
-  UnreadInput() : file(std::tmpfile()) {
-    std::fputs("NAME\n", file);
-    std::fflush(file);
-    lseek(fileno(file), 0, SEEK_SET);
+  UnreadInput() : File(std::tmpfile()) {
+    std::fputs("NAME\n", File);
+    std::fflush(File);
+    lseek(fileno(File), 0, SEEK_SET);
   }
-  ~UnreadInput() { std::fclose(file); }
+  ~UnreadInput() { std::fclose(File); }
   RunResult Run(const std::vector<std::string>& arguments) {
-    return TamzorinRun(RunSetup{arguments, "", fileno(file)}).Wait();
+    return TamzorinRun(RunSetup{arguments, "", fileno(File)}).Wait();
   }
-  bool Untouched() const { return lseek(fileno(file), 0, SEEK_CUR) == 0; }
+  bool Untouched() const { return lseek(fileno(File), 0, SEEK_CUR) == 0; }
 
-  std::FILE* file;
+  std::FILE* File;
 };
 
 class TamzorinCommandLineTest : public ::testing::Test {
@@ -43,17 +43,17 @@ TEST_F(TamzorinCommandLineTest, HelpAndVersionReadNothingAndMakeNothing) {
                               "\nBrivanta language development kit (brivanta-langkit)\n"
                               "License: MIT\n";
   struct Case {
-    std::vector<std::string> arguments;
-    bool help;
+    std::vector<std::string> Arguments;
+    bool Help;
   } cases[] = {{{"--help"}, true}, {{"-h"}, true}, {{"--version"}, false}, {{"-V"}, false}};
   for (const auto& c : cases) {
     UnreadInput input;
-    RunResult run = input.Run(c.arguments);
-    EXPECT_EQ(run.ExitCode, 0) << c.arguments[0];
-    EXPECT_EQ(run.Err, "") << c.arguments[0];
-    EXPECT_TRUE(input.Untouched()) << c.arguments[0];
-    EXPECT_TRUE(fs::is_empty(".")) << c.arguments[0];
-    if (!c.help) {
+    RunResult run = input.Run(c.Arguments);
+    EXPECT_EQ(run.ExitCode, 0) << c.Arguments[0];
+    EXPECT_EQ(run.Err, "") << c.Arguments[0];
+    EXPECT_TRUE(input.Untouched()) << c.Arguments[0];
+    EXPECT_TRUE(fs::is_empty(".")) << c.Arguments[0];
+    if (!c.Help) {
       EXPECT_EQ(run.Out, version);
       continue;
     }

@@ -94,8 +94,8 @@ TEST_F(TamzorinFaultsTest, ADataFileBeyondASlotsReachTakesNoEntry) {
 
 TEST_F(TamzorinFaultsTest, AReaderThatGoesAwayDoesNotCutTheBuildShort) {
   struct Case {
-    const char* what;
-    std::vector<std::string> arguments;
+    const char* What;
+    std::vector<std::string> Arguments;
   } cases[] = {{"the question", {}}, {"a name argument", {"NAME"}}};
   for (const auto& c : cases) {
     fs::remove("NAME.DSP");
@@ -103,13 +103,13 @@ TEST_F(TamzorinFaultsTest, AReaderThatGoesAwayDoesNotCutTheBuildShort) {
     int out[2];
     ASSERT_EQ(pipe(out), 0);
     close(out[0]);  // as head -1 does once it has its line
-    RunResult run = TamzorinRun(RunSetup{c.arguments, "NAME\n", -1, out[1]}).Wait();
+    RunResult run = TamzorinRun(RunSetup{c.Arguments, "NAME\n", -1, out[1]}).Wait();
     close(out[1]);
-    EXPECT_EQ(run.ExitCode, 1) << c.what << ": ended by a signal, or said all went well";
-    EXPECT_TRUE(run.Err.ends_with("tamzorin: standard output: Broken pipe\n")) << c.what;
+    EXPECT_EQ(run.ExitCode, 1) << c.What << ": ended by a signal, or said all went well";
+    EXPECT_TRUE(run.Err.ends_with("tamzorin: standard output: Broken pipe\n")) << c.What;
     MenuSet set("NAME");
-    EXPECT_EQ(set.Data.size(), 5100u) << c.what;
-    EXPECT_EQ(set.Entry(499), kDefaultPromptText) << c.what;
+    EXPECT_EQ(set.Data.size(), 5100u) << c.What;
+    EXPECT_EQ(set.Entry(499), kDefaultPromptText) << c.What;
   }
 }
 

@@ -79,8 +79,8 @@ TEST_F(TamzorinTest, EachEntryTakesItsBodyFromTheFirstFileThatOpens) {
 
   MenuSet set("NAME");
   struct Case {
-    int entry;
-    std::optional<std::string> body;
+    int Entry;
+    std::optional<std::string> Body;
   } cases[] = {
       {0, std::nullopt},         // never imported
       {1, std::nullopt},         //
@@ -94,7 +94,7 @@ TEST_F(TamzorinTest, EachEntryTakesItsBodyFromTheFirstFileThatOpens) {
       {19, "own prompt"},        //
       {500, "last"},             //
   };
-  for (const auto& c : cases) EXPECT_EQ(set.Entry(c.entry), c.body) << c.entry;
+  for (const auto& c : cases) EXPECT_EQ(set.Entry(c.Entry), c.Body) << c.Entry;
   auto bodies = set.Walk();
   ASSERT_TRUE(bodies);
   EXPECT_EQ(bodies->size(), 1u + 49u + 1u + 1u);  // 5002, the "4" prompts but 14, 5019, 5500
@@ -129,9 +129,9 @@ TEST_F(TamzorinTest, TheTypedNameLosesItsLineEndAndNothingElse) {
   fs::create_directory("menus");
   const std::string longest(75, 'L');
   struct Case {
-    std::string input;
-    std::string name;
-    std::string dataFile;
+    std::string Input;
+    std::string Name;
+    std::string DataFile;
   } cases[] = {
       {"\n", "", ".DSP"},
       {"DOS\r\n", "DOS", "DOS.DSP"},
@@ -141,12 +141,12 @@ TEST_F(TamzorinTest, TheTypedNameLosesItsLineEndAndNothingElse) {
       {longest + "\n", longest, longest + ".DSP"},    // just 79 characters
   };
   for (const auto& c : cases) {
-    RunResult run = RunTamzorin(c.input);
-    EXPECT_EQ(run.ExitCode, 0) << c.name;
-    EXPECT_EQ(run.Out, Opening() + NotFoundLines(c.name) + EntryLines(PromptLine));
-    EXPECT_EQ(ReadFileBytes(c.dataFile).size(), 5100u) << c.name;
-    std::string index = c.dataFile.substr(0, c.dataFile.size() - 4) + ".DSI";
-    EXPECT_EQ(ReadFileBytes(index).size(), 4008u) << c.name;
+    RunResult run = RunTamzorin(c.Input);
+    EXPECT_EQ(run.ExitCode, 0) << c.Name;
+    EXPECT_EQ(run.Out, Opening() + NotFoundLines(c.Name) + EntryLines(PromptLine));
+    EXPECT_EQ(ReadFileBytes(c.DataFile).size(), 5100u) << c.Name;
+    std::string index = c.DataFile.substr(0, c.DataFile.size() - 4) + ".DSI";
+    EXPECT_EQ(ReadFileBytes(index).size(), 4008u) << c.Name;
   }
 }
 

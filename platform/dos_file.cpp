@@ -31,13 +31,13 @@ std::optional<std::string> FindEntry(const std::string& folder, const std::strin
   if (dir == nullptr) return std::nullopt;
   std::optional<std::string> found;
   while (dirent* entry = readdir(dir)) {
-    std::string entry_name = entry->d_name;
-    if (strcasecmp(entry_name.c_str(), component.c_str()) != 0) continue;
-    if (entry_name == component) {
-      found = entry_name;
+    std::string entryName = entry->d_name;
+    if (strcasecmp(entryName.c_str(), component.c_str()) != 0) continue;
+    if (entryName == component) {
+      found = entryName;
       break;
     }
-    if (!found || entry_name < *found) found = entry_name;
+    if (!found || entryName < *found) found = entryName;
   }
   closedir(dir);
   return found;
@@ -70,7 +70,7 @@ std::string ResolveName(const std::string& name) {
   const bool absolute = !name.empty() && name[0] == '/';
   std::string resolved(absolute ? 1 : 0, '/');
   std::size_t start = absolute ? 1 : 0;
-  bool folder_exists = true;
+  bool folderExists = true;
   while (start <= name.size()) {
     std::size_t slash = name.find('/', start);
     std::string component =
@@ -78,14 +78,14 @@ std::string ResolveName(const std::string& name) {
     std::string folder = resolved;
     if (!folder.empty() && folder.back() == '/' && folder.size() > 1) folder.pop_back();
     std::string spelled = component;
-    if (folder_exists && !component.empty() && component != "." && component != "..") {
+    if (folderExists && !component.empty() && component != "." && component != "..") {
       struct stat info;
       std::string exact = resolved + component;
       if (lstat(exact.c_str(), &info) != 0) {
         if (auto entry = FindEntry(folder, component))
           spelled = *entry;
         else
-          folder_exists = false;
+          folderExists = false;
       }
     }
     resolved += spelled;
@@ -117,7 +117,7 @@ File::File(File&& other) noexcept
     : fd_(std::exchange(other.fd_, -1)),
       device_(other.device_),
       inode_(other.inode_),
-      length_at_open_(other.length_at_open_) {}
+      lengthAtOpen_(other.lengthAtOpen_) {}
 
 File& File::operator=(File&& other) noexcept {
   if (this != &other) {
@@ -125,7 +125,7 @@ File& File::operator=(File&& other) noexcept {
     fd_ = std::exchange(other.fd_, -1);
     device_ = other.device_;
     inode_ = other.inode_;
-    length_at_open_ = other.length_at_open_;
+    lengthAtOpen_ = other.lengthAtOpen_;
   }
   return *this;
 }
@@ -187,7 +187,7 @@ Error File::Admit(bool writing) {
   if (writing && IsReadOnly(info)) return kAccessDenied;
   device_ = info.st_dev;
   inode_ = info.st_ino;
-  length_at_open_ = info.st_size;
+  lengthAtOpen_ = info.st_size;
   return kOk;
 }
 

@@ -83,7 +83,7 @@ class File {
   Error Length(int64_t& length);
   // The length when it was opened (for an exclusive open: once it was locked), which
   // saves asking again where nothing can have changed it.
-  int64_t LengthAtOpen() const { return length_at_open_; }
+  int64_t LengthAtOpen() const { return lengthAtOpen_; }
   // Cuts the file to length bytes, as after a failed append.
   Error CutTo(int64_t length);
   void Close();
@@ -103,7 +103,7 @@ class File {
   int fd_ = -1;
   dev_t device_ = 0;
   ino_t inode_ = 0;
-  int64_t length_at_open_ = 0;
+  int64_t lengthAtOpen_ = 0;
 };
 
 }  // namespace dos

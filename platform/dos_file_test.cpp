@@ -28,8 +28,8 @@ TEST_F(DosFileTest, NamesResolveWithoutRegardToCase) {
   WriteFileBytes("Menus/MAIN.DSP", "x");
   WriteFileBytes("langfile.dat", "y");
   struct Case {
-    std::string asked;
-    std::string found;
+    std::string Asked;
+    std::string Found;
   } cases[] = {
       {"menus/main.dsp", "Menus/MAIN.DSP"},
       {"MENUS/Main.Dsp", "Menus/MAIN.DSP"},
@@ -38,7 +38,7 @@ TEST_F(DosFileTest, NamesResolveWithoutRegardToCase) {
       {"Other/Main.dsp", "Other/Main.dsp"},  // no such folder: nothing to match
       {folder_.Path().string() + "/MENUS/main.dsp", folder_.Path().string() + "/Menus/MAIN.DSP"},
   };
-  for (const auto& c : cases) EXPECT_EQ(dos::ResolveName(c.asked), c.found) << c.asked;
+  for (const auto& c : cases) EXPECT_EQ(dos::ResolveName(c.Asked), c.Found) << c.Asked;
 }
 
 TEST_F(DosFileTest, AnExactNameWinsOverOtherCases) {

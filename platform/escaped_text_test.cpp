@@ -6,7 +6,7 @@ namespace {
 
 TEST(EscapedTest, ControlsAndStrayBytesAreNamedAndTheRestIsKept) {
   const struct {
-    std::string text, shown;
+    std::string Text, Shown;
   } cases[] = {
       {"5002", "5002"},
       {"\x1b]0;owned\x07", "<U+001B>]0;owned<U+0007>"},      // OSC 0: the title
@@ -22,7 +22,7 @@ TEST(EscapedTest, ControlsAndStrayBytesAreNamedAndTheRestIsKept) {
       {"caf\xc3\xa9 \xe2\x95\x90 \xf0\x9f\x98\x80", "caf\xc3\xa9 \xe2\x95\x90 \xf0\x9f\x98\x80"},
       {"\xe2\x95", "<0xE2><0x95>"},  // cut short
   };
-  for (const auto& c : cases) EXPECT_EQ(Escaped(c.text), c.shown) << c.shown;
+  for (const auto& c : cases) EXPECT_EQ(Escaped(c.Text), c.Shown) << c.Shown;
 }
 
 }  // namespace

@@ -43,8 +43,8 @@ TEST_F(NamedFileTest, OnlyARegularFileOpensAndNothingIsWaitedOn) {
   fs::create_symlink("link", "link-to-link");
   fs::create_symlink("missing", "dangling");
   struct Case {
-    const char* name;
-    int code;
+    const char* Name;
+    int Code;
   } cases[] = {
       {"data", dos::kOk},
       {"fifo", dos::kNotRegularFile},
@@ -58,7 +58,7 @@ TEST_F(NamedFileTest, OnlyARegularFileOpensAndNothingIsWaitedOn) {
   for (uint8_t mode : {dos::kModeRead, dos::kModeReadWrite, dos::kModeExclusive})
     for (const Case& c : cases) {
       dos::File file;
-      EXPECT_EQ(file.OpenExisting(c.name, mode), c.code) << c.name << " mode " << int{mode};
+      EXPECT_EQ(file.OpenExisting(c.Name, mode), c.Code) << c.Name << " mode " << int{mode};
     }
 }
 
@@ -78,9 +78,9 @@ TEST_F(NamedFileTest, InputTheUserNamesMayBeAFifoOrAPipeButNoDeviceOrFolder) {
   fs::create_symlink("fifo", "link");
   const std::string pipeName = "/dev/fd/" + std::to_string(ends[0]);
   const struct {
-    std::string name;
-    int code;
-    std::string bytes;
+    std::string Name;
+    int Code;
+    std::string Bytes;
   } cases[] = {
       {"data", dos::kOk, "file"},           {"DATA", dos::kOk, "file"},
       {"fifo", dos::kOk, "fifo"},           {"link", dos::kOk, "fifo"},
@@ -90,13 +90,13 @@ TEST_F(NamedFileTest, InputTheUserNamesMayBeAFifoOrAPipeButNoDeviceOrFolder) {
   };
   for (const auto& c : cases) {
     dos::File file;
-    ASSERT_EQ(file.OpenInput(c.name), c.code) << c.name;
-    if (c.code != dos::kOk) continue;
+    ASSERT_EQ(file.OpenInput(c.Name), c.Code) << c.Name;
+    if (c.Code != dos::kOk) continue;
     std::string bytes(4, '\0');  // no more: the FIFO's writer stays
     std::size_t done = 0;
-    EXPECT_EQ(file.ReadOn(bytes.data(), bytes.size(), done), dos::kOk) << c.name;
-    EXPECT_EQ(bytes.substr(0, done), c.bytes) << c.name;
-    if (c.name == "fifo") {
+    EXPECT_EQ(file.ReadOn(bytes.data(), bytes.size(), done), dos::kOk) << c.Name;
+    EXPECT_EQ(bytes.substr(0, done), c.Bytes) << c.Name;
+    if (c.Name == "fifo") {
       ASSERT_EQ(write(writer, "fifo", 4), 4);  // for the link's turn
     }
   }

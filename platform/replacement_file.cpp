@@ -90,7 +90,7 @@ Error ReplacementFile::Create() {
     if (Error code = AdmitRegular(old); code != kOk) {
       if (placement_ == Placement::Replace) return code;
     } else {
-      has_owner_ = true;
+      hasOwner_ = true;
       owner_ = old.st_uid;
       group_ = old.st_gid;
       mode_ = old.st_mode & 07777;
@@ -102,7 +102,7 @@ Error ReplacementFile::Create() {
   int fd = openat(folder_, ".", O_TMPFILE | O_RDWR | O_CLOEXEC, 0600);
   if (fd < 0 && (errno == EOPNOTSUPP || errno == EISDIR || errno == EINVAL)) return CreateNamed();
   if (fd < 0) return FromErrno(errno);
-  new_file_ = File(fd);
+  newFile_ = File(fd);
   return kOk;
 }
 
@@ -115,7 +115,7 @@ Error ReplacementFile::CreateNamed() {
     if (code == kFileExists) continue;
     if (code != kOk) return code;
     temporary_ = name;
-    new_file_ = File(fd);
+    newFile_ = File(fd);
     return kOk;
   }
 }
@@ -124,7 +124,7 @@ Error ReplacementFile::CreateNamed() {
 Error ReplacementFile::Name() {
   for (;;) {
     std::string name = TemporaryName(target_);
-    Error code = LinkUnnamed(new_file_.Descriptor(), folder_, name);
+    Error code = LinkUnnamed(newFile_.Descriptor(), folder_, name);
     if (code == kFileExists) continue;
     if (code == kOk) temporary_ = name;
     return code;
@@ -132,10 +132,10 @@ Error ReplacementFile::Name() {
 }
 
 Error ReplacementFile::Sync() {
-  const int fd = new_file_.Descriptor();
+  const int fd = newFile_.Descriptor();
   if (fd < 0) return kAccessDenied;
   // The owner first: a change of owner clears the set-id bits that fchmod then puts back.
-  if (has_owner_) (void)!fchown(fd, owner_, group_);  // only root may; others keep their own
+  if (hasOwner_) (void)!fchown(fd, owner_, group_);  // only root may; others keep their own
   if (fchmod(fd, mode_) != 0 || (placement_ == Placement::Replace && fsync(fd) != 0))
     return FromErrno(errno);
   if (temporary_.empty())
@@ -153,7 +153,7 @@ Error ReplacementFile::Commit() {
   // temporary name: that must not take the file's place.
   struct stat named, own;
   if (fstatat(folder_, from, &named, AT_SYMLINK_NOFOLLOW) != 0 ||
-      fstat(new_file_.Descriptor(), &own) != 0 || named.st_dev != own.st_dev ||
+      fstat(newFile_.Descriptor(), &own) != 0 || named.st_dev != own.st_dev ||
       named.st_ino != own.st_ino)
     return kAccessDenied;
   if (placement_ == Placement::New) {

@@ -36,7 +36,7 @@ class ReplacementFile {
   // kUntrustedLink or kNotRegularFile for a name that leads where no rewrite may go.
   Error Create();
   // Where to write the new contents.
-  File& NewFile() { return new_file_; }
+  File& NewFile() { return newFile_; }
   // Gives the new file the permissions of the file and, where the process may, its
   // owner (a file still missing: the permissions the umask leaves), puts it on disk and
   // names it beside the file. A rewrite of two files syncs both before it commits
@@ -55,9 +55,9 @@ class ReplacementFile {
   Placement placement_;
   std::string target_;  // the file's own name in its folder
   int folder_ = -1;
-  File new_file_;
+  File newFile_;
   std::string temporary_;  // the new file's name in the folder, once it has one
-  bool has_owner_ = false;
+  bool hasOwner_ = false;
   uid_t owner_ = 0;
   gid_t group_ = 0;
   mode_t mode_ = 0;

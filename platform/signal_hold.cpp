@@ -19,9 +19,9 @@ sigset_t SetOf(HeldSignals held) {
 }  // namespace
 
 SignalHold::SignalHold(HeldSignals held) {
-  static const sigset_t ending = SetOf(HeldSignals::Ending);
-  static const sigset_t hangUp = SetOf(HeldSignals::HangUp);
-  pthread_sigmask(SIG_BLOCK, held == HeldSignals::Ending ? &ending : &hangUp, &before_);
+  static const sigset_t kEnding = SetOf(HeldSignals::Ending);
+  static const sigset_t kHangUp = SetOf(HeldSignals::HangUp);
+  pthread_sigmask(SIG_BLOCK, held == HeldSignals::Ending ? &kEnding : &kHangUp, &before_);
 }
 
 SignalHold::~SignalHold() {

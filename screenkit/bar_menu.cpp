@@ -116,26 +116,26 @@ struct MenuMove {
 MenuMove MoveByKey(const BarMenu& menu, int lit, uint8_t code) {
   const int count = TopicCountOf(menu);
   switch (code) {
-    case key::Up:
-    case key::Left:
+    case key::kUp:
+    case key::kLeft:
       return {lit == 1 ? count : lit - 1};
-    case key::Down:
-    case key::Right:
-    case key::Space:
+    case key::kDown:
+    case key::kRight:
+    case key::kSpace:
       return {lit == count ? 1 : lit + 1};
-    case key::MouseUp:
+    case key::kMouseUp:
       return {std::max(lit - 1, 1)};
-    case key::MouseDown:
+    case key::kMouseDown:
       return {std::min(lit + 1, count)};
-    case key::Home:
+    case key::kHome:
       return {1};
-    case key::End:
+    case key::kEnd:
       return {count};
-    case key::Enter:
-    case key::LeftButton:
+    case key::kEnter:
+    case key::kLeftButton:
       return {lit, true};
-    case key::Esc:
-    case key::RightButton:
+    case key::kEsc:
+    case key::kRightButton:
       return {count, menu.EscLeaves == 1, 1};
   }
   const int hot = TopicWithHotKey(menu, lit, UpperCase(code));

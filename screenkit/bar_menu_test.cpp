@@ -34,20 +34,20 @@ constexpr uint8_t kTextAttr = Attribute(7, 1);
 
 class BarMenuTest : public ::testing::Test {
  protected:
-  void SetUp() override { kit.FillArea(1, 1, 80, 25, 15, 1, 177); }
+  void SetUp() override { kit_.FillArea(1, 1, 80, 25, 15, 1, 177); }
 
   void Run(int16_t startChoice, std::vector<uint8_t> keys, bool inWindow = true) {
-    for (uint8_t code : keys) terminal.Push(code);
-    choice = startChoice;
-    kit.ShowBarMenu(menu, inWindow, choice, result);
-    EXPECT_EQ(terminal.KeysLeft(), 0u) << "the menu ended before its last key";
+    for (uint8_t code : keys) terminal_.Push(code);
+    choice_ = startChoice;
+    kit_.ShowBarMenu(menu_, inWindow, choice_, result_);
+    EXPECT_EQ(terminal_.KeysLeft(), 0u) << "the menu ended before its last key";
   }
 
-  ScriptedTerminal terminal;
-  Kit kit{terminal};
-  BarMenu menu = MainMenu();
-  int16_t choice = 0;
-  int16_t result = -1;
+  ScriptedTerminal terminal_;
+  Kit kit_{terminal_};
+  BarMenu menu_ = MainMenu();
+  int16_t choice_ = 0;
+  int16_t result_ = -1;
 };
 
 struct KeyCase {
@@ -60,49 +60,49 @@ struct KeyCase {
 TEST_F(BarMenuTest, KeysMoveTheBarAndEndTheMenu) {
   using namespace key;
   const KeyCase cases[] = {
-      {"enter", 1, {Enter}, 1},
-      {"left button ends", 3, {LeftButton}, 3},
-      {"down", 1, {Down, Enter}, 2},
-      {"right and space step down", 1, {Right, Space, Enter}, 3},
-      {"up wraps to the last", 1, {Up, Enter}, 6},
-      {"left wraps to the last", 1, {Left, Enter}, 6},
-      {"down wraps to the first", 6, {Down, Enter}, 1},
-      {"mouse up stops at the first", 2, {MouseUp, MouseUp, Enter}, 1},
-      {"mouse down stops at the last", 5, {MouseDown, MouseDown, Enter}, 6},
-      {"home", 4, {Home, Enter}, 1},
-      {"end", 2, {End, Enter}, 6},
-      {"esc lights the last topic", 2, {Esc, Enter}, 6},
-      {"right button lights the last topic", 1, {RightButton, Enter}, 6},
+      {"enter", 1, {kEnter}, 1},
+      {"left button ends", 3, {kLeftButton}, 3},
+      {"down", 1, {kDown, kEnter}, 2},
+      {"right and space step down", 1, {kRight, kSpace, kEnter}, 3},
+      {"up wraps to the last", 1, {kUp, kEnter}, 6},
+      {"left wraps to the last", 1, {kLeft, kEnter}, 6},
+      {"down wraps to the first", 6, {kDown, kEnter}, 1},
+      {"mouse up stops at the first", 2, {kMouseUp, kMouseUp, kEnter}, 1},
+      {"mouse down stops at the last", 5, {kMouseDown, kMouseDown, kEnter}, 6},
+      {"home", 4, {kHome, kEnter}, 1},
+      {"end", 2, {kEnd, kEnter}, 6},
+      {"esc lights the last topic", 2, {kEsc, kEnter}, 6},
+      {"right button lights the last topic", 1, {kRightButton, kEnter}, 6},
       {"hot letter in lower case", 1, {'l'}, 2},
       {"hot letter in upper case", 1, {'Q'}, 6},
       {"s from topic 1", 1, {'s'}, 3},
       {"s from topic 4 is topic 4", 4, {'S'}, 4},
       {"s from topic 6 wraps", 6, {'s'}, 3},
-      {"letters without a topic are ignored", 2, {'x', 'z', '7', F1, Enter}, 2},
-      {"choice 0 starts at 1", 0, {Enter}, 1},
-      {"choice past the topics starts at 1", 7, {Enter}, 1},
+      {"letters without a topic are ignored", 2, {'x', 'z', '7', kF1, kEnter}, 2},
+      {"choice 0 starts at 1", 0, {kEnter}, 1},
+      {"choice past the topics starts at 1", 7, {kEnter}, 1},
   };
   for (const KeyCase& c : cases) {
     SCOPED_TRACE(c.Name);
     Run(c.Start, c.Keys);
-    EXPECT_EQ(choice, c.Choice);
-    EXPECT_EQ(result, 0);
+    EXPECT_EQ(choice_, c.Choice);
+    EXPECT_EQ(result_, 0);
   }
 }
 
 TEST_F(BarMenuTest, EscLeavesEndsWithResultOne) {
-  menu.EscLeaves = 1;
-  Run(2, {key::Esc});
-  EXPECT_EQ(choice, 6);
-  EXPECT_EQ(result, 1);
-  Run(1, {key::RightButton});
-  EXPECT_EQ(choice, 6);
-  EXPECT_EQ(result, 1);
+  menu_.EscLeaves = 1;
+  Run(2, {key::kEsc});
+  EXPECT_EQ(choice_, 6);
+  EXPECT_EQ(result_, 1);
+  Run(1, {key::kRightButton});
+  EXPECT_EQ(choice_, 6);
+  EXPECT_EQ(result_, 1);
 }
 
 TEST_F(BarMenuTest, DrawsHeadingsTopicsAndTheLitBar) {
-  Run(1, {key::Down, key::Enter});
-  const CellScreen& shown = terminal.LastShown();  // after Down: topic 2 lit
+  Run(1, {key::kDown, key::kEnter});
+  const CellScreen& shown = terminal_.LastShown();  // after Down: topic 2 lit
   EXPECT_EQ(RowText(shown, 8, 25, 54), "Brivanta Language File Manager");
   EXPECT_EQ(RowText(shown, 9, 30, 50), "v1.0 6/21/93 Dravelin");
   EXPECT_EQ(RowText(shown, 10, 23, 57), std::string(35, ' '));
@@ -122,32 +122,32 @@ TEST_F(BarMenuTest, DrawsHeadingsTopicsAndTheLitBar) {
 }
 
 TEST_F(BarMenuTest, WindowClosedOnReturnRestoresScreenAndCursor) {
-  kit.GotoXY(3, 4);
-  const CellScreen before = kit.Screen();
-  Run(1, {key::End, key::Enter});
-  EXPECT_EQ(kit.WindowCount(), 0);
-  for (int y = 1; y <= kScreenRows; ++y) EXPECT_EQ(RowText(kit.Screen(), y), RowText(before, y));
-  EXPECT_TRUE(RowHasAttr(kit.Screen(), 11, 1, 80, Attribute(15, 1)));
-  EXPECT_EQ(kit.Screen().Cursor, before.Cursor);
+  kit_.GotoXY(3, 4);
+  const CellScreen before = kit_.Screen();
+  Run(1, {key::kEnd, key::kEnter});
+  EXPECT_EQ(kit_.WindowCount(), 0);
+  for (int y = 1; y <= kScreenRows; ++y) EXPECT_EQ(RowText(kit_.Screen(), y), RowText(before, y));
+  EXPECT_TRUE(RowHasAttr(kit_.Screen(), 11, 1, 80, Attribute(15, 1)));
+  EXPECT_EQ(kit_.Screen().Cursor, before.Cursor);
 }
 
 TEST_F(BarMenuTest, WithoutWindowTheMenuStaysDrawn) {
-  Run(3, {key::Enter}, false);
-  EXPECT_EQ(kit.WindowCount(), 0);
-  EXPECT_EQ(RowText(kit.Screen(), 13, 23, 57), "      Sort By Language Name        ");
-  EXPECT_TRUE(RowHasAttr(kit.Screen(), 13, 23, 57, kBarAttr));
-  EXPECT_EQ(kit.Screen().Cursor.Shape, CursorShape::Normal);
+  Run(3, {key::kEnter}, false);
+  EXPECT_EQ(kit_.WindowCount(), 0);
+  EXPECT_EQ(RowText(kit_.Screen(), 13, 23, 57), "      Sort By Language Name        ");
+  EXPECT_TRUE(RowHasAttr(kit_.Screen(), 13, 23, 57, kBarAttr));
+  EXPECT_EQ(kit_.Screen().Cursor.Shape, CursorShape::Normal);
 }
 
 TEST_F(BarMenuTest, ZeroLeftAndTopCentre) {
-  menu.Top = 0;
-  menu.FrameStyle = 1;
-  menu.Heading2.clear();
-  Run(1, {key::Enter}, false);
+  menu_.Top = 0;
+  menu_.FrameStyle = 1;
+  menu_.Heading2.clear();
+  Run(1, {key::kEnter}, false);
   // 37 x 10: a heading row, a blank row, six topics and the frame.
-  EXPECT_EQ(kit.Screen().At(22, 8).Ch, 218);
-  EXPECT_EQ(kit.Screen().At(58, 17).Ch, 217);
-  EXPECT_EQ(RowText(kit.Screen(), 11, 28, 52), " Add/Edit Language Object");
+  EXPECT_EQ(kit_.Screen().At(22, 8).Ch, 218);
+  EXPECT_EQ(kit_.Screen().At(58, 17).Ch, 217);
+  EXPECT_EQ(RowText(kit_.Screen(), 11, 28, 52), " Add/Edit Language Object");
 }
 
 TEST(InitBarMenu, Resets) {

@@ -11,19 +11,19 @@ constexpr int kRefusedHertz = 500;
 constexpr int kRefusedMilliseconds = 50;
 
 bool EndsAndStores(const FieldSettings& fields, uint8_t code) {
-  return code == key::Enter ||
+  return code == key::kEnter ||
          std::ranges::find(fields.FieldExitKeys, code) != fields.FieldExitKeys.end();
 }
 
 bool EndsField(const FieldSettings& fields, uint8_t code) {
-  return EndsAndStores(fields, code) || (code == key::Esc && fields.EscEndsEdit);
+  return EndsAndStores(fields, code) || (code == key::kEsc && fields.EscEndsEdit);
 }
 
 // The editing keys that a one-cell Y/N field takes without a beep; they have nothing
 // to move over or delete, so the flag stays. Ins is not among them.
 bool IsYesNoEditingKey(uint8_t code) {
   return key::IsOneOf(
-      code, {key::Left, key::Right, key::Home, key::End, key::Backspace, key::Del, key::AltD});
+      code, {key::kLeft, key::kRight, key::kHome, key::kEnd, key::kBackspace, key::kDel, key::kAltD});
 }
 
 // Writes the prompt and gives the field's first column.
@@ -47,28 +47,28 @@ struct FieldEdit {
   // False when the key is refused.
   bool Apply(uint8_t code) {
     switch (code) {
-      case key::Left:
+      case key::kLeft:
         if (Cursor > 0) --Cursor;
         return true;
-      case key::Right:
+      case key::kRight:
         if (Cursor < Value.size()) ++Cursor;
         return true;
-      case key::Home:
+      case key::kHome:
         Cursor = 0;
         return true;
-      case key::End:
+      case key::kEnd:
         Cursor = Value.size();
         return true;
-      case key::Backspace:
+      case key::kBackspace:
         if (Cursor > 0) Value.erase(--Cursor, 1);
         return true;
-      case key::Del:
+      case key::kDel:
         if (Cursor < Value.size()) Value.erase(Cursor, 1);
         return true;
-      case key::Ins:
+      case key::kIns:
         Insert = !Insert;
         return true;
-      case key::AltD:
+      case key::kAltD:
         Value.clear();
         Cursor = 0;
         return true;

@@ -26,32 +26,32 @@ FieldSettings ManagerFields(bool escEndsEdit = true) {
 // A field edited from a table's case: a kit of its own with the keys queued.
 struct ScriptedField {
   ScriptedField(const std::vector<uint8_t>& keys, bool escEndsEdit) {
-    kit.Fields = ManagerFields(escEndsEdit);
-    for (uint8_t code : keys) script.Push(code);
+    Kit.Fields = ManagerFields(escEndsEdit);
+    for (uint8_t code : keys) Script.Push(code);
   }
   // Every key taken, the last one lastKey, after beeps beeps.
   void ExpectEnded(uint8_t lastKey, int beeps) const {
-    EXPECT_EQ(kit.LastKey, lastKey);
-    EXPECT_EQ(script.Tones(), std::vector<ToneEvent>(beeps, kBeep));
-    EXPECT_EQ(script.KeysLeft(), 0u);
+    EXPECT_EQ(Kit.LastKey, lastKey);
+    EXPECT_EQ(Script.Tones(), std::vector<ToneEvent>(beeps, kBeep));
+    EXPECT_EQ(Script.KeysLeft(), 0u);
   }
-  ScriptedTerminal script;
-  Kit kit{script};
+  ScriptedTerminal Script;
+  ::Kit Kit{Script};
 };
 
 class FieldTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    kit.FillArea(1, 1, 80, 25, 15, 1, 177);
-    kit.Fields = ManagerFields();
+    kit_.FillArea(1, 1, 80, 25, 15, 1, 177);
+    kit_.Fields = ManagerFields();
   }
 
   void Push(const std::vector<uint8_t>& keys) {
-    for (uint8_t code : keys) terminal.Push(code);
+    for (uint8_t code : keys) terminal_.Push(code);
   }
 
-  ScriptedTerminal terminal;
-  Kit kit{terminal};
+  ScriptedTerminal terminal_;
+  Kit kit_{terminal_};
 };
 
 struct TextCase {
@@ -67,57 +67,57 @@ struct TextCase {
 
 TEST(TextField, Editing) {
   const TextCase cases[] = {
-      {"typing appends at the end", "abc", 10, {'d', 'e', Enter}, "abcde", Enter},
-      {"overwrite at start", "abcdef", 10, {Home, 'X', 'Y', Enter}, "XYcdef", Enter},
-      {"insert after Ins", "abcdef", 10, {Home, Ins, 'X', 'Y', Enter}, "XYabcdef", Enter},
-      {"Ins toggles back", "abcd", 10, {Home, Ins, Ins, 'X', Enter}, "Xbcd", Enter},
-      {"cut to the width", "abcdefghij", 5, {Enter}, "abcde", Enter},
-      {"full field refuses", "abcde", 5, {'x', Enter}, "abcde", Enter, 1},
-      {"full field refuses in insert", "abcde", 5, {Home, Ins, 'x', Enter}, "abcde", Enter, 1},
+      {"typing appends at the end", "abc", 10, {'d', 'e', kEnter}, "abcde", kEnter},
+      {"overwrite at start", "abcdef", 10, {kHome, 'X', 'Y', kEnter}, "XYcdef", kEnter},
+      {"insert after Ins", "abcdef", 10, {kHome, kIns, 'X', 'Y', kEnter}, "XYabcdef", kEnter},
+      {"Ins toggles back", "abcd", 10, {kHome, kIns, kIns, 'X', kEnter}, "Xbcd", kEnter},
+      {"cut to the width", "abcdefghij", 5, {kEnter}, "abcde", kEnter},
+      {"full field refuses", "abcde", 5, {'x', kEnter}, "abcde", kEnter, 1},
+      {"full field refuses in insert", "abcde", 5, {kHome, kIns, 'x', kEnter}, "abcde", kEnter, 1},
       {"overwrite the last cell of a full field",
        "abcde",
        5,
-       {Left, 'x', 'y', Enter},
+       {kLeft, 'x', 'y', kEnter},
        "abcdx",
-       Enter,
+       kEnter,
        1},
-      {"alt-d clears", "abc", 10, {AltD, 'z', Enter}, "z", Enter},
-      {"del at the cursor", "abcdef", 10, {Home, Right, Del, Enter}, "acdef", Enter},
-      {"del at the end does nothing", "abc", 10, {Del, Enter}, "abc", Enter},
-      {"backspace deletes left", "abc", 10, {Backspace, Enter}, "ab", Enter},
-      {"backspace at the start does nothing", "abc", 10, {Home, Backspace, Enter}, "abc", Enter},
-      {"left and right", "abc", 10, {Left, Left, Left, Left, Right, 'X', Enter}, "aXc", Enter},
-      {"end", "abc", 10, {Home, End, 'd', Enter}, "abcd", Enter},
-      {"trailing blanks are kept", "", 10, {'a', 'b', ' ', ' ', Enter}, "ab  ", Enter},
-      {"exit key stores", "abc", 10, {'d', F2}, "abcd", F2},
-      {"mouse exit key stores", "abc", 10, {'d', MouseUp}, "abcd", MouseUp},
-      {"esc drops the edit", "abc", 10, {'z', 'z', Esc}, "abc", Esc},
-      {"esc keeps a text longer than the field", "abcdefghij", 5, {Esc}, "abcdefghij", Esc},
-      {"esc refused without EscEndsEdit", "abc", 10, {'d', Esc, Enter}, "abcd", Enter, 1, false},
-      {"other keys refused", "abc", 10, {F1, 1, 7, 127, 250, Enter}, "abc", Enter, 5},
+      {"alt-d clears", "abc", 10, {kAltD, 'z', kEnter}, "z", kEnter},
+      {"del at the cursor", "abcdef", 10, {kHome, kRight, kDel, kEnter}, "acdef", kEnter},
+      {"del at the end does nothing", "abc", 10, {kDel, kEnter}, "abc", kEnter},
+      {"backspace deletes left", "abc", 10, {kBackspace, kEnter}, "ab", kEnter},
+      {"backspace at the start does nothing", "abc", 10, {kHome, kBackspace, kEnter}, "abc", kEnter},
+      {"left and right", "abc", 10, {kLeft, kLeft, kLeft, kLeft, kRight, 'X', kEnter}, "aXc", kEnter},
+      {"end", "abc", 10, {kHome, kEnd, 'd', kEnter}, "abcd", kEnter},
+      {"trailing blanks are kept", "", 10, {'a', 'b', ' ', ' ', kEnter}, "ab  ", kEnter},
+      {"exit key stores", "abc", 10, {'d', kF2}, "abcd", kF2},
+      {"mouse exit key stores", "abc", 10, {'d', kMouseUp}, "abcd", kMouseUp},
+      {"esc drops the edit", "abc", 10, {'z', 'z', kEsc}, "abc", kEsc},
+      {"esc keeps a text longer than the field", "abcdefghij", 5, {kEsc}, "abcdefghij", kEsc},
+      {"esc refused without EscEndsEdit", "abc", 10, {'d', kEsc, kEnter}, "abcd", kEnter, 1, false},
+      {"other keys refused", "abc", 10, {kF1, 1, 7, 127, 250, kEnter}, "abc", kEnter, 5},
   };
   for (const TextCase& c : cases) {
     SCOPED_TRACE(c.Name);
     ScriptedField field(c.Keys, c.EscEndsEdit);
     std::string text = c.Text;
-    field.kit.EditTextField(30, 10, c.Width, "", 0, text);
+    field.Kit.EditTextField(30, 10, c.Width, "", 0, text);
     EXPECT_EQ(text, c.Result);
     field.ExpectEnded(c.LastKey, c.Beeps);
   }
 }
 
 TEST_F(FieldTest, TextFieldShowsTheValuePaddedWithTheCursorAtItsEnd) {
-  Push({Home, Enter});
+  Push({kHome, kEnter});
   std::string text = "abc";
-  kit.EditTextField(30, 10, 6, "", 0, text);
-  EXPECT_EQ(RowText(terminal.LastShown(), 10, 29, 36),
+  kit_.EditTextField(30, 10, 6, "", 0, text);
+  EXPECT_EQ(RowText(terminal_.LastShown(), 10, 29, 36),
             "\xB1"
             "abc...\xB1");
-  EXPECT_TRUE(RowHasAttr(terminal.LastShown(), 10, 30, 35, kFieldAttr));
-  EXPECT_EQ(terminal.LastShown().Cursor.X, 30);  // after Home
+  EXPECT_TRUE(RowHasAttr(terminal_.LastShown(), 10, 30, 35, kFieldAttr));
+  EXPECT_EQ(terminal_.LastShown().Cursor.X, 30);  // after Home
   // The cells stay as drawn after the edit, the cursor as it was at the last key.
-  EXPECT_EQ(RowText(kit.Screen(), 10, 30, 35), "abc...");
-  EXPECT_EQ(kit.Screen().Cursor.X, 30);
+  EXPECT_EQ(RowText(kit_.Screen(), 10, 30, 35), "abc...");
+  EXPECT_EQ(kit_.Screen().Cursor.X, 30);
 }
 
 TEST_F(FieldTest, TextFieldCursorStartsAtTheEndOrOnTheLastCell) {
@@ -126,7 +126,7 @@ TEST_F(FieldTest, TextFieldCursorStartsAtTheEndOrOnTheLastCell) {
     int CursorX;
   };
   for (const Case& c : {Case{"", 30}, Case{"abc", 33}, Case{"abcdef", 35}, Case{"abcdefgh", 35}}) {
-    ScriptedTerminal script{Enter};
+    ScriptedTerminal script{kEnter};
     Kit fieldKit{script};
     fieldKit.Fields = ManagerFields();
     std::string text = c.Text;
@@ -134,21 +134,21 @@ TEST_F(FieldTest, TextFieldCursorStartsAtTheEndOrOnTheLastCell) {
     EXPECT_EQ(script.LastShown().Cursor, (CursorState{c.CursorX, 10, CursorShape::Normal}))
         << c.Text;
   }
-  Push({'a', 'b', 'c', 'd', 'e', 'f', Enter});
+  Push({'a', 'b', 'c', 'd', 'e', 'f', kEnter});
   std::string typed;
-  kit.EditTextField(30, 10, 6, "", 0, typed);
-  EXPECT_EQ(terminal.LastShown().Cursor.X, 35);
-  EXPECT_EQ(RowText(terminal.LastShown(), 10, 30, 36), "abcdef\xB1");
+  kit_.EditTextField(30, 10, 6, "", 0, typed);
+  EXPECT_EQ(terminal_.LastShown().Cursor.X, 35);
+  EXPECT_EQ(RowText(terminal_.LastShown(), 10, 30, 36), "abcdef\xB1");
 }
 
 TEST_F(FieldTest, PromptComesBeforeTheField) {
-  kit.FillArea(1, 3, 80, 3, 14, 4, ' ');
-  Push({Enter});
+  kit_.FillArea(1, 3, 80, 3, 14, 4, ' ');
+  Push({kEnter});
   std::string text = "v";
-  kit.EditTextField(2, 3, 3, "Name: ", 0, text);
-  EXPECT_EQ(RowText(kit.Screen(), 3, 1, 11), " Name: v.. ");
-  EXPECT_TRUE(RowHasAttr(kit.Screen(), 3, 2, 7, Attribute(14, 4)));
-  EXPECT_TRUE(RowHasAttr(kit.Screen(), 3, 8, 10, kFieldAttr));
+  kit_.EditTextField(2, 3, 3, "Name: ", 0, text);
+  EXPECT_EQ(RowText(kit_.Screen(), 3, 1, 11), " Name: v.. ");
+  EXPECT_TRUE(RowHasAttr(kit_.Screen(), 3, 2, 7, Attribute(14, 4)));
+  EXPECT_TRUE(RowHasAttr(kit_.Screen(), 3, 8, 10, kFieldAttr));
 }
 
 struct YesNoCase {
@@ -167,22 +167,22 @@ TEST(YesNoField, Keys) {
       {"Y sets", false, {'Y'}, true, 'Y'},
       {"n clears", true, {'n'}, false, 'n'},
       {"N clears", true, {'N'}, false, 'N'},
-      {"enter keeps", true, {Enter}, true, Enter},
-      {"exit key keeps", false, {Down}, false, Down},
-      {"esc ends", true, {Esc}, true, Esc},
-      {"esc refused without EscEndsEdit", false, {Esc, Enter}, false, Enter, 1, false},
-      {"other keys and Ins refused", false, {'x', ' ', Ins, F1, 'y'}, true, 'y', 4},
+      {"enter keeps", true, {kEnter}, true, kEnter},
+      {"exit key keeps", false, {kDown}, false, kDown},
+      {"esc ends", true, {kEsc}, true, kEsc},
+      {"esc refused without EscEndsEdit", false, {kEsc, kEnter}, false, kEnter, 1, false},
+      {"other keys and Ins refused", false, {'x', ' ', kIns, kF1, 'y'}, true, 'y', 4},
       {"editing keys taken without a change",
        true,
-       {Left, Right, Home, End, Backspace, Del, AltD, Enter},
+       {kLeft, kRight, kHome, kEnd, kBackspace, kDel, kAltD, kEnter},
        true,
-       Enter},
+       kEnter},
   };
   for (const YesNoCase& c : cases) {
     SCOPED_TRACE(c.Name);
     ScriptedField field(c.Keys, c.EscEndsEdit);
     bool flag = c.Flag;
-    field.kit.EditYesNoField(18, 10, "", 0, flag);
+    field.Kit.EditYesNoField(18, 10, "", 0, flag);
     EXPECT_EQ(flag, c.Result);
     field.ExpectEnded(c.LastKey, c.Beeps);
   }
@@ -191,11 +191,11 @@ TEST(YesNoField, Keys) {
 TEST_F(FieldTest, YesNoFieldShowsTheFlagWithTheCursorOnIt) {
   Push({'y'});
   bool flag = false;
-  kit.EditYesNoField(18, 10, "", 0, flag);
-  EXPECT_EQ(terminal.LastShown().At(18, 10), (Cell{'N', kFieldAttr}));
-  EXPECT_EQ(terminal.LastShown().Cursor, (CursorState{18, 10, CursorShape::Normal}));
-  EXPECT_EQ(kit.Screen().At(18, 10), (Cell{'Y', kFieldAttr}));
-  EXPECT_EQ(kit.Screen().At(19, 10).Ch, 177);
+  kit_.EditYesNoField(18, 10, "", 0, flag);
+  EXPECT_EQ(terminal_.LastShown().At(18, 10), (Cell{'N', kFieldAttr}));
+  EXPECT_EQ(terminal_.LastShown().Cursor, (CursorState{18, 10, CursorShape::Normal}));
+  EXPECT_EQ(kit_.Screen().At(18, 10), (Cell{'Y', kFieldAttr}));
+  EXPECT_EQ(kit_.Screen().At(19, 10).Ch, 177);
 }
 
 }  // namespace

@@ -8,33 +8,33 @@
 
 namespace key {
 
-inline constexpr uint8_t Backspace = 8;
-inline constexpr uint8_t Tab = 9;
-inline constexpr uint8_t Enter = 13;
-inline constexpr uint8_t Esc = 27;
-inline constexpr uint8_t Space = 32;
-inline constexpr uint8_t MouseUp = 128;
-inline constexpr uint8_t MouseDown = 129;
-inline constexpr uint8_t MouseLeft = 130;
-inline constexpr uint8_t MouseRight = 131;
-inline constexpr uint8_t RightButton = 132;
-inline constexpr uint8_t LeftButton = 133;
-inline constexpr uint8_t CtrlPgUp = 138;  // scan 132 + 6
-inline constexpr uint8_t AltD = 160;      // scan 32
-inline constexpr uint8_t F1 = 187;        // scan 59; F2-F10 follow
-inline constexpr uint8_t F2 = 188;
-inline constexpr uint8_t F10 = 196;
-inline constexpr uint8_t Home = 199;
-inline constexpr uint8_t Up = 200;
-inline constexpr uint8_t PgUp = 201;
-inline constexpr uint8_t Left = 203;
-inline constexpr uint8_t Right = 205;
-inline constexpr uint8_t End = 207;
-inline constexpr uint8_t Down = 208;
-inline constexpr uint8_t PgDn = 209;
-inline constexpr uint8_t Ins = 210;
-inline constexpr uint8_t Del = 211;
-inline constexpr uint8_t CtrlPgDn = 246;  // scan 118
+inline constexpr uint8_t kBackspace = 8;
+inline constexpr uint8_t kTab = 9;
+inline constexpr uint8_t kEnter = 13;
+inline constexpr uint8_t kEsc = 27;
+inline constexpr uint8_t kSpace = 32;
+inline constexpr uint8_t kMouseUp = 128;
+inline constexpr uint8_t kMouseDown = 129;
+inline constexpr uint8_t kMouseLeft = 130;
+inline constexpr uint8_t kMouseRight = 131;
+inline constexpr uint8_t kRightButton = 132;
+inline constexpr uint8_t kLeftButton = 133;
+inline constexpr uint8_t kCtrlPgUp = 138;  // scan 132 + 6
+inline constexpr uint8_t kAltD = 160;      // scan 32
+inline constexpr uint8_t kF1 = 187;        // scan 59; F2-F10 follow
+inline constexpr uint8_t kF2 = 188;
+inline constexpr uint8_t kF10 = 196;
+inline constexpr uint8_t kHome = 199;
+inline constexpr uint8_t kUp = 200;
+inline constexpr uint8_t kPgUp = 201;
+inline constexpr uint8_t kLeft = 203;
+inline constexpr uint8_t kRight = 205;
+inline constexpr uint8_t kEnd = 207;
+inline constexpr uint8_t kDown = 208;
+inline constexpr uint8_t kPgDn = 209;
+inline constexpr uint8_t kIns = 210;
+inline constexpr uint8_t kDel = 211;
+inline constexpr uint8_t kCtrlPgDn = 246;  // scan 118
 
 // The key code of an extended key with PC scan code scan, or 0 when that key is skipped.
 constexpr uint8_t FromScanCode(int scan) {

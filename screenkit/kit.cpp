@@ -105,7 +105,7 @@ void Kit::DrawWindow(int x1, int y1, int x2, int y2, int fg, int bg, int frame) 
 
 void Kit::OpenWindow(int x1, int y1, int x2, int y2, int fg, int bg, int frame) {
   if (static_cast<int>(windows_.size()) >= kMaxWindows) {
-    ++ignored_opens_;
+    ++ignoredOpens_;
     return;
   }
   SavedWindow saved{x1, y1, x2, y2, frame == frame::kShadow, {}, screen_.Cursor};
@@ -116,8 +116,8 @@ void Kit::OpenWindow(int x1, int y1, int x2, int y2, int fg, int bg, int frame) 
 }
 
 void Kit::CloseWindow() {
-  if (ignored_opens_ > 0) {
-    --ignored_opens_;
+  if (ignoredOpens_ > 0) {
+    --ignoredOpens_;
     return;
   }
   if (windows_.empty()) return;

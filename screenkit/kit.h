@@ -79,5 +79,5 @@ class Kit {
   Terminal& terminal_;
   CellScreen screen_;
   std::vector<SavedWindow> windows_;
-  int ignored_opens_ = 0;  // opens past the tenth, whose closes are ignored too
+  int ignoredOpens_ = 0;  // opens past the tenth, whose closes are ignored too
 };

@@ -37,8 +37,8 @@ uint64_t Checksum(const JournalBytes& bytes) {
 }
 
 struct Exchange {
-  Position first = 0, second = 0;
-  LanguageObject atFirst, atSecond;  // before the exchange
+  Position First = 0, Second = 0;
+  LanguageObject AtFirst, AtSecond;  // before the exchange
 };
 
 enum class JournalRead {
@@ -60,10 +60,10 @@ JournalRead ReadJournal(const std::string& name, Exchange& exchange) {
       done != kJournalSize || std::memcmp(bytes.data(), kMagic.data(), kMagic.size()) != 0 ||
       GetLittleEndian(&bytes[kChecksumAt], 8) != Checksum(bytes))
     return JournalRead::Torn;
-  exchange.first = static_cast<Position>(GetLittleEndian(&bytes[kPositionsAt], 4));
-  exchange.second = static_cast<Position>(GetLittleEndian(&bytes[kPositionsAt + 4], 4));
-  std::copy_n(bytes.begin() + kFirstAt, kObjectSize, exchange.atFirst.Bytes.begin());
-  std::copy_n(bytes.begin() + kSecondAt, kObjectSize, exchange.atSecond.Bytes.begin());
+  exchange.First = static_cast<Position>(GetLittleEndian(&bytes[kPositionsAt], 4));
+  exchange.Second = static_cast<Position>(GetLittleEndian(&bytes[kPositionsAt + 4], 4));
+  std::copy_n(bytes.begin() + kFirstAt, kObjectSize, exchange.AtFirst.Bytes.begin());
+  std::copy_n(bytes.begin() + kSecondAt, kObjectSize, exchange.AtSecond.Bytes.begin());
   return JournalRead::Whole;
 }
 
@@ -80,11 +80,11 @@ bool IsMixOf(const LanguageObject& found, const LanguageObject& a, const Languag
 bool MatchesFile(ObjectFile& file, const Exchange& exchange) {
   int32_t count = 0;
   LanguageObject first, second;
-  return file.Count(count) == dos::kOk && exchange.first >= 0 && exchange.first < exchange.second &&
-         exchange.second < count && file.Read(exchange.first, first) == dos::kOk &&
-         file.Read(exchange.second, second) == dos::kOk &&
-         IsMixOf(first, exchange.atFirst, exchange.atSecond) &&
-         IsMixOf(second, exchange.atFirst, exchange.atSecond);
+  return file.Count(count) == dos::kOk && exchange.First >= 0 && exchange.First < exchange.Second &&
+         exchange.Second < count && file.Read(exchange.First, first) == dos::kOk &&
+         file.Read(exchange.Second, second) == dos::kOk &&
+         IsMixOf(first, exchange.AtFirst, exchange.AtSecond) &&
+         IsMixOf(second, exchange.AtFirst, exchange.AtSecond);
 }
 
 // True when both records of the journal are somewhere in the file, so that dropping
@@ -94,8 +94,8 @@ bool FileHolds(const std::string& objectFileName, const Exchange& exchange) {
   bool first = false, second = false;
   if (reader.Open(objectFileName) != dos::kOk) return false;
   const int code = ForEachRecord(reader, [&](int64_t, const LanguageObject& object) {
-    first = first || object == exchange.atFirst;
-    second = second || object == exchange.atSecond;
+    first = first || object == exchange.AtFirst;
+    second = second || object == exchange.AtSecond;
     return first && second ? 1 : 0;
   });
   return code == 1;
@@ -179,8 +179,8 @@ dos::Error CompleteExchangeUnderLock(const std::string& objectFileName) {
   const JournalRead read = ReadJournal(journal, exchange);
   const bool matches = read == JournalRead::Whole && MatchesFile(file, exchange);
   if (matches) {
-    int code = file.Write(exchange.first, exchange.atSecond);
-    if (int second = file.Write(exchange.second, exchange.atFirst); code == dos::kOk) code = second;
+    int code = file.Write(exchange.First, exchange.AtSecond);
+    if (int second = file.Write(exchange.Second, exchange.AtFirst); code == dos::kOk) code = second;
     if (code != dos::kOk) return dos::AsError(code);
   }
   file.Close();

@@ -37,26 +37,26 @@ class ExchangeJournalTest : public ::testing::Test {
  public:  // the foreign journal cases spoil the fixture's file
   // Five records; the journalled exchange is of positions 1 and 3.
   ExchangeJournalTest() {
-    for (uint8_t r = 0; r < 5; ++r) records.push_back(Patterned(r));
-    a = records[1];
-    b = records[3];
+    for (uint8_t r = 0; r < 5; ++r) Records.push_back(Patterned(r));
+    A = Records[1];
+    B = Records[3];
     ExchangeJournal journal(kObjectFileName);
-    EXPECT_EQ(journal.Write(1, a, 3, b), dos::kOk);
-    exchanged = records;
-    std::swap(exchanged[1], exchanged[3]);
+    EXPECT_EQ(journal.Write(1, A, 3, B), dos::kOk);
+    Exchanged = Records;
+    std::swap(Exchanged[1], Exchanged[3]);
   }
 
   void StoreWith(const LanguageObject& atFirst, const LanguageObject& atSecond) {
-    std::vector<LanguageObject> stored = records;
+    std::vector<LanguageObject> stored = Records;
     stored[1] = atFirst;
     stored[3] = atSecond;
     WriteFileBytes(kObjectFileName, RecordBytes(stored));
   }
   std::string Stored() const { return ReadFileBytes(kObjectFileName); }
 
-  TempFolder folder;
-  std::vector<LanguageObject> records, exchanged;
-  LanguageObject a, b;
+  TempFolder Folder;
+  std::vector<LanguageObject> Records, Exchanged;
+  LanguageObject A, B;
 };
 
 TEST_F(ExchangeJournalTest, IsOneRecordOfFixedSizeBesideTheFileAndGoesWhenRemoved) {
@@ -66,27 +66,27 @@ TEST_F(ExchangeJournalTest, IsOneRecordOfFixedSizeBesideTheFileAndGoesWhenRemove
   EXPECT_EQ(JournalName("langfile.dat"), "LANGFILE.DAT-journal");
   ExchangeJournal journal("langfile.dat");
   journal.Remove();  // nothing written: nothing made, nothing removed
-  ASSERT_EQ(journal.Write(0, a, 1, b), dos::kOk);
-  ASSERT_EQ(journal.Write(2, b, 4, a), dos::kOk);  // the next exchange writes over it
+  ASSERT_EQ(journal.Write(0, A, 1, B), dos::kOk);
+  ASSERT_EQ(journal.Write(2, B, 4, A), dos::kOk);  // the next exchange writes over it
   EXPECT_EQ(fs::file_size("LANGFILE.DAT-journal"), kJournalSize);
   journal.Remove();
   EXPECT_FALSE(fs::exists("LANGFILE.DAT-journal"));
 }
 
 struct Moment {
-  const char* name;
-  int first;   // record at position 1: 0 for a, 1 for b, 2 for torn b over a
-  int second;  // record at position 3: 0 for b, 1 for a, 2 for torn a over b
+  const char* Name;
+  int First;   // record at position 1: 0 for a, 1 for b, 2 for torn b over a
+  int Second;  // record at position 3: 0 for b, 1 for a, 2 for torn a over b
 };
 
 class KilledAtTest : public ExchangeJournalTest, public ::testing::WithParamInterface<Moment> {};
 
 TEST_P(KilledAtTest, CompletingGivesTheExchangedRecordsAndDropsTheJournal) {
-  const LanguageObject firstStates[] = {a, b, Torn(b, a, 600)};
-  const LanguageObject secondStates[] = {b, a, Torn(a, b, 4)};
-  StoreWith(firstStates[GetParam().first], secondStates[GetParam().second]);
+  const LanguageObject firstStates[] = {A, B, Torn(B, A, 600)};
+  const LanguageObject secondStates[] = {B, A, Torn(A, B, 4)};
+  StoreWith(firstStates[GetParam().First], secondStates[GetParam().Second]);
   EXPECT_EQ(CompleteJournalledExchange(kObjectFileName), dos::kOk);
-  EXPECT_TRUE(Stored() == RecordBytes(exchanged));
+  EXPECT_TRUE(Stored() == RecordBytes(Exchanged));
   EXPECT_FALSE(fs::exists(kJournal));
 }
 
@@ -96,19 +96,19 @@ INSTANTIATE_TEST_SUITE_P(EveryMomentOfAnExchange, KilledAtTest,
                                            Moment{"BetweenTheWrites", 1, 0},
                                            Moment{"InTheSecondWrite", 1, 2},
                                            Moment{"AfterTheSecondWrite", 1, 1}),
-                         [](const auto& info) { return std::string(info.param.name); });
+                         [](const auto& info) { return std::string(info.param.Name); });
 
 struct Foreign {
-  const char* name;
-  void (*spoil)(ExchangeJournalTest&);
+  const char* Name;
+  void (*Spoil)(ExchangeJournalTest&);
 };
 
 class ForeignJournalTest : public ExchangeJournalTest,
                            public ::testing::WithParamInterface<Foreign> {};
 
 TEST_P(ForeignJournalTest, IsDroppedAndTheFileLeftAsItIs) {
-  StoreWith(b, b);
-  GetParam().spoil(*this);
+  StoreWith(B, B);
+  GetParam().Spoil(*this);
   const std::string before = Stored();
   EXPECT_EQ(CompleteJournalledExchange(kObjectFileName), dos::kOk);
   EXPECT_TRUE(Stored() == before);
@@ -127,13 +127,13 @@ INSTANTIATE_TEST_SUITE_P(
                   WriteFileBytes(kJournal, bytes);
                 }},
         Foreign{"OtherRecordsThere",
-                [](ExchangeJournalTest& t) { t.StoreWith(t.a, Patterned(99)); }},
+                [](ExchangeJournalTest& t) { t.StoreWith(t.A, Patterned(99)); }},
         Foreign{"FileShorterThanItsPositions",
                 [](ExchangeJournalTest&) { fs::resize_file(kObjectFileName, 3 * kObjectSize); }}),
-    [](const auto& info) { return std::string(info.param.name); });
+    [](const auto& info) { return std::string(info.param.Name); });
 
 TEST_F(ExchangeJournalTest, IsLeftAloneWhileAnotherProcessHoldsTheFileOrItCannotBeWritten) {
-  StoreWith(b, b);
+  StoreWith(B, B);
   const std::string before = Stored();
   {
     LockHolder sort(kObjectFileName, LockKind::Ofd);
@@ -147,7 +147,7 @@ TEST_F(ExchangeJournalTest, IsLeftAloneWhileAnotherProcessHoldsTheFileOrItCannot
 
   chmod(kObjectFileName, 0644);
   EXPECT_EQ(CompleteJournalledExchange(kObjectFileName), dos::kOk);
-  EXPECT_TRUE(Stored() == RecordBytes(exchanged));
+  EXPECT_TRUE(Stored() == RecordBytes(Exchanged));
 }
 
 }  // namespace

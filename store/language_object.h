@@ -103,12 +103,12 @@ constexpr std::size_t CountOf(FieldKind kind) {
   return count;
 }
 
-template <typename Field, FieldKind kind>
-constexpr std::array<Field, CountOf(kind)> FieldsOf() {
-  std::array<Field, CountOf(kind)> fields{};
+template <typename Field, FieldKind Kind>
+constexpr std::array<Field, CountOf(Kind)> FieldsOf() {
+  std::array<Field, CountOf(Kind)> fields{};
   std::size_t next = 0;
   for (const FieldLayout& field : kRecordLayout)
-    if (field.Kind == kind) fields[next++] = static_cast<Field>(field.Offset);
+    if (field.Kind == Kind) fields[next++] = static_cast<Field>(field.Offset);
   return fields;
 }
 

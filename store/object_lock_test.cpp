@@ -17,7 +17,7 @@ namespace {
 class ObjectFileLockTest : public ::testing::Test {
  protected:
   ObjectFileLockTest() { WriteFileBytes(kObjectFileName, "records"); }
-  TempFolder folder;
+  TempFolder folder_;
 };
 
 class HeldLockTest : public ObjectFileLockTest, public ::testing::WithParamInterface<LockKind> {};

@@ -16,31 +16,31 @@ namespace {
 class WriteObjectLockedTest : public ::testing::Test {
  protected:
   WriteObjectLockedTest() {
-    for (int p = 0; p < 3; ++p) records.push_back(NumberedObject(p));
-    WriteFileBytes(kObjectFileName, RecordBytes(records));
+    for (int p = 0; p < 3; ++p) records_.push_back(NumberedObject(p));
+    WriteFileBytes(kObjectFileName, RecordBytes(records_));
   }
-  TempFolder folder;
-  std::vector<LanguageObject> records;
-  ObjectFile file{"langfile.DAT"};
+  TempFolder folder_;
+  std::vector<LanguageObject> records_;
+  ObjectFile file_{"langfile.DAT"};
 };
 
 TEST_F(WriteObjectLockedTest, WritesNothingWhileAnotherProcessHoldsTheFile) {
   LockHolder sort(kObjectFileName, LockKind::Flock);
   ASSERT_TRUE(sort.Locked());
   ShownRecord appended{3, true, {}};
-  EXPECT_EQ(WriteObjectLocked(file, appended, NumberedObject(9)), dos::kSharingViolation);
+  EXPECT_EQ(WriteObjectLocked(file_, appended, NumberedObject(9)), dos::kSharingViolation);
   EXPECT_EQ(dos::ErrorText(dos::kSharingViolation), "file in use");
-  EXPECT_TRUE(ReadFileBytes(kObjectFileName) == RecordBytes(records));
+  EXPECT_TRUE(ReadFileBytes(kObjectFileName) == RecordBytes(records_));
 }
 
 TEST_F(WriteObjectLockedTest, FinishesAKilledSortsExchangeBeforeItsOwnWrite) {
-  ExchangeJournal(kObjectFileName).Write(0, records[0], 2, records[2]);
+  ExchangeJournal(kObjectFileName).Write(0, records_[0], 2, records_[2]);
   // Killed between the writes: the former record 2 is in both places.
-  WriteFileBytes(kObjectFileName, RecordBytes({records[2], records[1], records[2]}));
-  ShownRecord second{1, false, records[1]};
-  ASSERT_EQ(WriteObjectLocked(file, second, NumberedObject(7)), dos::kOk);
+  WriteFileBytes(kObjectFileName, RecordBytes({records_[2], records_[1], records_[2]}));
+  ShownRecord second{1, false, records_[1]};
+  ASSERT_EQ(WriteObjectLocked(file_, second, NumberedObject(7)), dos::kOk);
   EXPECT_TRUE(ReadFileBytes(kObjectFileName) ==
-              RecordBytes({records[2], NumberedObject(7), records[0]}));
+              RecordBytes({records_[2], NumberedObject(7), records_[0]}));
   EXPECT_FALSE(std::filesystem::exists(JournalName(kObjectFileName)));
 }
 
@@ -48,13 +48,13 @@ TEST_F(WriteObjectLockedTest, FinishesAKilledSortsExchangeBeforeItsOwnWrite) {
 // editor's record may still go in place of the one it showed at position 1.
 TEST_F(WriteObjectLockedTest, WritesOverOnlyTheRecordItShowed) {
   struct Case {
-    const char* name;
-    std::vector<LanguageObject> meanwhile;
-    bool written;
+    const char* Name;
+    std::vector<LanguageObject> Meanwhile;
+    bool Written;
   };
-  const LanguageObject& a = records[0];
-  const LanguageObject& b = records[1];
-  const LanguageObject& c = records[2];
+  const LanguageObject& a = records_[0];
+  const LanguageObject& b = records_[1];
+  const LanguageObject& c = records_[2];
   const Case cases[] = {
       {"NothingChanged", {a, b, c}, true},
       {"SameRecordWrittenBack", {c, b, a}, true},
@@ -64,25 +64,25 @@ TEST_F(WriteObjectLockedTest, WritesOverOnlyTheRecordItShowed) {
       {"CutBeforeIt", {a}, false},
   };
   for (const Case& t : cases) {
-    WriteFileBytes(kObjectFileName, RecordBytes(records));
-    ShownRecord shown = ReadShownRecord(file, 1);
+    WriteFileBytes(kObjectFileName, RecordBytes(records_));
+    ShownRecord shown = ReadShownRecord(file_, 1);
     ASSERT_FALSE(shown.IsNew);
-    WriteFileBytes(kObjectFileName, RecordBytes(t.meanwhile));
-    std::vector<LanguageObject> expected = t.meanwhile;
-    if (t.written) expected[1] = NumberedObject(7);
-    EXPECT_EQ(WriteObjectLocked(file, shown, NumberedObject(7)),
-              t.written ? dos::kOk : dos::kChangedMeanwhile)
-        << t.name;
-    EXPECT_TRUE(ReadFileBytes(kObjectFileName) == RecordBytes(expected)) << t.name;
-    EXPECT_EQ(shown.At, 1) << t.name;
+    WriteFileBytes(kObjectFileName, RecordBytes(t.Meanwhile));
+    std::vector<LanguageObject> expected = t.Meanwhile;
+    if (t.Written) expected[1] = NumberedObject(7);
+    EXPECT_EQ(WriteObjectLocked(file_, shown, NumberedObject(7)),
+              t.Written ? dos::kOk : dos::kChangedMeanwhile)
+        << t.Name;
+    EXPECT_TRUE(ReadFileBytes(kObjectFileName) == RecordBytes(expected)) << t.Name;
+    EXPECT_EQ(shown.At, 1) << t.Name;
   }
   EXPECT_EQ(dos::ErrorText(dos::kChangedMeanwhile), "file changed by another program");
 
   // Written back as it was read, it writes nothing over another program's change.
-  WriteFileBytes(kObjectFileName, RecordBytes(records));
-  ShownRecord shown = ReadShownRecord(file, 1);
+  WriteFileBytes(kObjectFileName, RecordBytes(records_));
+  ShownRecord shown = ReadShownRecord(file_, 1);
   WriteFileBytes(kObjectFileName, RecordBytes({a, c}));
-  EXPECT_EQ(WriteObjectLocked(file, shown, b), dos::kOk);
+  EXPECT_EQ(WriteObjectLocked(file_, shown, b), dos::kOk);
   EXPECT_TRUE(ReadFileBytes(kObjectFileName) == RecordBytes({a, c}));
 }
 
@@ -90,11 +90,11 @@ TEST_F(WriteObjectLockedTest, NewRecordGoesAtTheFilesCurrentEnd) {
   for (int meanwhile : {0, 1, 2, 4}) {
     std::vector<LanguageObject> now;
     for (int p = 0; p < meanwhile; ++p) now.push_back(NumberedObject(10 + p));
-    WriteFileBytes(kObjectFileName, RecordBytes(records));
-    ShownRecord shown = ReadShownRecord(file, 3);
+    WriteFileBytes(kObjectFileName, RecordBytes(records_));
+    ShownRecord shown = ReadShownRecord(file_, 3);
     ASSERT_TRUE(shown.IsNew);
     WriteFileBytes(kObjectFileName, RecordBytes(now) + "piece");
-    ASSERT_EQ(WriteObjectLocked(file, shown, NumberedObject(7)), dos::kOk) << meanwhile;
+    ASSERT_EQ(WriteObjectLocked(file_, shown, NumberedObject(7)), dos::kOk) << meanwhile;
     now.push_back(NumberedObject(7));
     EXPECT_TRUE(ReadFileBytes(kObjectFileName) == RecordBytes(now)) << meanwhile;
     EXPECT_EQ(shown.At, meanwhile);

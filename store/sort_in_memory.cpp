@@ -9,8 +9,8 @@ namespace {
 
 // A record's key, looked at where it lies, and where the record came from.
 struct Keyed {
-  std::string_view key;
-  uint32_t position;
+  std::string_view Key;
+  uint32_t Position;
 };
 
 }  // namespace
@@ -23,10 +23,10 @@ std::vector<uint32_t> ShellSortOrder(std::span<const LanguageObject> records, ui
   const auto n = static_cast<int64_t>(keyed.size());
   for (int64_t gap = n / 2; gap > 0; gap /= 2)
     for (int64_t i = gap; i < n; ++i)
-      for (int64_t j = i - gap; j >= 0 && KeyGreater(keyed[j].key, keyed[j + gap].key); j -= gap)
+      for (int64_t j = i - gap; j >= 0 && KeyGreater(keyed[j].Key, keyed[j + gap].Key); j -= gap)
         std::swap(keyed[j], keyed[j + gap]);
   std::vector<uint32_t> order(keyed.size());
   std::transform(keyed.begin(), keyed.end(), order.begin(),
-                 [](const Keyed& k) { return k.position; });
+                 [](const Keyed& k) { return k.Position; });
   return order;
 }

@@ -10,15 +10,15 @@ namespace {
 
 SortResult Ended(SortResult::Outcome outcome, int code) {
   SortResult result;
-  result.outcome = outcome;
-  result.code = code;
+  result.Ending = outcome;
+  result.Code = code;
   return result;
 }
 
 SortResult Failure(SortResult result, int code, std::string_view step) {
-  result.outcome = SortResult::Outcome::Failed;
-  result.code = code;
-  result.step = step;
+  result.Ending = SortResult::Outcome::Failed;
+  result.Code = code;
+  result.Step = step;
   return result;
 }
 
@@ -26,8 +26,8 @@ SortResult Failure(SortResult result, int code, std::string_view step) {
 SortResult SortOpenFile(ObjectFile& file, uint8_t sortOrder, ExchangeJournal& journal,
                         const std::function<void(int32_t)>& counted) {
   SortResult result;
-  if (int code = file.Count(result.count)) return Failure(result, code, "SortObjects");
-  const int32_t n = result.count;
+  if (int code = file.Count(result.Count)) return Failure(result, code, "SortObjects");
+  const int32_t n = result.Count;
   if (counted) counted(n);
   LanguageObject a;
   LanguageObject b;

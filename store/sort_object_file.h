@@ -16,11 +16,11 @@ struct SortResult {
     InUse,      // another process holds the file's lock: nothing changed
     Failed,     // a step failed; the records of an exchange in progress were put back
   };
-  Outcome outcome = Outcome::Sorted;
-  int code = 0;  // the error of NotOpened and Failed
+  Outcome Ending = Outcome::Sorted;
+  int Code = 0;  // the error of NotOpened and Failed
   // The step that failed: "SortObjects", "ReadPair", "WritePair" or "WriteJournal".
-  std::string_view step;
-  int32_t count = 0;  // records counted; valid once counted() was called
+  std::string_view Step;
+  int32_t Count = 0;  // records counted; valid once counted() was called
 };
 
 // The sort without a screen, for any caller: takes the file's lock for the whole run,

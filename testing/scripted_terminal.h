@@ -37,7 +37,7 @@ class ScriptedTerminal : public Terminal {
 
   uint8_t ReadKey(const CellScreen& screen) override {
     ++reads_;
-    last_shown_ = screen;
+    lastShown_ = screen;
     if (keys_.empty()) throw KeyScriptExhausted();
     uint8_t code = keys_.front();
     keys_.pop_front();
@@ -47,12 +47,12 @@ class ScriptedTerminal : public Terminal {
 
   const std::vector<ToneEvent>& Tones() const { return tones_; }
   // The screen as it was shown at the last key wait.
-  const CellScreen& LastShown() const { return last_shown_; }
+  const CellScreen& LastShown() const { return lastShown_; }
   int Reads() const { return reads_; }
 
  private:
   std::deque<uint8_t> keys_;
   std::vector<ToneEvent> tones_;
-  CellScreen last_shown_;
+  CellScreen lastShown_;
   int reads_ = 0;
 };

@@ -39,8 +39,8 @@ inline RunResult RunTamzorinWith(const std::vector<std::string>& arguments,
 // The banner and the question of a run without arguments, byte for byte as the
 // program must print them.
 inline const std::string& Opening() {
-  static const std::string opening = ReadFileBytes(TAMZORIN_OPENING);
-  return opening;
+  static const std::string kOpening = ReadFileBytes(TAMZORIN_OPENING);
+  return kOpening;
 }
 
 // The lines of a run, after the banner and the question.

@@ -44,10 +44,10 @@ TmuxSession::TmuxSession(const std::string& program, const std::filesystem::path
                          const std::string& term, const std::string& locale)
     : socket_("langfiler-test-" + std::to_string(getpid()) + "-" +
               std::to_string(reinterpret_cast<std::uintptr_t>(this))),
-      exit_file_(folder / ".exit-code") {
+      exitFile_(folder / ".exit-code") {
   std::string inner = "cd " + Quoted(folder.string()) + " && env TERM=" + Quoted(term) +
                       " LANG=" + Quoted(locale) + " LC_ALL=" + Quoted(locale) + " " +
-                      Quoted(program) + "; echo $? > " + Quoted(exit_file_.string());
+                      Quoted(program) + "; echo $? > " + Quoted(exitFile_.string());
   Tmux("-f /dev/null new-session -d -x 80 -y 25 " + Quoted(inner));
   started_ = WaitForText("", std::chrono::seconds(2)) && !Tmux("list-sessions").empty();
 }
@@ -87,7 +87,7 @@ bool TmuxSession::WaitForText(std::string_view text, std::chrono::milliseconds t
 int TmuxSession::WaitExit(std::chrono::milliseconds timeout) const {
   int code = -1;
   Poll(timeout, [&] {
-    std::ifstream in(exit_file_);
+    std::ifstream in(exitFile_);
     return static_cast<bool>(in >> code);
   });
   return code;

@@ -35,6 +35,6 @@ class TmuxSession {
   std::string Tmux(const std::string& arguments) const;
 
   std::string socket_;
-  std::filesystem::path exit_file_;
+  std::filesystem::path exitFile_;
   bool started_ = false;
 };

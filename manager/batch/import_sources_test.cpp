@@ -69,17 +69,17 @@ TEST_F(ImportSources, WhatIsNoFileNorPipeIsRefusedAndNothingMade) {
   const std::string device =
       "a device or socket, not a file or pipe; --import - reads standard input";
   const struct {
-    const char* script;
-    std::string err;
+    const char* Script;
+    std::string Err;
   } cases[] = {
       {R"("$0" --import /dev/null)", "langfiler: /dev/null: " + device},
       {R"("$0" --import /dev/stdin < /dev/zero)", "langfiler: /dev/stdin: " + device},
       {R"("$0" --import folder)", "langfiler: folder: Permission denied (DOS error 5)"},
   };
   for (const auto& c : cases) {
-    const ProgramRun run = Shell(c.script);
-    EXPECT_EQ(run.ExitCode, 1) << c.script;
-    EXPECT_EQ(run.Err, c.err + "\n") << c.script;
+    const ProgramRun run = Shell(c.Script);
+    EXPECT_EQ(run.ExitCode, 1) << c.Script;
+    EXPECT_EQ(run.Err, c.Err + "\n") << c.Script;
   }
   EXPECT_EQ(FolderEntries("."), (std::vector<std::string>{"doc.json", "folder"}));
 }

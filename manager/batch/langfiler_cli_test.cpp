@@ -60,9 +60,9 @@ class LangFilerCli : public ::testing::Test {
     WriteFileBytes(path, RecordBytes(records) + tail);
   }
   static std::string Stored(const fs::path& path = kFile) { return ReadFileBytes(path); }
-  std::vector<std::string> Entries() const { return FolderEntries(folder.Path()); }
+  std::vector<std::string> Entries() const { return FolderEntries(folder_.Path()); }
 
-  TempFolder folder;
+  TempFolder folder_;
 };
 
 TEST_F(LangFilerCli, HelpAndVersionReadNothingAndCreateNothing) {
@@ -241,9 +241,9 @@ TEST_F(LangFilerCli, ImportIntoAMissingFileMakesIt) {
 }
 
 struct BadImport {
-  const char* name;
-  std::string document;
-  std::string reason;  // the end of the error line
+  const char* Name;
+  std::string Document;
+  std::string Reason;  // the end of the error line
 };
 
 TEST_F(LangFilerCli, ABadDocumentIsRefusedWholeAndTheFileStaysAsItWas) {
@@ -276,13 +276,13 @@ TEST_F(LangFilerCli, ABadDocumentIsRefusedWholeAndTheFileStaysAsItWas) {
   const std::string before = Stored();
   for (const BadImport& bad : cases) {
     for (bool replace : {false, true}) {
-      if (replace && std::string(bad.name) == "PieceWithoutReplace") continue;
+      if (replace && std::string(bad.Name) == "PieceWithoutReplace") continue;
       std::vector<std::string> args = {"--import", "-"};
       if (replace) args.push_back("--replace");
-      ProgramRun run = Run(args, bad.document);
-      EXPECT_EQ(run.ExitCode, 1) << bad.name;
-      EXPECT_EQ(run.Err.rfind("langfiler: standard input: ", 0), 0u) << bad.name << run.Err;
-      EXPECT_NE(run.Err.find(bad.reason), std::string::npos) << bad.name << "\n" << run.Err;
+      ProgramRun run = Run(args, bad.Document);
+      EXPECT_EQ(run.ExitCode, 1) << bad.Name;
+      EXPECT_EQ(run.Err.rfind("langfiler: standard input: ", 0), 0u) << bad.Name << run.Err;
+      EXPECT_NE(run.Err.find(bad.Reason), std::string::npos) << bad.Name << "\n" << run.Err;
     }
   }
   EXPECT_EQ(Stored(), before);

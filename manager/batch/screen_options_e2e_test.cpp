@@ -21,16 +21,16 @@ class ScreenOptions : public ::testing::Test {
   // Starts langfiler with the options and waits for the main menu.
   PtySession& Start(std::vector<std::string> options) {
     options.insert(options.begin(), LANGFILER_BINARY);
-    session = std::make_unique<PtySession>(options, folder.Path().string());
-    EXPECT_TRUE(session->Start());
-    EXPECT_TRUE(session->WaitForText(kMenuReady)) << session->ScreenText();
-    session->Settle();
-    return *session;
+    session_ = std::make_unique<PtySession>(options, folder_.Path().string());
+    EXPECT_TRUE(session_->Start());
+    EXPECT_TRUE(session_->WaitForText(kMenuReady)) << session_->ScreenText();
+    session_->Settle();
+    return *session_;
   }
   void Quit() {
-    session->Send("q");
+    session_->Send("q");
     int status = -1;
-    ASSERT_TRUE(session->WaitExit(status));
+    ASSERT_TRUE(session_->WaitExit(status));
     EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
   }
   static bool AnyCell(const PtySession& s, bool (*holds)(const PtyCell&)) {
@@ -47,8 +47,8 @@ class ScreenOptions : public ::testing::Test {
   static bool InOwnColours(const PtyCell& cell) { return Own(cell.Fg) || Own(cell.Bg); }
   static bool InFixedColours(const PtyCell& cell) { return Fixed(cell.Fg) || Fixed(cell.Bg); }
 
-  TempFolder folder;
-  std::unique_ptr<PtySession> session;
+  TempFolder folder_;
+  std::unique_ptr<PtySession> session_;
 };
 
 constexpr const char* kMouseModes[] = {"\x1b[?1000h", "\x1b[?1002h", "\x1b[?1003h", "\x1b[?1006h"};
@@ -60,7 +60,7 @@ TEST_F(ScreenOptions, NoMouseNeverSwitchesMouseReportingOn) {
   Start({"--no-mouse"});
   Quit();
   for (const char* mode : kMouseModes)
-    EXPECT_EQ(session->Output().find(mode), std::string::npos) << mode + 2;
+    EXPECT_EQ(session_->Output().find(mode), std::string::npos) << mode + 2;
 }
 
 TEST_F(ScreenOptions, MonoShowsNoColourOnAColourTerminal) {
@@ -84,8 +84,8 @@ TEST_F(ScreenOptions, TerminalPaletteKeepsTheTerminalsOwnColours) {
 }
 
 TEST_F(ScreenOptions, FileNamesTheObjectFileOfTheEditorListAndSorts) {
-  fs::create_directory(folder.Path() / "Board");
-  const fs::path file = folder.Path() / "Board" / "LANGS.DAT";
+  fs::create_directory(folder_.Path() / "Board");
+  const fs::path file = folder_.Path() / "Board" / "LANGS.DAT";
   WriteFileBytes(file, RecordBytes({NumberedObject(7)}));
   PtySession& screen = Start({"--file", "board/langs.dat", "--no-mouse"});
   screen.Send("l");
@@ -103,7 +103,7 @@ TEST_F(ScreenOptions, FileNamesTheObjectFileOfTheEditorListAndSorts) {
   LanguageObject added;
   added.SetText(TextField::Description, "Added");
   EXPECT_TRUE(ReadFileBytes(file) == RecordBytes({NumberedObject(7), added}));
-  EXPECT_FALSE(fs::exists(folder.Path() / "langfile.dat"));
+  EXPECT_FALSE(fs::exists(folder_.Path() / "langfile.dat"));
 }
 
 }  // namespace

@@ -47,7 +47,7 @@ std::vector<LanguageObject> RandomRecords(int n, unsigned seed) {
 
 class StreamingModes : public ::testing::Test {
  protected:
-  TempFolder folder;
+  TempFolder folder_;
 };
 
 TEST_F(StreamingModes, ExportIsLaidOutAsTheDumpOfTheWholeDocument) {
@@ -93,9 +93,9 @@ TEST_F(StreamingModes, EveryModeGoesRecordByRecordAcrossItsBuffers) {
 }
 
 struct Refusal {
-  const char* name;
-  std::string document;
-  std::string reason;
+  const char* Name;
+  std::string Document;
+  std::string Reason;
 };
 
 TEST_F(StreamingModes, ImportRefusesWhatTheDocumentDoesNotSayOnceAndClearly) {
@@ -118,13 +118,13 @@ TEST_F(StreamingModes, ImportRefusesWhatTheDocumentDoesNotSayOnceAndClearly) {
     for (const char* replace : {"--replace", ""}) {
       std::vector<std::string> args = {"--import", "-"};
       if (*replace) args.push_back(replace);
-      const ProgramRun run = Langfiler(args, refusal.document);
-      EXPECT_EQ(run.ExitCode, 1) << refusal.name;
-      EXPECT_EQ(run.Err.rfind("langfiler: standard input: " + refusal.reason, 0), 0u)
-          << refusal.name << ": " << run.Err;
+      const ProgramRun run = Langfiler(args, refusal.Document);
+      EXPECT_EQ(run.ExitCode, 1) << refusal.Name;
+      EXPECT_EQ(run.Err.rfind("langfiler: standard input: " + refusal.Reason, 0), 0u)
+          << refusal.Name << ": " << run.Err;
     }
   EXPECT_EQ(ReadFileBytes(kFile), before);
-  EXPECT_EQ(FolderEntries(folder.Path()), std::vector<std::string>{kFile});
+  EXPECT_EQ(FolderEntries(folder_.Path()), std::vector<std::string>{kFile});
 
   const ProgramRun emptied = Langfiler({"--import", "-", "--replace"}, R"({"records": []})");
   EXPECT_EQ(emptied.ExitCode, 0) << emptied.Err;
@@ -172,7 +172,7 @@ TEST_F(StreamingModes, AFilePastTheRecordPositionsIsRefusedByEveryMode) {
         << args[0];
   }
   EXPECT_EQ(static_cast<int64_t>(fs::file_size(kFile)), size);
-  EXPECT_EQ(FolderEntries(folder.Path()), std::vector<std::string>{kFile});
+  EXPECT_EQ(FolderEntries(folder_.Path()), std::vector<std::string>{kFile});
 }
 
 // A document that no file of records could need is refused before a byte is parsed,
@@ -217,7 +217,7 @@ TEST_F(StreamingModes, AKilledSortsExchangeIsFinishedThroughALinkToTheFile) {
   EXPECT_EQ(left.size(), 9u);
   EXPECT_EQ(std::set<std::string>(left.begin(), left.end()).size(), 9u) << "a record doubled";
   EXPECT_TRUE(std::includes(all.begin(), all.end(), left.begin(), left.end()));
-  EXPECT_EQ(FolderEntries(folder.Path()), (std::vector<std::string>{"alias.dat", kFile}));
+  EXPECT_EQ(FolderEntries(folder_.Path()), (std::vector<std::string>{"alias.dat", kFile}));
 }
 
 TEST_F(StreamingModes, AJournalHoldingARecordTheFileLacksIsKeptAsideAndTold) {
@@ -246,7 +246,7 @@ TEST_F(StreamingModes, AJournalHoldingARecordTheFileLacksIsKeptAsideAndTold) {
     ASSERT_EQ(journal.Write(0, lost, 1, a), 0);
     journal.Keep();
   }
-  PtySession screen({LANGFILER_BINARY}, folder.Path().string(), {{"TERM", "xterm-256color"}}, 80,
+  PtySession screen({LANGFILER_BINARY}, folder_.Path().string(), {{"TERM", "xterm-256color"}}, 80,
                     25);
   ASSERT_TRUE(screen.Start());
   ASSERT_TRUE(screen.WaitForText("<Enter> selects desired option.")) << screen.ScreenText();

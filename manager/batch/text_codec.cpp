@@ -25,14 +25,14 @@ char32_t NextCharacter(std::string_view utf8, std::size_t& at) {
 }
 
 const std::unordered_map<char32_t, uint8_t>& CodesOfGlyphs() {
-  static const std::unordered_map<char32_t, uint8_t> codes = [] {
+  static const std::unordered_map<char32_t, uint8_t> kCodes = [] {
     std::unordered_map<char32_t, uint8_t> map;
     for (int code = 1; code < 256; ++code) map.emplace(cp437::ToUnicode(code), code);
     for (char32_t control = 0; control < 32; ++control) map.emplace(control, control);
     map.emplace(U'\x7F', 127);
     return map;
   }();
-  return codes;
+  return kCodes;
 }
 
 }  // namespace

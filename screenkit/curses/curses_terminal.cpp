@@ -50,22 +50,22 @@ std::vector<KeySequence> TerminfoKeys(const KeyCaps& caps) {
   std::vector<KeySequence> named = {
       {caps.F[10], key::FromScanCode(133)},
       {caps.F[11], key::FromScanCode(134)},
-      {caps.Home, key::Home},
-      {caps.End, key::End},
-      {caps.PgUp, key::PgUp},
-      {caps.PgDn, key::PgDn},
-      {caps.Ins, key::Ins},
-      {caps.Del, key::Del},
-      {caps.Up, key::Up},
-      {caps.Down, key::Down},
-      {caps.Left, key::Left},
-      {caps.Right, key::Right},
+      {caps.Home, key::kHome},
+      {caps.End, key::kEnd},
+      {caps.PgUp, key::kPgUp},
+      {caps.PgDn, key::kPgDn},
+      {caps.Ins, key::kIns},
+      {caps.Del, key::kDel},
+      {caps.Up, key::kUp},
+      {caps.Down, key::kDown},
+      {caps.Left, key::kLeft},
+      {caps.Right, key::kRight},
       {caps.BackTab, key::FromScanCode(15)},
-      {caps.KeypadEnter, key::Enter},
-      {caps.CtrlPgUp, key::CtrlPgUp},
-      {caps.CtrlPgDn, key::CtrlPgDn},
+      {caps.KeypadEnter, key::kEnter},
+      {caps.CtrlPgUp, key::kCtrlPgUp},
+      {caps.CtrlPgDn, key::kCtrlPgDn},
   };
-  for (int n = 1; n <= 10; ++n) named.push_back({caps.F[n - 1], uint8_t(key::F1 + n - 1)});
+  for (int n = 1; n <= 10; ++n) named.push_back({caps.F[n - 1], uint8_t(key::kF1 + n - 1)});
   std::vector<KeySequence> keys;
   for (const KeySequence& key : named)
     if (key.Bytes.size() > 1 && key.Bytes[0] == '\x1b') keys.push_back(key);
@@ -108,10 +108,10 @@ void Sleep(int milliseconds) {
   std::this_thread::sleep_for(std::chrono::milliseconds(milliseconds));
 }
 
-CursesTerminal* current = nullptr;
+CursesTerminal* g_current = nullptr;
 
 void EndCurrent() {
-  if (current != nullptr) current->End();
+  if (g_current != nullptr) g_current->End();
 }
 
 }  // namespace
@@ -260,7 +260,7 @@ bool CursesTerminal::Start() {
   WriteTerminal(s.Out, enter);
 
   state_ = std::move(state);
-  current = this;
+  g_current = this;
   dos::SetRunErrorCleanup(&EndCurrent);
   return true;
 }
@@ -270,11 +270,11 @@ void CursesTerminal::End() {
   terminal_signals::GiveBack();
   terminal_signals::Remove();
   state_.reset();
-  if (current == this) current = nullptr;
+  if (g_current == this) g_current = nullptr;
 }
 
 uint8_t CursesTerminal::ReadKey(const CellScreen& screen) {
-  if (!state_) return key::Esc;  // no terminal: every wait ends as if left
+  if (!state_) return key::kEsc;  // no terminal: every wait ends as if left
   State& state = *state_;
   terminal_signals::Gate gate;
   for (;;) {

@@ -76,26 +76,26 @@ TEST_P(KeysUnder, RealKeyBytesArriveAsTheirCodes) {
     int Code;
   };
   const Case kCases[] = {
-      {"F2", key::F2},
-      {"F10", key::F10},
-      {"PgUp", key::PgUp},
-      {"PgDn", key::PgDn},
-      {"Ctrl-PgUp", key::CtrlPgUp},
-      {"Ctrl-PgDn", key::CtrlPgDn},
-      {"Alt-D", key::AltD},
-      {"Up", key::Up},
-      {"Down", key::Down},
-      {"Left", key::Left},
-      {"Right", key::Right},
-      {"Home", key::Home},
-      {"End", key::End},
-      {"Ins", key::Ins},
-      {"Del", key::Del},
-      {"Backspace", key::Backspace},
-      {"Esc", key::Esc},
-      {"Enter", key::Enter},
-      {"Tab", key::Tab},
-      {"F1", key::F1},
+      {"F2", key::kF2},
+      {"F10", key::kF10},
+      {"PgUp", key::kPgUp},
+      {"PgDn", key::kPgDn},
+      {"Ctrl-PgUp", key::kCtrlPgUp},
+      {"Ctrl-PgDn", key::kCtrlPgDn},
+      {"Alt-D", key::kAltD},
+      {"Up", key::kUp},
+      {"Down", key::kDown},
+      {"Left", key::kLeft},
+      {"Right", key::kRight},
+      {"Home", key::kHome},
+      {"End", key::kEnd},
+      {"Ins", key::kIns},
+      {"Del", key::kDel},
+      {"Backspace", key::kBackspace},
+      {"Esc", key::kEsc},
+      {"Enter", key::kEnter},
+      {"Tab", key::kTab},
+      {"F1", key::kF1},
       {"F12", 140},
       {"Shift-Tab", 143},
   };
@@ -122,13 +122,13 @@ TEST_F(CursesTerminalTest, MouseButtonsAndMovement) {
     return s.Output().find("\x1b[?1003h") != std::string::npos;
   }));
   pty.SendMouseClick(10, 5);
-  EXPECT_TRUE(Shows(1, key::LeftButton));
+  EXPECT_TRUE(Shows(1, key::kLeftButton));
   pty.SendMouseClick(10, 5, true);
-  EXPECT_TRUE(Shows(2, key::RightButton));
+  EXPECT_TRUE(Shows(2, key::kRightButton));
   pty.Send("\x1b[<35;10;4M");
-  EXPECT_TRUE(Shows(3, key::MouseUp));
+  EXPECT_TRUE(Shows(3, key::kMouseUp));
   pty.Send("\x1b[<35;11;4M");
-  EXPECT_TRUE(Shows(4, key::MouseRight));
+  EXPECT_TRUE(Shows(4, key::kMouseRight));
 }
 
 TEST_F(CursesTerminalTest, Cp437GlyphsAndColours) {
@@ -329,7 +329,7 @@ TEST_F(CursesTerminalTest, CtrlZGivesBackAndRepaintsOnResume) {
   ASSERT_TRUE(Ready());
   ASSERT_TRUE(SuspendShows(kLeaveAltScreen, kEnterAltScreen));
   pty.SendKey("F2");
-  EXPECT_TRUE(Shows(1, key::F2));
+  EXPECT_TRUE(Shows(1, key::kF2));
   EXPECT_EQ(pty.CellAt(40, 12).Codepoint, U'▒');
   EXPECT_EQ(pty.CellAt(40, 12).BgIndex, 4);
 }

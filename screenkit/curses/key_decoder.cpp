@@ -183,9 +183,9 @@ void KeyDecoder::Emit(uint8_t code) {
 
 void KeyDecoder::EmitCharacter(char32_t ch) {
   if (ch == '\r' || ch == '\n')
-    Emit(key::Enter);
+    Emit(key::kEnter);
   else if (ch == 8 || ch == 127)
-    Emit(key::Backspace);
+    Emit(key::kBackspace);
   else if (ch < 128)
     Emit(static_cast<uint8_t>(ch));  // NUL is skipped by Emit
   else
@@ -229,14 +229,14 @@ std::size_t KeyDecoder::DecodeEscape(bool timedOut) {
       if (known.Bytes.starts_with(held_)) return 0;
   if (held_.size() == 1) {
     if (!timedOut) return 0;
-    Emit(key::Esc);
+    Emit(key::kEsc);
     return 1;
   }
   char second = held_[1];
   if (second == '[') return DecodeCsi(timedOut);
   if (second == 'O') return DecodeSs3(timedOut);
   if (second == kEsc || static_cast<uint8_t>(second) >= 128) {
-    Emit(key::Esc);  // Esc, then a key of its own
+    Emit(key::kEsc);  // Esc, then a key of its own
     return 1;
   }
   Emit(key::FromScanCode(AltScan(second)));
@@ -318,16 +318,16 @@ void KeyDecoder::Mouse(int button, int x, int y, bool press) {
   mouseX_ = x;
   mouseY_ = y;
   if (button & 64) {  // wheel
-    if (press && (button & 3) < 2) Emit((button & 3) == 0 ? key::MouseUp : key::MouseDown);
+    if (press && (button & 3) < 2) Emit((button & 3) == 0 ? key::kMouseUp : key::kMouseDown);
     return;
   }
   if (button & 32) {
     if (!moved) return;
-    if (dy != 0) Emit(dy < 0 ? key::MouseUp : key::MouseDown);
-    if (dx != 0) Emit(dx < 0 ? key::MouseLeft : key::MouseRight);
+    if (dy != 0) Emit(dy < 0 ? key::kMouseUp : key::kMouseDown);
+    if (dx != 0) Emit(dx < 0 ? key::kMouseLeft : key::kMouseRight);
     return;
   }
   if (!press) return;
-  if ((button & 3) == 0) Emit(key::LeftButton);
-  if ((button & 3) == 2) Emit(key::RightButton);
+  if ((button & 3) == 0) Emit(key::kLeftButton);
+  if ((button & 3) == 2) Emit(key::kRightButton);
 }

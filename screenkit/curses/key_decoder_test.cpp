@@ -28,23 +28,23 @@ struct Case {
 // What xterm, screen, tmux and the Linux console send, and the codes they must give.
 const Case kCases[] = {
     {"letter", "a", {'a'}},
-    {"CR is Enter", "\r", {key::Enter}},
-    {"LF is Enter", "\n", {key::Enter}},
-    {"DEL is Backspace", "\x7f", {key::Backspace}},
-    {"BS is Backspace", "\b", {key::Backspace}},
-    {"Tab", "\t", {key::Tab}},
+    {"CR is Enter", "\r", {key::kEnter}},
+    {"LF is Enter", "\n", {key::kEnter}},
+    {"DEL is Backspace", "\x7f", {key::kBackspace}},
+    {"BS is Backspace", "\b", {key::kBackspace}},
+    {"Tab", "\t", {key::kTab}},
     {"Ctrl-A", "\x01", {1}},
     {"NUL skipped", std::string_view("\0", 1), {}},
-    {"lone Esc", "\x1b", {key::Esc}},
-    {"Esc Esc", "\x1b\x1b", {key::Esc, key::Esc}},
+    {"lone Esc", "\x1b", {key::kEsc}},
+    {"Esc Esc", "\x1b\x1b", {key::kEsc, key::kEsc}},
     {"Alt-D",
      "\x1b"
      "d",
-     {key::AltD}},
+     {key::kAltD}},
     {"Alt-Shift-D",
      "\x1b"
      "D",
-     {key::AltD}},
+     {key::kAltD}},
     {"Alt-Q", "\x1bq", {144}},
     {"Alt-M", "\x1bm", {178}},
     {"Alt-1",
@@ -54,50 +54,50 @@ const Case kCases[] = {
     {"Alt-= has scan 131", "\x1b=", {137}},
     {"Alt-O alone", "\x1bO", {152}},
     {"Alt-comma skipped", "\x1b,", {}},
-    {"F1 SS3", "\x1bOP", {key::F1}},
-    {"F2 SS3", "\x1bOQ", {key::F2}},
+    {"F1 SS3", "\x1bOP", {key::kF1}},
+    {"F2 SS3", "\x1bOQ", {key::kF2}},
     {"F5", "\x1b[15~", {191}},
-    {"F10", "\x1b[21~", {key::F10}},
+    {"F10", "\x1b[21~", {key::kF10}},
     {"F11", "\x1b[23~", {139}},
     {"F12", "\x1b[24~", {140}},
     {"Shift-F1 xterm", "\x1b[1;2P", {212}},
     {"Ctrl-F2 xterm", "\x1b[1;5Q", {223}},
     {"Alt-F10", "\x1b[21;3~", {241}},
     {"Shift-F12", "\x1b[24;2~", {142}},
-    {"F1 Linux console", "\x1b[[A", {key::F1}},
+    {"F1 Linux console", "\x1b[[A", {key::kF1}},
     {"F5 Linux console", "\x1b[[E", {191}},
     {"Shift-F3 Linux console", "\x1b[25~", {214}},
-    {"Up normal mode", "\x1b[A", {key::Up}},
-    {"Up application mode", "\x1bOA", {key::Up}},
-    {"Down", "\x1b[B", {key::Down}},
-    {"Right", "\x1bOC", {key::Right}},
-    {"Left", "\x1b[D", {key::Left}},
-    {"Home xterm", "\x1b[H", {key::Home}},
-    {"Home xterm SS3", "\x1bOH", {key::Home}},
-    {"Home screen", "\x1b[1~", {key::Home}},
-    {"Home rxvt", "\x1b[7~", {key::Home}},
-    {"End xterm", "\x1bOF", {key::End}},
-    {"End screen", "\x1b[4~", {key::End}},
-    {"PgUp", "\x1b[5~", {key::PgUp}},
-    {"PgDn", "\x1b[6~", {key::PgDn}},
-    {"Ins", "\x1b[2~", {key::Ins}},
-    {"Del", "\x1b[3~", {key::Del}},
-    {"Ctrl-PgUp", "\x1b[5;5~", {key::CtrlPgUp}},
-    {"Ctrl-PgDn", "\x1b[6;5~", {key::CtrlPgDn}},
+    {"Up normal mode", "\x1b[A", {key::kUp}},
+    {"Up application mode", "\x1bOA", {key::kUp}},
+    {"Down", "\x1b[B", {key::kDown}},
+    {"Right", "\x1bOC", {key::kRight}},
+    {"Left", "\x1b[D", {key::kLeft}},
+    {"Home xterm", "\x1b[H", {key::kHome}},
+    {"Home xterm SS3", "\x1bOH", {key::kHome}},
+    {"Home screen", "\x1b[1~", {key::kHome}},
+    {"Home rxvt", "\x1b[7~", {key::kHome}},
+    {"End xterm", "\x1bOF", {key::kEnd}},
+    {"End screen", "\x1b[4~", {key::kEnd}},
+    {"PgUp", "\x1b[5~", {key::kPgUp}},
+    {"PgDn", "\x1b[6~", {key::kPgDn}},
+    {"Ins", "\x1b[2~", {key::kIns}},
+    {"Del", "\x1b[3~", {key::kDel}},
+    {"Ctrl-PgUp", "\x1b[5;5~", {key::kCtrlPgUp}},
+    {"Ctrl-PgDn", "\x1b[6;5~", {key::kCtrlPgDn}},
     {"Ctrl-Left", "\x1b[1;5D", {243}},
     {"Ctrl-Right", "\x1b[1;5C", {244}},
     {"Ctrl-Home", "\x1b[1;5H", {247}},
     {"Ctrl-End", "\x1b[1;5F", {245}},
-    {"Shift-Up is Up", "\x1b[1;2A", {key::Up}},
+    {"Shift-Up is Up", "\x1b[1;2A", {key::kUp}},
     {"Ctrl-Up has no code", "\x1b[1;5A", {}},
     {"Alt-PgUp has no code", "\x1b[5;3~", {}},
     {"Shift-Tab", "\x1b[Z", {143}},
-    {"keypad Enter", "\x1bOM", {key::Enter}},
+    {"keypad Enter", "\x1bOM", {key::kEnter}},
     {"keypad 7", "\x1bOw", {'7'}},
     {"cursor report skipped", "\x1b[24;80R", {}},
     {"private CSI skipped", "\x1b[?1;2c", {}},
     {"unknown tilde skipped", "\x1b[200~x", {'x'}},
-    {"cut CSI then a key", "\x1b[\x1b[A", {key::Up}},
+    {"cut CSI then a key", "\x1b[\x1b[A", {key::kUp}},
     {"UTF-8 with a CP437 code", "\xc3\xa9", {130}},
     {"UTF-8 box line", "\xe2\x94\x80", {196}},
     {"UTF-8 without a CP437 code", "\xe2\x82\xac", {}},
@@ -105,18 +105,18 @@ const Case kCases[] = {
      "\x80"
      "a",
      {'a'}},
-    {"keys in a row", "ab\x1b[A\r", {'a', 'b', key::Up, key::Enter}},
-    {"SGR left press and release", "\x1b[<0;10;5M\x1b[<0;10;5m", {key::LeftButton}},
-    {"SGR right press", "\x1b[<2;10;5M", {key::RightButton}},
+    {"keys in a row", "ab\x1b[A\r", {'a', 'b', key::kUp, key::kEnter}},
+    {"SGR left press and release", "\x1b[<0;10;5M\x1b[<0;10;5m", {key::kLeftButton}},
+    {"SGR right press", "\x1b[<2;10;5M", {key::kRightButton}},
     {"SGR middle press skipped", "\x1b[<1;10;5M", {}},
-    {"SGR wheel", "\x1b[<64;3;3M\x1b[<65;3;3M", {key::MouseUp, key::MouseDown}},
-    {"X10 left press", "\x1b[M +%", {key::LeftButton}},
+    {"SGR wheel", "\x1b[<64;3;3M\x1b[<65;3;3M", {key::kMouseUp, key::kMouseDown}},
+    {"X10 left press", "\x1b[M +%", {key::kLeftButton}},
     {"X10 release skipped", "\x1b[M#+%", {}},
     {"motion by cells",
      "\x1b[<35;10;10M\x1b[<35;10;9M\x1b[<35;10;11M\x1b[<35;9;11M\x1b[<35;10;11M\x1b[<35;10;11M",
-     {key::MouseUp, key::MouseDown, key::MouseLeft, key::MouseRight}},
-    {"diagonal motion", "\x1b[<35;5;5M\x1b[<35;6;6M", {key::MouseDown, key::MouseRight}},
-    {"drag moves", "\x1b[<0;5;5M\x1b[<32;5;4M", {key::LeftButton, key::MouseUp}},
+     {key::kMouseUp, key::kMouseDown, key::kMouseLeft, key::kMouseRight}},
+    {"diagonal motion", "\x1b[<35;5;5M\x1b[<35;6;6M", {key::kMouseDown, key::kMouseRight}},
+    {"drag moves", "\x1b[<0;5;5M\x1b[<32;5;4M", {key::kLeftButton, key::kMouseUp}},
 };
 
 TEST(KeyDecoder, DecodesTerminalSequences) {
@@ -139,16 +139,16 @@ TEST(KeyDecoder, HoldsEscOnlyUntilTheDelay) {
   EXPECT_GT(decoder.Delay(), std::chrono::milliseconds(50));  // a sequence has begun
   decoder.Feed("~");
   ASSERT_TRUE(decoder.HasKey());
-  EXPECT_EQ(decoder.NextKey(), key::PgUp);
+  EXPECT_EQ(decoder.NextKey(), key::kPgUp);
   EXPECT_EQ(decoder.Delay(), std::chrono::milliseconds(0));
 }
 
 TEST(KeyDecoder, TerminfoSequencesWin) {
   // The Linux console's Shift-Tab is ESC Tab, and a terminal may use odd F-keys.
-  KeyDecoder decoder(true, {{"\x1b\t", 143}, {"\x1b[11;9~", key::F2}});
+  KeyDecoder decoder(true, {{"\x1b\t", 143}, {"\x1b[11;9~", key::kF2}});
   EXPECT_EQ(Decode(decoder, "\x1b\t"), std::vector<int>{143});
-  EXPECT_EQ(Decode(decoder, "\x1b[11;9~"), std::vector<int>{key::F2});
-  EXPECT_EQ(Decode(decoder, "\x1b[11~"), std::vector<int>{key::F1});
+  EXPECT_EQ(Decode(decoder, "\x1b[11;9~"), std::vector<int>{key::kF2});
+  EXPECT_EQ(Decode(decoder, "\x1b[11~"), std::vector<int>{key::kF1});
 }
 
 TEST(KeyDecoder, ReadsLatin1OutsideUtf8) {

@@ -88,13 +88,13 @@ void BenchKey(CellScreen& screen, CellScreen& saved, uint8_t code) {
   if (code >= 32 && code < 127 && screen.Cursor.X < 60) {
     screen.At(screen.Cursor.X, screen.Cursor.Y) = {code, Attribute(15, 0)};
     ++screen.Cursor.X;
-  } else if (code == key::F2) {
+  } else if (code == key::kF2) {
     saved = screen;
     Frame(screen, 18, 7, 62, 17, Attribute(15, 4));
     Fill(screen, 17, 8, 17, 18, 219, Attribute(8, 0));
     Fill(screen, 17, 18, 61, 18, 219, Attribute(8, 0));
     Put(screen, 20, 9, Attribute(14, 4), "A window of 45 x 11");
-  } else if (code == key::F2 + 1) {
+  } else if (code == key::kF2 + 1) {
     screen = saved;
   }
 }

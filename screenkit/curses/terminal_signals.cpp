@@ -33,10 +33,10 @@ struct Saved {
   struct sigaction WinchBefore = {};
 };
 
-Saved saved;
-volatile sig_atomic_t active = 0;
-volatile sig_atomic_t resumed = 0;
-volatile sig_atomic_t resized = 0;
+Saved g_saved;
+volatile sig_atomic_t g_active = 0;
+volatile sig_atomic_t g_resumed = 0;
+volatile sig_atomic_t g_resized = 0;
 
 long NowMilliseconds() {
   timespec now{};
@@ -59,8 +59,8 @@ bool WaitWritable(int fd, long until) {
 // The shell's own open file is made non-blocking only while we write, where the
 // terminal could not be opened anew.
 void WriteAll(const char* bytes, std::size_t size) {
-  int fd = saved.Own >= 0 ? saved.Own : saved.Fd;
-  int flags = saved.Own >= 0 ? -1 : fcntl(fd, F_GETFL);
+  int fd = g_saved.Own >= 0 ? g_saved.Own : g_saved.Fd;
+  int flags = g_saved.Own >= 0 ? -1 : fcntl(fd, F_GETFL);
   if (flags >= 0) fcntl(fd, F_SETFL, flags | O_NONBLOCK);
   long until = NowMilliseconds() + kGiveUpMilliseconds;
   while (size > 0) {
@@ -96,8 +96,8 @@ void Unblock(int signal) {
 void KeepStandardErrorFromBlocking() {
   struct stat err {};
   struct stat own {};
-  if (saved.Own < 0 || fstat(STDERR_FILENO, &err) != 0 || fstat(saved.Own, &own) != 0) return;
-  if (S_ISCHR(err.st_mode) && err.st_rdev == own.st_rdev) dup2(saved.Own, STDERR_FILENO);
+  if (g_saved.Own < 0 || fstat(STDERR_FILENO, &err) != 0 || fstat(g_saved.Own, &own) != 0) return;
+  if (S_ISCHR(err.st_mode) && err.st_rdev == own.st_rdev) dup2(g_saved.Own, STDERR_FILENO);
 }
 
 void OnEndSignal(int signal) {
@@ -118,16 +118,16 @@ void OnStop(int) {
   Unblock(SIGTSTP);
   raise(SIGTSTP);  // stops here until SIGCONT
   sigaction(SIGTSTP, &mine, nullptr);
-  if (active) {
-    tcsetattr(saved.Fd, TCSANOW, &saved.Program);
-    WriteAll(saved.Enter, saved.EnterSize);
+  if (g_active) {
+    tcsetattr(g_saved.Fd, TCSANOW, &g_saved.Program);
+    WriteAll(g_saved.Enter, g_saved.EnterSize);
   }
-  resumed = 1;
+  g_resumed = 1;
   errno = savedErrno;
 }
 
 void OnWindowChange(int) {
-  resized = 1;
+  g_resized = 1;
 }
 
 void Catch(int signal, void (*handler)(int), struct sigaction* before) {
@@ -150,58 +150,58 @@ std::size_t CopyBytes(std::string_view from, char* to) {
 }  // namespace
 
 void Install(int fd, const termios& shell) {
-  if (active) return;
-  saved.Fd = fd;
-  saved.Own = OpenAnew(fd);
-  saved.Shell = shell;
-  saved.Program = shell;
-  saved.LeaveSize = 0;
-  saved.EnterSize = 0;
-  resumed = 0;
-  resized = 0;
-  active = 1;
-  for (int i = 0; i < kEndCount; ++i) Catch(kEndSignals[i], OnEndSignal, &saved.Before[i]);
-  Catch(SIGTSTP, OnStop, &saved.Before[kEndCount]);
-  Catch(SIGWINCH, OnWindowChange, &saved.WinchBefore);
+  if (g_active) return;
+  g_saved.Fd = fd;
+  g_saved.Own = OpenAnew(fd);
+  g_saved.Shell = shell;
+  g_saved.Program = shell;
+  g_saved.LeaveSize = 0;
+  g_saved.EnterSize = 0;
+  g_resumed = 0;
+  g_resized = 0;
+  g_active = 1;
+  for (int i = 0; i < kEndCount; ++i) Catch(kEndSignals[i], OnEndSignal, &g_saved.Before[i]);
+  Catch(SIGTSTP, OnStop, &g_saved.Before[kEndCount]);
+  Catch(SIGWINCH, OnWindowChange, &g_saved.WinchBefore);
 }
 
 void TakeOver(const termios& program, std::string_view leave, std::string_view enter) {
   sigset_t all, before;
   sigfillset(&all);
   sigprocmask(SIG_BLOCK, &all, &before);  // no handler sees half of the new bytes
-  saved.Program = program;
-  saved.LeaveSize = CopyBytes(leave, saved.Leave);
-  saved.EnterSize = CopyBytes(enter, saved.Enter);
+  g_saved.Program = program;
+  g_saved.LeaveSize = CopyBytes(leave, g_saved.Leave);
+  g_saved.EnterSize = CopyBytes(enter, g_saved.Enter);
   sigprocmask(SIG_SETMASK, &before, nullptr);
 }
 
 void Remove() {
-  if (!active) return;
-  active = 0;
-  for (int i = 0; i < kEndCount; ++i) sigaction(kEndSignals[i], &saved.Before[i], nullptr);
-  sigaction(SIGTSTP, &saved.Before[kEndCount], nullptr);
-  sigaction(SIGWINCH, &saved.WinchBefore, nullptr);
-  if (saved.Own >= 0) close(saved.Own);
-  saved.Own = -1;
+  if (!g_active) return;
+  g_active = 0;
+  for (int i = 0; i < kEndCount; ++i) sigaction(kEndSignals[i], &g_saved.Before[i], nullptr);
+  sigaction(SIGTSTP, &g_saved.Before[kEndCount], nullptr);
+  sigaction(SIGWINCH, &g_saved.WinchBefore, nullptr);
+  if (g_saved.Own >= 0) close(g_saved.Own);
+  g_saved.Own = -1;
 }
 
 bool TakeResumed() {
-  bool was = resumed;
-  resumed = 0;
+  bool was = g_resumed;
+  g_resumed = 0;
   return was;
 }
 
 bool TakeResized() {
-  bool was = resized;
-  resized = 0;
+  bool was = g_resized;
+  g_resized = 0;
   return was;
 }
 
 void GiveBack() {
-  if (!active) return;
-  WriteAll(saved.Leave, saved.LeaveSize);
+  if (!g_active) return;
+  WriteAll(g_saved.Leave, g_saved.LeaveSize);
   // Not waiting for the output to drain: a terminal nobody reads never drains.
-  tcsetattr(saved.Fd, TCSANOW, &saved.Shell);
+  tcsetattr(g_saved.Fd, TCSANOW, &g_saved.Shell);
 }
 
 void EndForLostTerminal() {
