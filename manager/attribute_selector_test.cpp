@@ -50,8 +50,8 @@ TEST_F(AttributeSelectorTest, FocusLeavingTheItemsClosesThePopUp) {
   const Case cases[] = {
       {{key::kUp}, key::kEsc},
       {std::vector<uint8_t>(9, key::kDown), key::kEsc},
-      {{key::kEnter, key::kTab, key::kMouseDown, key::kLeftButton, key::kDown, key::kDown, key::kDown,
-        key::kDown, key::kDown},
+      {{key::kEnter, key::kTab, key::kMouseDown, key::kLeftButton, key::kDown, key::kDown,
+        key::kDown, key::kDown, key::kDown},
        key::kEsc},
       {{key::kDown, key::kDown, key::kMouseUp, key::kUp, key::kUp}, key::kEsc},
       {{key::kCtrlPgUp, key::kCtrlPgDn, key::kF10}, key::kF10},

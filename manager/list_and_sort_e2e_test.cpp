@@ -65,8 +65,9 @@ TEST_F(ListAndSortEndToEnd, ListsAFileOfFifteenRecordsPageByPage) {
   for (int row = 13; row <= 17; ++row) EXPECT_EQ(VisibleRow(session_, row), std::string(74, ' '));
 
   session_.SendKey("PgUp");
-  ASSERT_TRUE(session_.WaitFor([](const PtySession& s) { return VisibleRow(s, 8) == ListedRow(0); }))
-      << session_.ScreenText();
+  ASSERT_TRUE(session_.WaitFor([](const PtySession& s) {
+    return VisibleRow(s, 8) == ListedRow(0);
+  })) << session_.ScreenText();
   session_.SendKey("Esc");
   ASSERT_TRUE(session_.WaitFor([](const PtySession& s) {
     return s.ScreenText().find("Object 0") == std::string::npos;

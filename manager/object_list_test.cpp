@@ -113,9 +113,10 @@ INSTANTIATE_TEST_SUITE_P(
                {key::kMouseUp, key::kRightButton, key::kPgUp, key::kEsc},
                {0, 10, 20, 10}},
         Paging{"EscLeavesEarly", 21, {key::kEsc}, {0}},
-        Paging{"ThreeHundred", 300,
-               Repeat({key::kMouseLeft, key::kMouseRight, key::kEnter, key::kF2, key::kDown, ' '}, 5),
-               Starts(0, 290)},
+        Paging{
+            "ThreeHundred", 300,
+            Repeat({key::kMouseLeft, key::kMouseRight, key::kEnter, key::kF2, key::kDown, ' '}, 5),
+            Starts(0, 290)},
         Paging{"ThreeHundredBackFromTheLastPage", 300,
                [] {
                  std::vector<uint8_t> keys = Repeat({'n'}, 29);

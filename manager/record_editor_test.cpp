@@ -196,8 +196,8 @@ TEST_F(RecordEditorTest, LongTextShowsToColumn74AndIsCutTo30WhenItsFieldIsLeft) 
 
 TEST_F(RecordEditorTest, FocusMovesByTheEndingKeyAndUpStaysOnDescription) {
   WriteFileBytes("langfile.dat", RecordBytes({TextObject("D", "L", "M", "C")}));
-  Keys().Push({key::kPgUp, key::kUp, '1', key::kDown, '2', key::kTab, '3', key::kEnter, '4', key::kUp,
-               '5', key::kF10});
+  Keys().Push({key::kPgUp, key::kUp, '1', key::kDown, '2', key::kTab, '3', key::kEnter, '4',
+               key::kUp, '5', key::kF10});
   EditToTheEnd();
   EXPECT_EQ(FileBytes(), RecordBytes({TextObject("D1", "L2", "M35", "C4")}));
 }
@@ -257,7 +257,8 @@ TEST_F(RecordEditorTest, FailedWriteStaysPutForEveryKeyAndTheNextGoodWriteClears
   FailingWrites file(2, 5);
   Keys().Push({key::kPgUp, key::kPgUp});  // to record 1, writing record 2 back (write 1)
   terminal_->Type("xyz");
-  terminal_->Push({key::kPgDn, key::kPgUp, key::kF2, key::kF10, key::kF2});  // writes 2-5 fail, 6 works
+  terminal_->Push(
+      {key::kPgDn, key::kPgUp, key::kF2, key::kF10, key::kF2});  // writes 2-5 fail, 6 works
   EditUntilKeysRunOut(file);
   EXPECT_EQ(terminal_->Tones(), std::vector<ToneEvent>(4, kEditorBeep));
   EXPECT_EQ(FileBytes(),
@@ -341,9 +342,10 @@ TEST(MoveFocusTest, StepsAndWrapsByTheEndingKey) {
     int From, To;
   };
   const Case cases[] = {
-      {key::kUp, 3, 2},       {key::kUp, 1, 6},    {key::kMouseUp, 1, 6},   {key::kDown, 6, 1},
-      {key::kTab, 2, 3},      {key::kEnter, 6, 1}, {key::kMouseDown, 4, 5}, {key::kLeftButton, 1, 2},
-      {key::kCtrlPgUp, 3, 3}, {key::kF2, 3, 3},    {key::kSpace, 6, 6},
+      {key::kUp, 3, 2},        {key::kUp, 1, 6},         {key::kMouseUp, 1, 6},
+      {key::kDown, 6, 1},      {key::kTab, 2, 3},        {key::kEnter, 6, 1},
+      {key::kMouseDown, 4, 5}, {key::kLeftButton, 1, 2}, {key::kCtrlPgUp, 3, 3},
+      {key::kF2, 3, 3},        {key::kSpace, 6, 6},
   };
   for (const Case& c : cases) {
     int focus = c.From;

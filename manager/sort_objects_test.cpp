@@ -162,7 +162,7 @@ void ModelSort(std::vector<LanguageObject>& records, uint8_t order) {
 
 std::vector<LanguageObject> RandomRecords(int n, unsigned seed) {
   static const char* const kTexts[] = {"",     "",     "A",         "Alpha", "Alp", "alpha",
-                                      "Zulu", "Zulu", "\xE9t\xE9", "\x82",  "a b", "Alpha "};
+                                       "Zulu", "Zulu", "\xE9t\xE9", "\x82",  "a b", "Alpha "};
   std::mt19937 random(seed);
   std::uniform_int_distribution<int> pick(0, std::size(kTexts) - 1);
   std::vector<LanguageObject> records;

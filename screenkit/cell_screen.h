@@ -14,7 +14,9 @@ struct Cell {
   bool operator==(const Cell&) const = default;
 };
 
-constexpr uint8_t Attribute(int fg, int bg) { return static_cast<uint8_t>((bg & 15) * 16 + (fg & 15)); }
+constexpr uint8_t Attribute(int fg, int bg) {
+  return static_cast<uint8_t>((bg & 15) * 16 + (fg & 15));
+}
 
 enum class CursorShape : uint8_t { Normal, Hidden };
 
@@ -30,7 +32,9 @@ class CellScreen {
   // Columns and rows count from 1; callers keep within 1-80 and 1-25.
   Cell& At(int x, int y) { return cells_[(y - 1) * kScreenColumns + (x - 1)]; }
   const Cell& At(int x, int y) const { return cells_[(y - 1) * kScreenColumns + (x - 1)]; }
-  static bool Contains(int x, int y) { return x >= 1 && x <= kScreenColumns && y >= 1 && y <= kScreenRows; }
+  static bool Contains(int x, int y) {
+    return x >= 1 && x <= kScreenColumns && y >= 1 && y <= kScreenRows;
+  }
 
   CursorState Cursor;
 

@@ -22,8 +22,8 @@ bool EndsField(const FieldSettings& fields, uint8_t code) {
 // The editing keys that a one-cell Y/N field takes without a beep; they have nothing
 // to move over or delete, so the flag stays. Ins is not among them.
 bool IsYesNoEditingKey(uint8_t code) {
-  return key::IsOneOf(
-      code, {key::kLeft, key::kRight, key::kHome, key::kEnd, key::kBackspace, key::kDel, key::kAltD});
+  return key::IsOneOf(code, {key::kLeft, key::kRight, key::kHome, key::kEnd, key::kBackspace,
+                             key::kDel, key::kAltD});
 }
 
 // Writes the prompt and gives the field's first column.

@@ -54,5 +54,6 @@ std::string TooSmallMessage(const TerminalCaps& caps, WindowSize size, WindowSiz
 }
 
 bool LeavesFromTooSmall(uint8_t code) {
-  return code == 'q' || code == 'Q' || code == key::kEsc || code == kCtrlC || code == kCtrlBackslash;
+  return code == 'q' || code == 'Q' || code == key::kEsc || code == kCtrlC ||
+         code == kCtrlBackslash;
 }
