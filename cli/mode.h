@@ -20,7 +20,7 @@ inline std::string Refusal(bool accepted, std::string_view wanted, const std::st
 }
 
 // What a mode is, apart from the function that runs it.
-struct ModeSpec {
+struct ModeRow {
   const char* Flag;             // "--list"; "" for the run that no flag chooses
   const char* Usage;            // what follows the flag in --help: "NAME [--into DIR]"
   const char* Description;      // lower case, one line of --help
@@ -32,7 +32,7 @@ struct ModeSpec {
 };
 
 template <typename Arguments>
-struct Mode : ModeSpec {
+struct Mode : ModeRow {
   // The exit code; what it prints goes to out and err, so that a test can run it in
   // the test's own process.
   int (*Run)(const Arguments& arguments, std::ostream& out, std::ostream& err);

@@ -61,7 +61,7 @@ void Shell::AddOperand(const char* name, std::string& value, ValueCheck check, u
   options_.push_back({option, name, "", check, bit, &value, nullptr, true});
 }
 
-void Shell::AddMode(const ModeSpec& mode, std::vector<std::string>& values) {
+void Shell::AddMode(const ModeRow& mode, std::vector<std::string>& values) {
   modes_.push_back(&mode);
   if (*mode.Flag == '\0') {
     modeOptions_.push_back(nullptr);
@@ -164,7 +164,7 @@ std::string Shell::ParserMessage(const CLI::ParseError& error) const {
 }
 
 // Why the options given do not fit the mode; nothing when they do.
-std::optional<std::string> Shell::Unfit(const ModeSpec& mode) const {
+std::optional<std::string> Shell::Unfit(const ModeRow& mode) const {
   for (const Entry& entry : options_) {
     if (entry.Bit == 0) continue;
     const bool given = entry.Option->count() > 0;
@@ -172,7 +172,7 @@ std::optional<std::string> Shell::Unfit(const ModeSpec& mode) const {
       if (entry.IsOperand)
         return "unexpected argument " + Quoted(*entry.Value) + " with " + ModeName(mode);
       std::string takers;
-      for (const ModeSpec* other : modes_)
+      for (const ModeRow* other : modes_)
         if (other->Takes & entry.Bit) takers += (takers.empty() ? "" : " or ") + ModeName(*other);
       return entry.Option->get_name() + " goes only with " + takers;
     }
@@ -183,7 +183,7 @@ std::optional<std::string> Shell::Unfit(const ModeSpec& mode) const {
   return std::nullopt;
 }
 
-std::string Shell::ModeName(const ModeSpec& mode) const {
+std::string Shell::ModeName(const ModeRow& mode) const {
   return *mode.Flag ? mode.Flag : program_.PlainRun;
 }
 
@@ -213,7 +213,7 @@ Shell::Choice Shell::Parse(std::span<const std::string> arguments) {
     auto plain = std::find(modeOptions_.begin(), modeOptions_.end(), nullptr);
     chosen = static_cast<std::size_t>(plain - modeOptions_.begin());
   }
-  const ModeSpec& mode = *modes_.at(*chosen);
+  const ModeRow& mode = *modes_.at(*chosen);
   if (std::optional<std::string> unfit = Unfit(mode)) return {0, UsageError(*unfit)};
   for (const Entry& entry : options_) {
     if (entry.Check == nullptr || entry.Option->count() == 0) continue;
@@ -236,7 +236,7 @@ int Shell::UsageError(const std::string& message) const {
 std::string Shell::HelpText() const {
   const std::string name = program_.Name;
   std::vector<HelpRow> modes, options;
-  for (const ModeSpec* mode : modes_) {
+  for (const ModeRow* mode : modes_) {
     std::string usage = name;
     for (const char* part : {mode->Flag, mode->Usage})
       if (*part) usage += std::string(" ") + part;

@@ -73,11 +73,11 @@ class Shell {
     std::optional<std::string> Value;
   };
 
-  void AddMode(const ModeSpec& mode, std::vector<std::string>& values);
+  void AddMode(const ModeRow& mode, std::vector<std::string>& values);
   std::vector<Written> OptionsOf(const std::string& word) const;
   std::optional<std::string> Misused(std::span<const std::string> arguments) const;
-  std::optional<std::string> Unfit(const ModeSpec& mode) const;
-  std::string ModeName(const ModeSpec& mode) const;  // its flag, or the program's PlainRun
+  std::optional<std::string> Unfit(const ModeRow& mode) const;
+  std::string ModeName(const ModeRow& mode) const;  // its flag, or the program's PlainRun
   std::string ParserMessage(const CLI::ParseError& error) const;
   std::string NeedsText(const Entry& entry) const;
   std::string HelpText() const;
@@ -89,7 +89,7 @@ class Shell {
   std::ostream& err_;
   CLI::App app_;
   std::vector<Entry> options_;
-  std::vector<const ModeSpec*> modes_;
+  std::vector<const ModeRow*> modes_;
   std::vector<CLI::Option*> modeOptions_;  // nullptr for the run without a flag
 };
 

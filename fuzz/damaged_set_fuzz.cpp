@@ -1,4 +1,4 @@
-// Built menu sets with arbitrary damage, read back by the inspection modes. Whatever
+// Built menu sets with arbitrary damage, read back by the modes that look into a set. Whatever
 // the files hold, reading must not fail on a set whose files exist; a slot called
 // sound must lead to a whole entry whose header matches; a preview may hold no escape
 // sequence but its own colour changes; and compacting a sound set must keep every

@@ -23,7 +23,7 @@
 
 namespace {
 
-struct KindSpec {
+struct KindRow {
   const char* Term;
   const char* Locale;
   ColourDepth Depth;
@@ -31,7 +31,7 @@ struct KindSpec {
 
 // The kinds the programs draw on: VGA colours, the terminal's 16 and 8, the console,
 // monochrome; UTF-8 and not; with and without bce, rep, xenl.
-constexpr KindSpec kKindSpecs[] = {
+constexpr KindRow kKindRows[] = {
     {"xterm-256color", "C.UTF-8", ColourDepth::Palette256},
     {"xterm-256color", "C.UTF-8", ColourDepth::Direct},
     {"xterm-256color", "C", ColourDepth::Palette256},
@@ -50,7 +50,7 @@ constexpr KindSpec kKindSpecs[] = {
 constexpr WindowSize kSizes[] = {{80, 25}, {80, 24}, {81, 26}, {120, 40}, {100, 24}};
 
 struct Kind {
-  KindSpec Spec;
+  KindRow Row;
   TerminalCaps Caps;
   GlyphTable Glyphs;
   bool Utf8;
@@ -63,11 +63,11 @@ bool IsUtf8(const char* locale) {
 
 std::vector<Kind> MakeKinds() {
   std::vector<Kind> kinds;
-  for (const KindSpec& spec : kKindSpecs) {
-    auto caps = TerminalCapsOf(spec.Term);
+  for (const KindRow& row : kKindRows) {
+    auto caps = TerminalCapsOf(row.Term);
     Require(caps.has_value(), "a terminal type of the fuzz target is not installed");
-    Require(std::setlocale(LC_CTYPE, spec.Locale) != nullptr, "a locale is missing");
-    Kind kind{spec, *caps, MakeGlyphTable(caps->Acsc), IsUtf8(spec.Locale), {}};
+    Require(std::setlocale(LC_CTYPE, row.Locale) != nullptr, "a locale is missing");
+    Kind kind{row, *caps, MakeGlyphTable(caps->Acsc), IsUtf8(row.Locale), {}};
     for (int code = 0; code < 256; ++code) {
       const WrittenGlyph& glyph = kind.Glyphs[code];
       VtermScreen alone(4, 1, kind.Utf8);
@@ -145,7 +145,7 @@ bool SameColour(const PtyColour& shown, int wanted, ColourDepth depth) {
 // What the eye sees of a cell: a blank shows only its background and underline.
 // Null when it shows cell, else what differs.
 const char* Difference(const Kind& kind, const PtyCell& shown, const Cell& cell) {
-  const ColourDepth depth = kind.Spec.Depth;
+  const ColourDepth depth = kind.Row.Depth;
   const CellLook look = LookOf(cell.Attr, depth);
   const uint32_t glyph = kind.Shown[cell.Ch];
   if (Blank(shown.Codepoint) != Blank(glyph)) return "a blank and a glyph differ";
@@ -174,8 +174,8 @@ void CheckShows(const Kind& kind, const VtermScreen& terminal, const CellScreen&
       if (lastCellLeft && x == kScreenColumns && y == kScreenRows) continue;
       if (const char* difference = Difference(kind, shown, screen.At(x, y))) {
         std::fprintf(stderr, "%s, %s: cell %d,%d (code %d, attribute %d) shows U+%04X\n",
-                     kind.Spec.Term, kind.Spec.Locale, x, y, screen.At(x, y).Ch,
-                     screen.At(x, y).Attr, unsigned(shown.Codepoint));
+                     kind.Row.Term, kind.Row.Locale, x, y, screen.At(x, y).Ch, screen.At(x, y).Attr,
+                     unsigned(shown.Codepoint));
         Require(false, difference);
       }
     }
@@ -219,7 +219,7 @@ void Run(const Kind& kind, WindowSize size, bool bare, const CellScreen& first,
     caps.Rep.clear();
     caps.Ech.clear();
   }
-  FrameWriter writer(kind.Spec.Depth, caps, kind.Glyphs, !kind.Utf8);
+  FrameWriter writer(kind.Row.Depth, caps, kind.Glyphs, !kind.Utf8);
   const ScreenPlace place = PlaceFor(size);
   writer.Place(size, place);
   const bool lastCellLeft = caps.Am && !caps.Xenl && caps.Rmam.empty() &&

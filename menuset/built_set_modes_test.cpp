@@ -62,13 +62,13 @@ Output Compact() {
   return Run([](std::ostream& out, std::ostream& err) { return CompactMenuSet("NAME", out, err); });
 }
 
-class InspectModesTest : public ::testing::Test {
+class BuiltSetModesTest : public ::testing::Test {
  protected:
   void SetUp() override { BuildMenuSet("NAME", kSmallSet); }
   TempFolder folder_;
 };
 
-TEST_F(InspectModesTest, ListHasALineEachUsedSlotThenTheDataFile) {
+TEST_F(BuiltSetModesTest, ListHasALineEachUsedSlotThenTheDataFile) {
   BuildMenuSet(
       "NAME", {{4, "prompt-body"}, {9, std::string(kDefaultPrompt.begin(), kDefaultPrompt.end())}});
   WriteFileBytes("5002", "alpha");
@@ -96,7 +96,7 @@ TEST_F(InspectModesTest, ListHasALineEachUsedSlotThenTheDataFile) {
   EXPECT_EQ(listed.Err, "tamzorin: NAME.DSI: 4000 bytes, not the 4008 of 501 slots\n");
 }
 
-TEST_F(InspectModesTest, VerifyTellsOnlyWhatIsWrong) {
+TEST_F(BuiltSetModesTest, VerifyTellsOnlyWhatIsWrong) {
   EXPECT_EQ(Verify().Code, 0);
   EXPECT_EQ(Verify().Out, "");
   PatchFile("NAME.DSP", 14 + 4, Int32Bytes(12));
@@ -112,7 +112,7 @@ TEST_F(InspectModesTest, VerifyTellsOnlyWhatIsWrong) {
   EXPECT_EQ(verified.Err, "tamzorin: NAME.DSI: No such file or directory (DOS error 2)\n");
 }
 
-TEST_F(InspectModesTest, ExtractWritesEveryBodyAsItsSourceFile) {
+TEST_F(BuiltSetModesTest, ExtractWritesEveryBodyAsItsSourceFile) {
   fs::create_directory("src");
   Output extracted = Extract("src");
   EXPECT_EQ(extracted.Code, 0) << extracted.Err;
@@ -121,7 +121,7 @@ TEST_F(InspectModesTest, ExtractWritesEveryBodyAsItsSourceFile) {
   EXPECT_EQ(ReadFileBytes("src/5004"), "prompt-body");
 }
 
-TEST_F(InspectModesTest, ExtractMakesOneFolderLevelAsMkdirDoes) {
+TEST_F(BuiltSetModesTest, ExtractMakesOneFolderLevelAsMkdirDoes) {
   Output extracted = Extract("edit/");
   EXPECT_EQ(extracted.Code, 0) << extracted.Err;
   EXPECT_EQ(FolderEntries("edit"), (std::vector<std::string>{"5002", "5004", "5500"}));
@@ -131,7 +131,7 @@ TEST_F(InspectModesTest, ExtractMakesOneFolderLevelAsMkdirDoes) {
   EXPECT_FALSE(fs::exists("new"));
 }
 
-TEST_F(InspectModesTest, ExtractRefusesBeforeWritingAnything) {
+TEST_F(BuiltSetModesTest, ExtractRefusesBeforeWritingAnything) {
   fs::create_directory("src");
   WriteFileBytes("src/5004", "mine");
   Output refused = Extract("src");
@@ -161,7 +161,7 @@ TEST_F(InspectModesTest, ExtractRefusesBeforeWritingAnything) {
   EXPECT_EQ(Extract("gone").Code, 1);
 }
 
-TEST_F(InspectModesTest, ShowGivesTheBodyExactlyOrSaysWhyNot) {
+TEST_F(BuiltSetModesTest, ShowGivesTheBodyExactlyOrSaysWhyNot) {
   const std::string binary("\x1b[31m\0\xff|W@X@\r\n", 13);
   BuildMenuSet("NAME", {{9, binary}});
   Output shown = Show(9);
@@ -180,7 +180,7 @@ TEST_F(InspectModesTest, ShowGivesTheBodyExactlyOrSaysWhyNot) {
   EXPECT_EQ(Show(4).Out, "prompt-body");  // other entries still show
 }
 
-TEST_F(InspectModesTest, CompactKeepsOneCopyOfEachEntryInEntryOrder) {
+TEST_F(BuiltSetModesTest, CompactKeepsOneCopyOfEachEntryInEntryOrder) {
   BuildMenuSet("NAME", kSmallSet);
   // Two slots at one entry keep sharing it.
   PatchFile("NAME.DSI", 7 * 8, Int32Bytes(11) + Int32Bytes(44 + 14));
@@ -202,7 +202,7 @@ TEST_F(InspectModesTest, CompactKeepsOneCopyOfEachEntryInEntryOrder) {
   EXPECT_EQ(FolderEntries("."), (std::vector<std::string>{"NAME.DSI", "NAME.DSP"}));
 }
 
-TEST_F(InspectModesTest, CompactChangesNothingWhenItCannot) {
+TEST_F(BuiltSetModesTest, CompactChangesNothingWhenItCannot) {
   BuildMenuSet("NAME", kSmallSet);
   const std::string data = ReadFileBytes("NAME.DSP");
   const std::string index = ReadFileBytes("NAME.DSI");

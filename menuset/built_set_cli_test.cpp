@@ -24,7 +24,7 @@ int LineCount(const std::string& text) {
   return static_cast<int>(std::count(text.begin(), text.end(), '\n'));
 }
 
-class InspectCliTest : public ::testing::Test {
+class BuiltSetCliTest : public ::testing::Test {
  protected:
   // Two sources of their own and the 100 default prompts: 102 entries.
   void SetUp() override {
@@ -38,7 +38,7 @@ class InspectCliTest : public ::testing::Test {
   TempFolder folder_;
 };
 
-TEST_F(InspectCliTest, ListAndVerifyTellASoundSetFromADamagedOne) {
+TEST_F(BuiltSetCliTest, ListAndVerifyTellASoundSetFromADamagedOne) {
   RunResult listed = RunTamzorinWith({"--list", "NAME"});
   EXPECT_EQ(listed.ExitCode, 0);
   EXPECT_EQ(LineCount(listed.Out), 102);  // no totals line into a file
@@ -75,7 +75,7 @@ TEST_F(InspectCliTest, ListAndVerifyTellASoundSetFromADamagedOne) {
   EXPECT_FALSE(fs::exists("OTHER.DSP"));
 }
 
-TEST_F(InspectCliTest, ExtractedSourcesRebuildTheSameBodies) {
+TEST_F(BuiltSetCliTest, ExtractedSourcesRebuildTheSameBodies) {
   fs::create_directory("src");
   RunResult extracted = RunTamzorinWith({"--extract", "NAME", "--into", "src"});
   EXPECT_EQ(extracted.ExitCode, 0) << extracted.Err;
@@ -103,7 +103,7 @@ TEST_F(InspectCliTest, ExtractedSourcesRebuildTheSameBodies) {
   EXPECT_EQ(rebuilt.Data, original.Data);
 }
 
-TEST_F(InspectCliTest, ExtractWritesEveryFileWhenItsReaderHasGone) {
+TEST_F(BuiltSetCliTest, ExtractWritesEveryFileWhenItsReaderHasGone) {
   int lines[2];
   ASSERT_EQ(pipe(lines), 0);
   close(lines[0]);
@@ -118,7 +118,7 @@ TEST_F(InspectCliTest, ExtractWritesEveryFileWhenItsReaderHasGone) {
   EXPECT_EQ(ReadFileBytes("src/5499"), kDefaultPromptText);
 }
 
-TEST_F(InspectCliTest, ShowGivesAPipeTheRawBytes) {
+TEST_F(BuiltSetCliTest, ShowGivesAPipeTheRawBytes) {
   RunResult shown = RunTamzorinWith({"--show", "NAME", "3"});
   EXPECT_EQ(shown.ExitCode, 0);
   EXPECT_EQ(shown.Out, kColourBody);
@@ -128,7 +128,7 @@ TEST_F(InspectCliTest, ShowGivesAPipeTheRawBytes) {
   EXPECT_EQ(shown.Err, "tamzorin: NAME.DSI: entry 7 (5007) is not in the menu set\n");
 }
 
-TEST_F(InspectCliTest, ShowGivesATerminalAPreviewInItsColours) {
+TEST_F(BuiltSetCliTest, ShowGivesATerminalAPreviewInItsColours) {
   PtySession session({TAMZORIN_BINARY, "--show", "NAME", "3"}, folder_.Path().string());
   ASSERT_TRUE(session.Start());
   int status = 0;
@@ -151,7 +151,7 @@ TEST_F(InspectCliTest, ShowGivesATerminalAPreviewInItsColours) {
 
 // Sets made by other tools may hold entries of any size: a long run of text once made
 // libvterm's stack overflow, and every scrolled line kept took gigabytes.
-TEST_F(InspectCliTest, ShowOfAHugeEntryStaysWithinItsBounds) {
+TEST_F(BuiltSetCliTest, ShowOfAHugeEntryStaysWithinItsBounds) {
   BuildMenuSet("HUGE", {{3, std::string(2'100'000, 'A')}, {5, std::string(1'000'000, '\n')}});
   struct Case {
     const char* Entry;
@@ -176,7 +176,7 @@ TEST_F(InspectCliTest, ShowOfAHugeEntryStaysWithinItsBounds) {
   }
 }
 
-TEST_F(InspectCliTest, CompactLeavesOneBuildsWorthOfTheSameEntries) {
+TEST_F(BuiltSetCliTest, CompactLeavesOneBuildsWorthOfTheSameEntries) {
   const MenuSet firstBuild("NAME");
   Build();
   const MenuSet secondBuild("NAME");
