@@ -66,6 +66,10 @@ std::string FolderOf(const std::string& path) {
   return slash == 0 ? "/" : path.substr(0, slash);
 }
 
+std::string OwnNameOf(const std::string& path) {
+  return path.substr(path.find_last_of('/') + 1);
+}
+
 std::string ResolveName(const std::string& name) {
   const bool absolute = !name.empty() && name[0] == '/';
   std::string resolved(absolute ? 1 : 0, '/');

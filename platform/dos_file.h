@@ -24,6 +24,8 @@ std::string ResolveName(const std::string& name);
 
 // The folder a name lies in: "." for a bare name.
 std::string FolderOf(const std::string& path);
+// The name's last component, the entry's own name in that folder.
+std::string OwnNameOf(const std::string& path);
 
 // True when a directory entry of that name (any case, any kind) exists.
 bool EntryExists(const std::string& name);

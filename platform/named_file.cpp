@@ -58,10 +58,6 @@ Error OpenError(int err) {
   return err == ENXIO ? kNotRegularFile : err == ENOENT ? kFileNotFound : FromErrno(err);
 }
 
-std::string BaseOf(const std::string& path) {
-  return path.substr(path.find_last_of('/') + 1);
-}
-
 // The kernel's own links in /proc, where /dev/stdin and a shell's <(...) lead, stand
 // for an open descriptor and may name no file (a pipe's reads "pipe:[N]"). Nobody can
 // plant one there, so such a link, when the user's or root's, is followed by the
@@ -72,7 +68,7 @@ bool OpenProcLink(const std::string& path, int access, int& fd, Error& code) {
   struct statfs system;
   const bool inProc = fstatfs(folder, &system) == 0 && system.f_type == PROC_SUPER_MAGIC;
   if (inProc) {
-    const std::string base = BaseOf(path);
+    const std::string base = OwnNameOf(path);
     struct stat info;
     if (fstatat(folder, base.c_str(), &info, AT_SYMLINK_NOFOLLOW) != 0)
       code = OpenError(errno);

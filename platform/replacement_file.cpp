@@ -10,6 +10,7 @@
 #include <random>
 
 #include "platform/dos_errors.h"
+#include "platform/dos_file.h"
 #include "platform/named_file.h"
 
 namespace dos {
@@ -17,10 +18,6 @@ namespace dos {
 namespace {
 
 constexpr const char* kTemporaryMark = ".new-";
-
-std::string OwnName(const std::string& path) {
-  return path.substr(path.find_last_of('/') + 1);
-}
 
 mode_t NewFileMode() {
   const mode_t mask = umask(0);
@@ -80,7 +77,7 @@ ReplacementFile::~ReplacementFile() {
 Error ReplacementFile::Create() {
   std::string resolved;
   if (Error code = FollowTrustedLinks(path_, resolved); code != kOk) return code;
-  target_ = OwnName(resolved);
+  target_ = OwnNameOf(resolved);
   folder_ = open(FolderOf(resolved).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
   if (folder_ < 0) return FromErrno(errno);
   struct stat old;
