@@ -18,6 +18,7 @@ namespace dos {
 namespace {
 
 constexpr const char* kTemporaryMark = ".new-";
+constexpr std::size_t kTemporaryLetters = 6;  // after the mark, as mkstemp's XXXXXX
 
 mode_t NewFileMode() {
   const mode_t mask = umask(0);
@@ -31,7 +32,7 @@ std::string TemporaryName(const std::string& target) {
   static std::mt19937 pick{std::random_device{}()};
   std::uniform_int_distribution<std::size_t> letter(0, sizeof kLetters - 2);
   std::string name = target + kTemporaryMark;
-  for (int i = 0; i < 6; ++i) name += kLetters[letter(pick)];
+  for (std::size_t i = 0; i < kTemporaryLetters; ++i) name += kLetters[letter(pick)];
   return name;
 }
 
@@ -45,7 +46,8 @@ void RemoveStaleTemporaries(int folder, const std::string& target) {
   while (dirent* entry = readdir(entries)) {
     const std::string name = entry->d_name;
     struct stat info;
-    if (name.size() != prefix.size() + 6 || name.compare(0, prefix.size(), prefix) != 0 ||
+    if (name.size() != prefix.size() + kTemporaryLetters ||
+        name.compare(0, prefix.size(), prefix) != 0 ||
         fstatat(folder, name.c_str(), &info, AT_SYMLINK_NOFOLLOW) != 0)
       continue;
     if (S_ISREG(info.st_mode) && info.st_uid == geteuid()) unlinkat(folder, name.c_str(), 0);
