@@ -167,7 +167,7 @@ Error File::OpenExisting(const std::string& name, uint8_t mode) {
   if (code != kOk) return code;
   // Locked before it is looked at, so that the length seen is the one the locks guard.
   const bool exclusive = ((mode >> 4) & 7) == kSharingDenyAll;
-  const int locked = exclusive ? LockExclusive() : kOk;
+  const Error locked = exclusive ? LockExclusive() : kOk;
   code = Admit(access != kAccessRead);
   // A rewrite renames a new file over the name while it holds the old one; a lock
   // taken on the old one after that would guard nothing, so the caller opens again.
