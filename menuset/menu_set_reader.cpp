@@ -21,9 +21,8 @@ bool NameUsable(const std::string& name, std::ostream& err) {
 }
 
 std::string OpenFailureReason(dos::Error status, uint8_t mode) {
-  return status == dos::kAccessDenied && mode == dos::kModeExclusive
-             ? "in use by another program, or read-only (DOS error 5)"
-             : dos::ErrorMessage(status);
+  return mode == dos::kModeExclusive ? ExclusiveOpenFailureReason(status)
+                                     : dos::ErrorMessage(status);
 }
 
 dos::Error ReadIndex(const std::string& indexName, MenuSetContents& set) {
