@@ -36,7 +36,7 @@ SortResult SortOpenFile(ObjectFile& file, uint8_t sortOrder, ExchangeJournal& jo
       for (int32_t j = i - gap; j > 0; j -= gap) {
         int32_t k = j + gap;
         if (int code = ReadPair(file, j, k, a, b)) return Failure(result, code, "ReadPair");
-        if (!KeyGreater(SortKey(a, sortOrder), SortKey(b, sortOrder))) break;
+        if (!KeyGreater(SortKeyView(a, sortOrder), SortKeyView(b, sortOrder))) break;
         if (int code = journal.Write(j - 1, a, k - 1, b))
           return Failure(result, code, "WriteJournal");
         bool restored = false;
