@@ -268,8 +268,9 @@ TEST_F(CommandLineConventions, EveryPrintingModeFailsOnAFullDisk) {
   close(full);
   EXPECT_EQ(FolderEntries("edit").size(), 101u);
   EXPECT_EQ(RunIn(Program::Tamzorin, {"--verify", "MAIN"}).Code, 0);
+  // Compacted on the full disk.
   EXPECT_EQ(RunIn(Program::Tamzorin, {"--compact", "MAIN"}).Out,
-            "MAIN.DSP: 0 bytes reclaimed, 5116 bytes left\n");  // compacted on the full disk
+            "MAIN.DSP: 0 bytes reclaimed, 5116 bytes left\n");
 }
 
 TEST_F(CommandLineConventions, AClosedOutputIsAnErrorToo) {

@@ -75,8 +75,8 @@ void ListObjects(Kit& kit, ObjectFile& file) {
     if (nextPos >= RecordCount(file)) {
       done = true;
     } else {
-      kit.PaintArea(4, 8, 77, 18, pc::kBlue,
-                    pc::kBlue);  // hides the old rows; the next page writes over
+      // Hides the old rows; the next page writes over.
+      kit.PaintArea(4, 8, 77, 18, pc::kBlue, pc::kBlue);
       pageRow = 1;
     }
   }

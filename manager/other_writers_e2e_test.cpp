@@ -17,17 +17,13 @@ namespace {
 
 constexpr const char* kNotSaved = "Record not saved: file changed by another program";
 
-LanguageObject Named(const char* description, const char* language) {
-  return TextObject(description, language);
-}
-
 // Record 2, Charlie, is the one the editor shows; the blank record is for --compact,
 // the languages for --sort.
-const LanguageObject kAlpha = Named("Alpha", "Whiskey");
+const LanguageObject kAlpha = TextObject("Alpha", "Whiskey");
 const LanguageObject kBlank{};
-const LanguageObject kCharlie = Named("Charlie", "Yankee");
-const LanguageObject kDelta = Named("Delta", "X-ray");
-const LanguageObject kEcho = Named("Echo", "Zulu");
+const LanguageObject kCharlie = TextObject("Charlie", "Yankee");
+const LanguageObject kDelta = TextObject("Delta", "X-ray");
+const LanguageObject kEcho = TextObject("Echo", "Zulu");
 
 struct OtherWriter {
   const char* Name;
@@ -128,7 +124,7 @@ TEST_P(EditorAgainstOtherWriters, LosesNoRecordAndBringsNoneBack) {
   ExpectRecords(writer.After);
 }
 
-const LanguageObject kCharlieII = Named("CharlieII", "Yankee");
+const LanguageObject kCharlieII = TextObject("CharlieII", "Yankee");
 
 INSTANTIATE_TEST_SUITE_P(
     Writers, EditorAgainstOtherWriters,
@@ -142,11 +138,11 @@ INSTANTIATE_TEST_SUITE_P(
         OtherWriter{"AppendImport",
                     true,
                     {"--import", "echo.json"},
-                    {kAlpha, kBlank, kCharlie, kDelta, kEcho, Named("New", "")}},
+                    {kAlpha, kBlank, kCharlie, kDelta, kEcho, TextObject("New")}},
         OtherWriter{"SecondEditorAppends",
                     true,
                     {},
-                    {kAlpha, kBlank, kCharlie, kDelta, Named("Two", ""), Named("New", "")}}),
+                    {kAlpha, kBlank, kCharlie, kDelta, TextObject("Two"), TextObject("New")}}),
     [](const auto& info) { return std::string(info.param.Name); });
 
 }  // namespace

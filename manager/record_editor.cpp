@@ -110,8 +110,7 @@ void EditObjects(Kit& kit, Position startPosition, ObjectFile& file) {
   kit.FillArea(1, 1, 80, 25, pc::kWhite, pc::kBlue, kBackground);
   EnsureObjectFile(file);
   DrawWindow(kit);
-  EditorState state;
-  ClearObject(state.Buffer);
+  EditorState state;  // its buffer starts blank
   // The buffer is not read before the first pass; only a given position is looked at.
   if (startPosition < 0)
     state.Shown.At = RecordCount(file);

@@ -257,8 +257,8 @@ TEST_F(RecordEditorTest, FailedWriteStaysPutForEveryKeyAndTheNextGoodWriteClears
   FailingWrites file(2, 5);
   Keys().Push({key::kPgUp, key::kPgUp});  // to record 1, writing record 2 back (write 1)
   terminal_->Type("xyz");
-  terminal_->Push(
-      {key::kPgDn, key::kPgUp, key::kF2, key::kF10, key::kF2});  // writes 2-5 fail, 6 works
+  // Writes 2-5 fail, 6 works.
+  terminal_->Push({key::kPgDn, key::kPgUp, key::kF2, key::kF10, key::kF2});
   EditUntilKeysRunOut(file);
   EXPECT_EQ(terminal_->Tones(), std::vector<ToneEvent>(4, kEditorBeep));
   EXPECT_EQ(FileBytes(),

@@ -26,7 +26,6 @@ constexpr std::string_view kMagic = "TZCOMP01";
 constexpr std::size_t kLengthAt = 8;
 constexpr std::size_t kDataChecksumAt = 16;
 constexpr std::size_t kIndexAt = 24;
-constexpr std::size_t kIndexSize = std::size_t{kSlotCount} * kIndexSlotSize;
 constexpr std::size_t kChecksumAt = kIndexAt + kIndexSize;
 constexpr std::size_t kJournalSize = kChecksumAt + 8;
 
@@ -47,7 +46,8 @@ JournalBytes Encode(const CompactionJournal& journal) {
   std::copy(kMagic.begin(), kMagic.end(), bytes.begin());
   PutLittleEndian(&bytes[kLengthAt], static_cast<uint64_t>(journal.DataLength), 8);
   PutLittleEndian(&bytes[kDataChecksumAt], journal.DataChecksum, 8);
-  std::copy_n(journal.IndexBytes.begin(), std::min(kIndexSize, journal.IndexBytes.size()),
+  std::copy_n(journal.IndexBytes.begin(),
+              std::min(std::size_t{kIndexSize}, journal.IndexBytes.size()),
               bytes.begin() + kIndexAt);
   PutLittleEndian(&bytes[kChecksumAt], Checksum(bytes), 8);
   return bytes;

@@ -164,7 +164,7 @@ TEST(CompactionJournalTest, ATornJournalIsDroppedAndTheSetLeftAlone) {
   RunningChecksum data;
   data.Add(reinterpret_cast<const uint8_t*>(built.Data.data()), built.Data.size());
   const CompactionJournal journal{static_cast<int64_t>(built.Data.size()), data.Value(),
-                                  std::vector<uint8_t>(kSlotCount * kIndexSlotSize, 0)};
+                                  std::vector<uint8_t>(kIndexSize, 0)};
   ASSERT_EQ(WriteCompactionJournal("NAME.DSP", journal), 0);
   std::string bytes = ReadFileBytes(kJournal);
   bytes[30] ^= 1;

@@ -7,8 +7,10 @@
 
 namespace menuset {
 
+inline constexpr const char* kErrorLinePrefix = "tamzorin: ";
+
 inline std::ostream& ErrorLine(std::ostream& err) {
-  return err << "tamzorin: ";
+  return err << kErrorLinePrefix;
 }
 
 }  // namespace menuset

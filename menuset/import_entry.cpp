@@ -75,10 +75,7 @@ void ReportFailure(const BuildOutput& output, int16_t n, const std::string& what
 
 std::string AppendFailureReason(const AppendOutcome& outcome) {
   if (outcome.BeyondSlotReach) return "the file would grow past 2 GiB, beyond a slot's reach";
-  // Exclusive opens say 5 for a file that another program holds.
-  if (outcome.Error == dos::kAccessDenied)
-    return "in use by another program, or read-only (DOS error 5)";
-  return dos::ErrorMessage(outcome.Error);
+  return ExclusiveOpenFailureReason(outcome.Error);
 }
 
 }  // namespace

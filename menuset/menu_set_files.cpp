@@ -17,9 +17,10 @@ namespace menuset {
 
 namespace {
 
-dos::Error WriteZeroSlots(dos::File& file) {
-  std::array<uint8_t, kSlotCount * kIndexSlotSize> zeros{};
-  return file.WriteAll(0, zeros.data(), zeros.size());
+// Zero slots from byte from to the index's whole size.
+dos::Error WriteZeroSlots(dos::File& file, int64_t from = 0) {
+  const std::array<uint8_t, kIndexSize> zeros{};
+  return file.WriteAll(from, zeros.data(), static_cast<std::size_t>(kIndexSize - from));
 }
 
 }  // namespace
@@ -107,11 +108,8 @@ dos::Error PadMenuSetIndex(const std::string& name) {
   dos::File file;
   if (dos::Error status = file.OpenExisting(name, dos::kModeReadWrite); status != dos::kOk)
     return status;
-  constexpr int64_t kWhole = int64_t{kSlotCount} * kIndexSlotSize;
   const int64_t length = file.LengthAtOpen();
-  if (length >= kWhole) return dos::kOk;
-  const std::array<uint8_t, kWhole> zeros{};
-  return file.WriteAll(length, zeros.data(), static_cast<std::size_t>(kWhole - length));
+  return length >= kIndexSize ? dos::kOk : WriteZeroSlots(file, length);
 }
 
 dos::Error WriteIndexSlot(const std::string& name, int entry, int32_t bodySize,

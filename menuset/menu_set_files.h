@@ -17,6 +17,8 @@ inline constexpr int16_t kFirstImportedEntry = 2;
 inline constexpr int kLastEntryNumber = 500;
 inline constexpr int kSlotCount = kLastEntryNumber + 1;
 inline constexpr int kIndexSlotSize = 8;
+// A whole NAME.DSI: every slot, nothing after.
+inline constexpr int kIndexSize = kSlotCount * kIndexSlotSize;
 inline constexpr int kEntryHeaderSize = 9;
 
 inline constexpr const char* kMenuSetDataExtension = ".DSP";

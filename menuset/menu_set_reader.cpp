@@ -13,8 +13,6 @@ namespace menuset {
 
 namespace {
 
-constexpr int64_t kWholeIndexSize = int64_t{kSlotCount} * kIndexSlotSize;
-
 // The name is taken as the question would take it.
 bool NameUsable(const std::string& name, std::ostream& err) {
   const MenuSetNameFault fault = CheckMenuSetName(name);
@@ -23,9 +21,8 @@ bool NameUsable(const std::string& name, std::ostream& err) {
 }
 
 std::string OpenFailureReason(dos::Error status, uint8_t mode) {
-  return status == dos::kAccessDenied && mode == dos::kModeExclusive
-             ? "in use by another program, or read-only (DOS error 5)"
-             : dos::ErrorMessage(status);
+  return mode == dos::kModeExclusive ? ExclusiveOpenFailureReason(status)
+                                     : dos::ErrorMessage(status);
 }
 
 dos::Error ReadIndex(const std::string& indexName, MenuSetContents& set) {
@@ -33,7 +30,7 @@ dos::Error ReadIndex(const std::string& indexName, MenuSetContents& set) {
   if (dos::Error status = OpenShared(index, indexName, dos::kModeRead); status != dos::kOk)
     return status;
   if (dos::Error status = index.Length(set.IndexSize); status != dos::kOk) return status;
-  set.IndexBytes.resize(static_cast<std::size_t>(std::min(set.IndexSize, kWholeIndexSize)));
+  set.IndexBytes.resize(static_cast<std::size_t>(std::min(set.IndexSize, int64_t{kIndexSize})));
   std::size_t done = 0;
   dos::Error status = index.ReadAt(0, set.IndexBytes.data(), set.IndexBytes.size(), done);
   if (status == dos::kOk && done != set.IndexBytes.size()) status = dos::kDiskReadError;
@@ -105,7 +102,7 @@ std::string SlotProblemLine(const MenuSetContents& set, const UsedSlot& used) {
 std::string IndexProblemLine(const MenuSetContents& set) {
   if (set.IndexWhole()) return "";
   return Escaped(set.IndexName) + ": " + std::to_string(set.IndexSize) + " bytes, not the " +
-         std::to_string(kWholeIndexSize) + " of " + std::to_string(kSlotCount) + " slots";
+         std::to_string(kIndexSize) + " of " + std::to_string(kSlotCount) + " slots";
 }
 
 void WriteProblems(const MenuSetContents& set, std::ostream& out, const char* prefix) {

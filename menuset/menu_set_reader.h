@@ -37,7 +37,7 @@ struct MenuSetContents {
   std::vector<uint8_t> IndexBytes;  // the slots as read, at most 501 of them
   std::vector<UsedSlot> Used;       // in entry order
 
-  bool IndexWhole() const { return IndexSize == int64_t{kSlotCount} * kIndexSlotSize; }
+  bool IndexWhole() const { return IndexSize == kIndexSize; }
   // Every used slot points at a whole entry whose header matches, in a whole index.
   bool Sound() const;
   // Bytes of NAME.DSP that lie in no entry a slot points at.

@@ -62,6 +62,11 @@ dos::Error OpenShared(dos::File& file, const std::string& name, uint8_t mode) {
   return OpenWithRetries(file, name, mode, kOpenSharedRetries);
 }
 
+std::string ExclusiveOpenFailureReason(dos::Error status) {
+  return status == dos::kAccessDenied ? "in use by another program, or read-only (DOS error 5)"
+                                      : dos::ErrorMessage(status);
+}
+
 dos::Error OpenExclusive(dos::File& file, const std::string& name,
                          std::chrono::milliseconds busyWait) {
   using Clock = std::chrono::steady_clock;

@@ -42,6 +42,10 @@ struct AppendInfo {
 // else the DOS error of the last attempt.
 dos::Error OpenShared(dos::File& file, const std::string& name, uint8_t mode);
 
+// Why an exclusive open failed, as a line tells it: there 5 is a file that another
+// program holds, or a read-only one.
+std::string ExclusiveOpenFailureReason(dos::Error status);
+
 // OpenShared in the exclusive mode, then, while the file stays busy, a try every
 // kBusyPause for busyWait more.
 dos::Error OpenExclusive(dos::File& file, const std::string& name,

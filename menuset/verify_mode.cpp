@@ -18,7 +18,7 @@ int VerifyMenuSet(const std::string& name, std::ostream& out, std::ostream& err)
 
 bool SoundOrRefused(const MenuSetContents& set, std::string_view done, std::ostream& err) {
   if (set.Sound()) return true;
-  WriteProblems(set, err, "tamzorin: ");
+  WriteProblems(set, err, kErrorLinePrefix);
   ErrorLine(err) << Escaped(set.DataName) << ": not " << done << ": the menu set does not verify\n";
   return false;
 }

@@ -22,6 +22,29 @@ SortResult Failure(SortResult result, int code, std::string_view step) {
   return result;
 }
 
+// Records are numbered from 1. Reads record j into a, then record k into b.
+int ReadPair(ObjectFile& file, int32_t j, int32_t k, LanguageObject& a, LanguageObject& b) {
+  if (int code = file.Read(j - 1, a)) return code;
+  return file.Read(k - 1, b);
+}
+
+// The exchange of a pair read as second (record j) and first (record k): writes first
+// as record j, then second as record k. Ending signals wait until both are written.
+// When a write fails both records are put back as they were (both tried); restored
+// tells whether that worked.
+int WritePair(ObjectFile& file, int32_t j, int32_t k, const LanguageObject& first,
+              const LanguageObject& second, bool& restored) {
+  dos::SignalHold hold(dos::HeldSignals::Ending);
+  int code = file.Write(j - 1, first);
+  if (code == dos::kOk) code = file.Write(k - 1, second);
+  if (code != dos::kOk) {
+    int back = file.Write(j - 1, second);
+    int forth = file.Write(k - 1, first);
+    restored = back == dos::kOk && forth == dos::kOk;
+  }
+  return code;
+}
+
 // The loop of the sort; the file is open and locked.
 SortResult SortOpenFile(ObjectFile& file, uint8_t sortOrder, ExchangeJournal& journal,
                         const std::function<void(int32_t)>& counted) {
@@ -36,7 +59,7 @@ SortResult SortOpenFile(ObjectFile& file, uint8_t sortOrder, ExchangeJournal& jo
       for (int32_t j = i - gap; j > 0; j -= gap) {
         int32_t k = j + gap;
         if (int code = ReadPair(file, j, k, a, b)) return Failure(result, code, "ReadPair");
-        if (!KeyGreater(SortKey(a, sortOrder), SortKey(b, sortOrder))) break;
+        if (!KeyGreater(SortKeyView(a, sortOrder), SortKeyView(b, sortOrder))) break;
         if (int code = journal.Write(j - 1, a, k - 1, b))
           return Failure(result, code, "WriteJournal");
         bool restored = false;
@@ -51,24 +74,6 @@ SortResult SortOpenFile(ObjectFile& file, uint8_t sortOrder, ExchangeJournal& jo
 }
 
 }  // namespace
-
-int ReadPair(ObjectFile& file, int32_t j, int32_t k, LanguageObject& a, LanguageObject& b) {
-  if (int code = file.Read(j - 1, a)) return code;
-  return file.Read(k - 1, b);
-}
-
-int WritePair(ObjectFile& file, int32_t j, int32_t k, const LanguageObject& first,
-              const LanguageObject& second, bool& restored) {
-  dos::SignalHold hold(dos::HeldSignals::Ending);
-  int code = file.Write(j - 1, first);
-  if (code == dos::kOk) code = file.Write(k - 1, second);
-  if (code != dos::kOk) {
-    int back = file.Write(j - 1, second);
-    int forth = file.Write(k - 1, first);
-    restored = back == dos::kOk && forth == dos::kOk;
-  }
-  return code;
-}
 
 SortResult SortObjectFile(ObjectFile& file, uint8_t sortOrder,
                           const std::function<void(int32_t)>& counted) {

@@ -28,13 +28,3 @@ struct SortResult {
 // journal. counted(n), when given, is called once, before any record moves.
 SortResult SortObjectFile(ObjectFile& file, uint8_t sortOrder,
                           const std::function<void(int32_t)>& counted);
-
-// Records are numbered from 1. Reads record j into a, then record k into b.
-[[nodiscard]] int ReadPair(ObjectFile& file, int32_t j, int32_t k, LanguageObject& a,
-                           LanguageObject& b);
-// The exchange of a pair read as second (record j) and first (record k): writes first
-// as record j, then second as record k. Ending signals wait until both are written.
-// When a write fails both records are put back as they were (both tried); restored
-// tells whether that worked.
-[[nodiscard]] int WritePair(ObjectFile& file, int32_t j, int32_t k, const LanguageObject& first,
-                            const LanguageObject& second, bool& restored);

@@ -239,10 +239,11 @@ bool CursesTerminal::Start() {
   const TerminalCaps& c = s.Caps;
   s.Size = KnownSize(
       {}, {c.Columns > 0 ? c.Columns : kScreenColumns, c.Lines > 0 ? c.Lines : kScreenRows});
+  const bool utf8 = Utf8Locale();
   // Where the locale is UTF-8, many a terminal that calls itself xterm has no repeat.
-  s.Writer = FrameWriter(DepthOf(c, options_), c, MakeGlyphTable(c.Acsc), !Utf8Locale());
+  s.Writer = FrameWriter(DepthOf(c, options_), c, MakeGlyphTable(c.Acsc), !utf8);
   s.FollowSize();
-  s.Decoder = KeyDecoder(Utf8Locale(), TerminfoKeys(c.Keys));
+  s.Decoder = KeyDecoder(utf8, TerminfoKeys(c.Keys));
   // GNU screen holds back a lone Esc for as long as any mouse reporting is on.
   s.Mouse = options_.Mouse && !c.Kmous.empty() && std::getenv("STY") == nullptr;
   int kbType = 0;

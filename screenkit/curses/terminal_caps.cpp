@@ -29,8 +29,7 @@ bool Flag(const char* name) {
   return tigetflag(name) > 0;
 }
 
-}  // namespace
-
+// The terminal set up by setupterm.
 TerminalCaps LoadTerminalCaps() {
   TerminalCaps caps;
   caps.Cup = String("cup");
@@ -86,6 +85,8 @@ TerminalCaps LoadTerminalCaps() {
   caps.Bce = Flag("bce");
   return caps;
 }
+
+}  // namespace
 
 std::optional<TerminalCaps> TerminalCapsOf(const std::string& term) {
   int fd = open("/dev/null", O_RDWR | O_CLOEXEC);

@@ -57,8 +57,6 @@ struct TerminalCaps {
   bool Bce = false;   // erasing fills with the background colour set
 };
 
-// The terminal set up by setupterm (or curses).
-TerminalCaps LoadTerminalCaps();
 // The entry of a terminal type, without touching the terminal set up; nullopt for an
 // unknown type.
 std::optional<TerminalCaps> TerminalCapsOf(const std::string& term);
