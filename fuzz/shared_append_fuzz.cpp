@@ -118,7 +118,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
   EmptyScratchFolder();
   fs::create_directory(kIndexFolder);
   menuset::CreateMenuSetIndex(kIndexName);
-  std::vector<uint8_t> index(std::size_t{menuset::kSlotCount} * menuset::kIndexSlotSize, 0);
+  std::vector<uint8_t> index(menuset::kIndexSize, 0);
   Require(FileBytes(kIndexName) == index, "a new index is not 501 zero slots");
 
   FuzzedDataProvider provider(data, size);

@@ -17,9 +17,8 @@ void SortObjects(Kit& kit, uint8_t sortOrder, ObjectFile& file) {
   });
   if (result.Ending == SortResult::Outcome::InUse) {
     // The file as it is spelled on disk, which --file may have chosen.
-    const std::string onDisk = dos::ResolveName(file.Name());
     std::string message = " ";
-    message += onDisk.substr(onDisk.find_last_of('/') + 1);
+    message += dos::OwnNameOf(dos::ResolveName(file.Name()));
     message += " is in use ";
     kit.WriteAt(30, 20, pc::kWhite, pc::kBlue, message);
   }
