@@ -121,6 +121,7 @@ TEST_F(TamzorinCommandLineTest, ABuildByNameMakesTheFilesTheQuestionMakes) {
   WriteSources(".");
   RunResult asked = RunTamzorin("NAME\n");
   ASSERT_EQ(asked.ExitCode, 0);
+  EXPECT_EQ(asked.Err, "tamzorin: Cut to 8192 bytes: 5002.\n");
   const MenuSet byQuestion("NAME");
 
   fs::create_directory("by name");
