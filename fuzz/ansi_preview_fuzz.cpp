@@ -27,6 +27,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
   else
     look.Depth = static_cast<ColourDepth>(depth);
   look.Utf8 = provider.ConsumeBool();
+  look.Blinks = provider.ConsumeBool();
+  look.Ice = provider.ConsumeBool();
+  look.SauceLine = provider.ConsumeBool();
+  look.WrapsAtOnce = provider.ConsumeBool();
+  look.WindowColumns = provider.ConsumeIntegralInRange(0, menuset::kWidestArt + 1);
   // One run in 32 repeats it to an entry of up to 4 MB; playing a mebibyte is slow
   // under the sanitizers, and the rest fuzz the sequences.
   const bool repeated = provider.ConsumeIntegralInRange(0, 31) == 0;
@@ -38,7 +43,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
   start.resize(std::min(bodySize, std::max(pattern.size(), menuset::kPreviewedBytes)));
   for (std::size_t i = pattern.size(); i < start.size(); ++i) start[i] = start[i - pattern.size()];
   std::ostringstream out;
-  menuset::PreviewAnsi(start, static_cast<int64_t>(bodySize), look, out);
+  // A long body's end, where a SAUCE record is looked for: the pattern stands for it.
+  const std::span<const uint8_t> end =
+      std::span(pattern).last(std::min(pattern.size(), menuset::kSauceTailSize));
+  menuset::PreviewAnsi(start, static_cast<int64_t>(bodySize), look, out, end);
   CheckPreview(out.str());
   return 0;
 }

@@ -2,8 +2,9 @@
 // terminal: every cell's character and PC colours as the terminal shows them, on each
 // kind of terminal. The art uses cursor-forward runs, a saved and restored place, bold
 // and background changes mid-line, the pictures of codes 1-31, lines that fill column
-// 80 exactly and one that wraps, text hidden black on black, and a SAUCE record behind
-// Ctrl-Z.
+// 80 exactly (no line end after them: the PC's cursor is on the next row already) and
+// one that wraps, text hidden black on black, and a SAUCE record behind Ctrl-Z, whose
+// title and author are shown below the art.
 #include <gtest/gtest.h>
 
 #include <cstdio>
@@ -76,6 +77,9 @@ const std::vector<std::vector<Run>> kWelcome = {
     {{1, U"X", 0x2C}, {2, U"back to grey", 0x07}},
 };
 
+// The record's title and author as the line below the art gives them.
+constexpr const char* kWelcomeSauce = "Welcome by Brivanta";
+
 struct ExpectedCell {
   char32_t Ch = U' ';
   uint8_t Attr = 0x07;
@@ -99,18 +103,30 @@ struct TerminalKind {
   std::map<std::string, std::string> Env;
   std::vector<std::string> Args;
   std::function<bool(const PtyColour&)> FormOk;
+  bool EightColours = false;
 };
 
 bool Eight(const PtyColour& c) {
   return c.Entry >= 0 && c.Entry < 8;
 }
 
+// The nearest an 8-colour terminal has to each PC colour: its colour number, and bold
+// for the bright foregrounds. It has no brown: red is nearer than its light yellow.
+struct EightLook {
+  int Colour;
+  bool Bold;
+};
+constexpr EightLook kOnEight[16] = {
+    {0, false}, {4, false}, {2, false}, {6, false}, {1, false}, {5, false}, {1, false}, {7, false},
+    {0, true},  {4, true},  {2, true},  {6, true},  {1, true},  {5, true},  {3, true},  {7, true}};
+
 // Every cell of the art's rows as the terminal shows it, and nothing below them.
 void ExpectArt(const PtySession& pty, const std::string& name,
-               const std::function<bool(const PtyColour&)>& formOk) {
+               const std::function<bool(const PtyColour&)>& formOk, bool eightColours = false) {
   const auto expected = Cells(kWelcome);
   EXPECT_EQ(pty.Output().find("SAUCE"), std::string::npos) << name;
-  EXPECT_EQ(pty.RowText(int(expected.size()) + 1), "") << name;
+  EXPECT_EQ(pty.RowText(int(expected.size()) + 1), kWelcomeSauce) << name;
+  EXPECT_EQ(pty.RowText(int(expected.size()) + 2), "") << name;
   for (std::size_t y = 0; y < expected.size(); ++y) {
     for (std::size_t x = 0; x < expected[y].size(); ++x) {
       const PtyCell cell = pty.CellAt(int(x) + 1, int(y) + 1);
@@ -120,9 +136,14 @@ void ExpectArt(const PtySession& pty, const std::string& name,
       ASSERT_FALSE(cell.Fg.Default || cell.Bg.Default) << where;
       ASSERT_TRUE(formOk(cell.Fg) && formOk(cell.Bg)) << where;
       EXPECT_EQ(cell.Codepoint == 0 ? U' ' : cell.Codepoint, want.Ch) << where;
-      const bool eight = Eight(cell.Fg);
-      EXPECT_EQ(CursesColour(cell.FgIndex) + (eight && cell.Bold ? 8 : 0), want.Attr & 15) << where;
-      EXPECT_EQ(CursesColour(cell.BgIndex), eight ? want.Attr >> 4 & 7 : want.Attr >> 4) << where;
+      if (eightColours) {
+        EXPECT_EQ(cell.FgIndex, kOnEight[want.Attr & 15].Colour) << where;
+        EXPECT_EQ(cell.Bold, kOnEight[want.Attr & 15].Bold) << where;
+        EXPECT_EQ(cell.BgIndex, kOnEight[want.Attr >> 4].Colour) << where;
+        continue;
+      }
+      EXPECT_EQ(CursesColour(cell.FgIndex), want.Attr & 15) << where;
+      EXPECT_EQ(CursesColour(cell.BgIndex), want.Attr >> 4) << where;
     }
   }
 }
@@ -150,7 +171,7 @@ TEST(AnsiArt, EveryCellInItsCharacterAndPcColoursOnEachTerminal) {
        {{"COLORTERM", "truecolor"}},
        {"--terminal-palette"},
        [](const PtyColour& c) { return c.Entry >= 0 && c.Entry < 16; }},
-      {"TERM=xterm", {{"TERM", "xterm"}}, {}, Eight},
+      {"TERM=xterm", {{"TERM", "xterm"}}, {}, Eight, true},
   };
   for (const TerminalKind& kind : kKinds) {
     std::vector<std::string> argv = {TAMZORIN_BINARY, "--show", "ART", "3"};
@@ -161,7 +182,7 @@ TEST(AnsiArt, EveryCellInItsCharacterAndPcColoursOnEachTerminal) {
     ASSERT_TRUE(pty.WaitExit(status)) << kind.Name;
     pty.Settle();
     EXPECT_EQ(WEXITSTATUS(status), 0) << kind.Name;
-    ExpectArt(pty, kind.Name, kind.FormOk);
+    ExpectArt(pty, kind.Name, kind.FormOk, kind.EightColours);
   }
 }
 
@@ -310,8 +331,9 @@ TEST(AnsiArt, EachRowTakesItsOwnLinesWhateverTheTerminalsMargins) {
     const std::vector<std::string> lines = LinesShown(pty.Output(), c.Columns, c.Shown);
     const std::size_t perRow =
         c.Shown == Margin::NoWrap ? 1 : (kPreviewColumns + c.Columns - 1) / c.Columns;
-    ASSERT_GE(lines.size(), expected.size() * perRow) << what;
-    for (std::size_t line = expected.size() * perRow; line < lines.size(); ++line)
+    ASSERT_GT(lines.size(), expected.size() * perRow) << what;
+    EXPECT_EQ(lines[expected.size() * perRow], kWelcomeSauce) << what;
+    for (std::size_t line = expected.size() * perRow + 1; line < lines.size(); ++line)
       EXPECT_EQ(lines[line], "") << what << ": line " << line + 1;
     const bool colours = c.Shown != Margin::NoWrap;  // dumb has none: hidden text stays so
     for (std::size_t y = 0; y < expected.size(); ++y) {

@@ -80,8 +80,7 @@ std::string BuildSummary(const std::string& name, const BuildResult& result,
                         " entries stored: " + std::to_string(fromSources) + " from sources, " +
                         std::to_string(fromFallbacks) + " from prompt.ans / prompt.asc, " +
                         std::to_string(defaultPrompts) + " default prompts.\n";
-  if (!cut.empty())
-    summary += CutLine(Joined(cut));
+  if (!cut.empty()) summary += CutLine(Joined(cut));
   if (!skipped.empty()) summary += "Skipped, empty or unreadable: " + Joined(skipped) + ".\n";
   if (!nearMisses.empty())
     summary +=
