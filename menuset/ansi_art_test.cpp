@@ -31,7 +31,9 @@ struct Run {
   int Column;
   std::u32string Text;
   uint8_t Attr;
+  bool Blink = false;
 };
+using ArtRows = std::vector<std::vector<Run>>;
 
 std::u32string Repeated(char32_t ch, int count) {
   return std::u32string(static_cast<std::size_t>(count), ch);
@@ -83,15 +85,18 @@ constexpr const char* kWelcomeSauce = "Welcome by Brivanta";
 struct ExpectedCell {
   char32_t Ch = U' ';
   uint8_t Attr = 0x07;
+  bool Blink = false;
 };
 
-std::vector<std::vector<ExpectedCell>> Cells(const std::vector<std::vector<Run>>& rows) {
+// Rows of columns cells; a run past them is cut.
+std::vector<std::vector<ExpectedCell>> Cells(const std::vector<std::vector<Run>>& rows,
+                                             std::size_t columns = 80) {
   std::vector<std::vector<ExpectedCell>> cells;
   for (const std::vector<Run>& runs : rows) {
-    std::vector<ExpectedCell>& row = cells.emplace_back(80);
+    std::vector<ExpectedCell>& row = cells.emplace_back(columns);
     for (const Run& run : runs)
-      for (std::size_t i = 0; i < run.Text.size(); ++i)
-        row[run.Column - 1 + i] = {run.Text[i], run.Attr};
+      for (std::size_t i = 0; i < run.Text.size() && run.Column - 1 + i < columns; ++i)
+        row[run.Column - 1 + i] = {run.Text[i], run.Attr, run.Blink};
   }
   return cells;
 }
@@ -120,13 +125,14 @@ constexpr EightLook kOnEight[16] = {
     {0, false}, {4, false}, {2, false}, {6, false}, {1, false}, {5, false}, {1, false}, {7, false},
     {0, true},  {4, true},  {2, true},  {6, true},  {1, true},  {5, true},  {3, true},  {7, true}};
 
-// Every cell of the art's rows as the terminal shows it, and nothing below them.
-void ExpectArt(const PtySession& pty, const std::string& name,
-               const std::function<bool(const PtyColour&)>& formOk, bool eightColours = false) {
-  const auto expected = Cells(kWelcome);
+// Every cell of the art's rows as the terminal shows it, then the lines below them.
+void ExpectCells(const PtySession& pty, const std::string& name,
+                 const std::vector<std::vector<ExpectedCell>>& expected,
+                 const std::vector<std::string>& below,
+                 const std::function<bool(const PtyColour&)>& formOk, bool eightColours) {
   EXPECT_EQ(pty.Output().find("SAUCE"), std::string::npos) << name;
-  EXPECT_EQ(pty.RowText(int(expected.size()) + 1), kWelcomeSauce) << name;
-  EXPECT_EQ(pty.RowText(int(expected.size()) + 2), "") << name;
+  for (std::size_t line = 0; line < below.size(); ++line)
+    EXPECT_EQ(pty.RowText(int(expected.size() + line) + 1), below[line]) << name;
   for (std::size_t y = 0; y < expected.size(); ++y) {
     for (std::size_t x = 0; x < expected[y].size(); ++x) {
       const PtyCell cell = pty.CellAt(int(x) + 1, int(y) + 1);
@@ -136,6 +142,7 @@ void ExpectArt(const PtySession& pty, const std::string& name,
       ASSERT_FALSE(cell.Fg.Default || cell.Bg.Default) << where;
       ASSERT_TRUE(formOk(cell.Fg) && formOk(cell.Bg)) << where;
       EXPECT_EQ(cell.Codepoint == 0 ? U' ' : cell.Codepoint, want.Ch) << where;
+      EXPECT_EQ(cell.Blink, want.Blink) << where;
       if (eightColours) {
         EXPECT_EQ(cell.FgIndex, kOnEight[want.Attr & 15].Colour) << where;
         EXPECT_EQ(cell.Bold, kOnEight[want.Attr & 15].Bold) << where;
@@ -148,17 +155,19 @@ void ExpectArt(const PtySession& pty, const std::string& name,
   }
 }
 
-std::string ArtBytes() {
-  std::ifstream file(ANSI_ART, std::ios::binary);
+void ExpectArt(const PtySession& pty, const std::string& name,
+               const std::function<bool(const PtyColour&)>& formOk, bool eightColours = false) {
+  ExpectCells(pty, name, Cells(kWelcome), {kWelcomeSauce, ""}, formOk, eightColours);
+}
+
+std::string ArtBytes(const std::string& path = ANSI_ART) {
+  std::ifstream file(path, std::ios::binary);
   return {std::istreambuf_iterator<char>(file), {}};
 }
 
-TEST(AnsiArt, EveryCellInItsCharacterAndPcColoursOnEachTerminal) {
-  TempFolder folder;
-  const std::string art = ArtBytes();
-  ASSERT_NE(art.find("\x1aSAUCE00"), std::string::npos);
-  BuildMenuSet("ART", {{3, art}});
-  const TerminalKind kKinds[] = {
+// The kinds of terminal every piece is checked on.
+std::vector<TerminalKind> TerminalKinds() {
+  return {
       {"xterm-256color",
        {},
        {},
@@ -173,7 +182,14 @@ TEST(AnsiArt, EveryCellInItsCharacterAndPcColoursOnEachTerminal) {
        [](const PtyColour& c) { return c.Entry >= 0 && c.Entry < 16; }},
       {"TERM=xterm", {{"TERM", "xterm"}}, {}, Eight, true},
   };
-  for (const TerminalKind& kind : kKinds) {
+}
+
+TEST(AnsiArt, EveryCellInItsCharacterAndPcColoursOnEachTerminal) {
+  TempFolder folder;
+  const std::string art = ArtBytes();
+  ASSERT_NE(art.find("\x1aSAUCE00"), std::string::npos);
+  BuildMenuSet("ART", {{3, art}});
+  for (const TerminalKind& kind : TerminalKinds()) {
     std::vector<std::string> argv = {TAMZORIN_BINARY, "--show", "ART", "3"};
     argv.insert(argv.end(), kind.Args.begin(), kind.Args.end());
     PtySession pty(argv, folder.Path().string(), kind.Env);
@@ -183,6 +199,90 @@ TEST(AnsiArt, EveryCellInItsCharacterAndPcColoursOnEachTerminal) {
     pty.Settle();
     EXPECT_EQ(WEXITSTATUS(status), 0) << kind.Name;
     ExpectArt(pty, kind.Name, kind.FormOk, kind.EightColours);
+  }
+}
+
+// Blink on each of the eight backgrounds, white or black text, then steady text: in iCE
+// colours the bright backgrounds, else blinking where the terminal shows it.
+ArtRows BlinkRows(bool ice, bool blinking) {
+  std::vector<Run> row;
+  for (int pc = 0; pc < 8; ++pc) {
+    const int background = pc | (ice ? 8 : 0);
+    const int text = pc == 2 || pc == 3 || pc == 7 ? 0 : 7;
+    row.push_back({1 + 10 * pc, U" blink " + std::u32string(1, U'0' + pc) + U"  ",
+                   uint8_t(background << 4 | text), !ice && blinking});
+  }
+  return {row, {{1, U"steady", 0x07}}};
+}
+
+// Each PC colour as text on light grey, each dark one as a background.
+ArtRows ColourRows() {
+  std::vector<Run> texts, backgrounds;
+  for (int pc = 0; pc < 16; ++pc) {
+    const std::u32string number = {U'0' + pc / 10, U'0' + pc % 10};
+    texts.push_back({1 + 5 * pc, U"fg" + number + U" ", uint8_t(0x70 | pc)});
+  }
+  for (int pc = 0; pc < 8; ++pc)
+    backgrounds.push_back(
+        {1 + 6 * pc, U" bg" + std::u32string(1, U'0' + pc) + U"  ", uint8_t(pc << 4 | 7)});
+  return {texts, backgrounds};
+}
+
+// Pieces of our own making, one for each thing the PC draws in its own way, through
+// the real tamzorin on each kind of terminal.
+TEST(AnsiArt, EachPieceAsThePcDrewIt) {
+  const ArtRows kWide = {
+      {{1, Repeated(U'▒', 132), 0x9E}}, {{122, U"0123456789X", 0x03}}, {{1, U"end", 0x07}}};
+  const std::string kWideSauce = "Harbour at Dusk by Mira (Brivanta Art)";
+  struct Piece {
+    const char* What;
+    int Entry;
+    std::vector<std::string> Args;  // after --show ART ENTRY
+    int Columns;                    // the window's
+    ArtRows Rows;
+    std::vector<std::string> Below;
+  };
+  const Piece kPieces[] = {
+      {"a full row, then CR LF: a blank row",
+       10,
+       {},
+       80,
+       {{{1, Repeated(U'▀', 80), 0x1E}}, {}, {{1, U"after the blank row", 0x07}}},
+       {""}},
+      {"blink", 11, {}, 80, BlinkRows(false, true), {""}},
+      {"blink shown steady", 11, {"--no-blink"}, 80, BlinkRows(false, false), {""}},
+      {"--ice", 11, {"--ice"}, 80, BlinkRows(true, false), {""}},
+      {"132 columns in iCE colours by the record", 12, {}, 132, kWide, {kWideSauce, ""}},
+      {"132 columns in a window of 80",
+       12,
+       {},
+       80,
+       kWide,
+       {kWideSauce, "[the art is 132 columns wide: the window shows the first 80]", ""}},
+      {"the record's line hidden", 12, {"--no-sauce"}, 132, kWide, {""}},
+      {"all 16 colours", 13, {}, 80, ColourRows(), {""}},
+  };
+  TempFolder folder;
+  BuildMenuSet("ART", {{10, ArtBytes(ART_FOLDER "/full_row.ans")},
+                       {11, ArtBytes(ART_FOLDER "/blink.ans")},
+                       {12, ArtBytes(ART_FOLDER "/wide_ice.ans")},
+                       {13, ArtBytes(ART_FOLDER "/colours.ans")}});
+  for (const Piece& piece : kPieces) {
+    for (const TerminalKind& kind : TerminalKinds()) {
+      const std::string what = std::string(piece.What) + " on " + kind.Name;
+      std::vector<std::string> argv = {TAMZORIN_BINARY, "--show", "ART",
+                                       std::to_string(piece.Entry)};
+      argv.insert(argv.end(), piece.Args.begin(), piece.Args.end());
+      argv.insert(argv.end(), kind.Args.begin(), kind.Args.end());
+      PtySession pty(argv, folder.Path().string(), kind.Env, piece.Columns);
+      ASSERT_TRUE(pty.Start());
+      int status = 0;
+      ASSERT_TRUE(pty.WaitExit(status)) << what;
+      pty.Settle();
+      EXPECT_EQ(WEXITSTATUS(status), 0) << what;
+      ExpectCells(pty, what, Cells(piece.Rows, std::size_t(piece.Columns)), piece.Below,
+                  kind.FormOk, kind.EightColours);
+    }
   }
 }
 
