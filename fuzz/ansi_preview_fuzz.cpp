@@ -1,7 +1,8 @@
 // The preview of entries up to 4 MB: a pattern from the input, repeated to a length it
 // chooses now and then, so that long bodies (runs of text, of line feeds, of
 // sequences) come often.
-// The preview gets what --show reads of such an entry: its first bytes and its size.
+// The preview gets what --show reads of such an entry: its first bytes, its size and,
+// for a long one, its last bytes, where a SAUCE record may be.
 // Whatever the body, the preview stays within its bounds and holds only its own
 // sequences, in every form of colour.
 #include <fuzzer/FuzzedDataProvider.h>
@@ -11,6 +12,7 @@
 #include <vector>
 
 #include "fuzz/preview_check.h"
+#include "menuset/sauce_record.h"
 
 namespace {
 
@@ -30,7 +32,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
   look.Blinks = provider.ConsumeBool();
   look.Ice = provider.ConsumeBool();
   look.SauceLine = provider.ConsumeBool();
-  look.WrapsAtOnce = provider.ConsumeBool();
   look.WindowColumns = provider.ConsumeIntegralInRange(0, menuset::kWidestArt + 1);
   // One run in 32 repeats it to an entry of up to 4 MB; playing a mebibyte is slow
   // under the sanitizers, and the rest fuzz the sequences.
