@@ -71,7 +71,7 @@ const TamzorinMode kModes[] = {
        return ExtractMenuSet(a.Name, a.Into, a.Force, out, err);
      }},
     {{.Flag = "--show",
-      .Usage = "NAME ENTRY [--terminal-palette] [--ice] [--no-blink] [--no-sauce]",
+      .Usage = "NAME ENTRY [PREVIEW OPTION]...",
       .Description = "one entry's body: raw into a pipe, a preview on a terminal",
       .Takes = kName | kEntry | kTerminalPalette | kIce | kNoBlink | kNoSauce,
       .Needs = kName | kEntry},
