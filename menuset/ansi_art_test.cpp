@@ -258,7 +258,7 @@ TEST(AnsiArt, EachPieceAsThePcDrewIt) {
        {},
        80,
        kWide,
-       {kWideSauce, "[the art is 132 columns wide: the window shows the first 80]", ""}},
+       {kWideSauce, "[the art is 132 columns wide: the first 80 are shown]", ""}},
       {"the record's line hidden", 12, {"--no-sauce"}, 132, kWide, {""}},
       {"all 16 colours", 13, {}, 80, ColourRows(), {""}},
   };

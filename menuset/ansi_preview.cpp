@@ -149,9 +149,10 @@ void PreviewAnsi(std::span<const uint8_t> start, int64_t bodySize, const Preview
     const std::string line = SauceLine(*sauce, look.Utf8);
     if (!line.empty()) out << line << '\n';
   }
-  if (shownColumns < columns)
-    out << "[the art is " << columns << " columns wide: the window shows the first " << shownColumns
-        << "]\n";
+  const int artColumns = sauce ? std::max(sauce->Columns, columns) : columns;
+  if (shownColumns < artColumns)
+    out << "[the art is " << artColumns << " columns wide: the first " << shownColumns
+        << " are shown]\n";
   const int64_t leftOut = drawingSize - static_cast<int64_t>(played.size());
   if (!ended && leftOut > 0)
     out << "[the preview ends after " << played.size() << " bytes: the other " << leftOut

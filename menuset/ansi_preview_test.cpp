@@ -254,7 +254,7 @@ TEST(AnsiPreview, WideArtAtItsWidthWhereTheWindowHasRoom) {
     int WindowColumns;
     std::vector<std::string> Shown;
   };
-  const std::string wide = "[the art is 132 columns wide: the window shows the first 80]";
+  const std::string wide = "[the art is 132 columns wide: the first 80 are shown]";
   const Case kCases[] = {
       {"a window as wide",
        132,
@@ -279,7 +279,8 @@ TEST(AnsiPreview, WideArtAtItsWidthWhereTheWindowHasRoom) {
       {"art wider than is drawn",
        1000,
        1000,
-       {std::string(140, 'a') + std::string(115, ' '), "b" + std::string(254, ' '), "Wide"}},
+       {std::string(140, 'a') + std::string(115, ' '), "b" + std::string(254, ' '), "Wide",
+        "[the art is 1000 columns wide: the first 255 are shown]"}},
   };
   for (const Case& c : kCases) {
     PreviewLook look{std::nullopt};
