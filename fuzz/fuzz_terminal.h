@@ -29,11 +29,12 @@ class FuzzTerminal : public Terminal {
     Script(keys.data(), keys.size(), std::move(endingKeys));
   }
 
-  uint8_t ReadKey(const CellScreen& screen) override {
+  // A script's 0 is a typed character that code page 437 lacks.
+  KeyEvent ReadKey(const CellScreen& screen) override {
     Require(CellScreen::Contains(screen.Cursor.X, screen.Cursor.Y), "cursor off the screen");
-    if (next_ < keys_.size()) return keys_[next_++];
+    if (next_ < keys_.size()) return KeyEvent::Key(keys_[next_++]);
     Require(endingSent_ < kMaxEndingKeys, "the screen does not end on its ending keys");
-    return ending_[endingSent_++ % ending_.size()];
+    return KeyEvent::Key(ending_[endingSent_++ % ending_.size()]);
   }
   void Tone(int, int) override {}
 

@@ -4,6 +4,7 @@
 
 #include "manager/move_focus.h"
 #include "manager/panel.h"
+#include "screenkit/hit_test.h"
 #include "screenkit/key_codes.h"
 
 namespace {
@@ -32,6 +33,24 @@ constexpr const char* kLabelLines[] = {
 };
 
 constexpr uint8_t kMark = 254;
+constexpr int kRightColumnMark = 36;
+constexpr int kPanelRight = 59;
+
+// A click on an item's mark or label moves the focus there; elsewhere it stays.
+// Other keys move it as MoveFocus does.
+void FollowKey(const Kit& kit, uint8_t ending, int& item) {
+  if (ending != key::kLeftButton || !kit.LastEvent.IsClick()) {
+    MoveFocus(ending, item, kExitItem);
+    return;
+  }
+  std::array<HitArea, kExitItem> areas{};
+  for (std::size_t i = 0; i < kItems.size(); ++i) {
+    const int right = kItems[i].X < kRightColumnMark ? kRightColumnMark - 1 : kPanelRight;
+    areas[i] = {kItems[i].X, kItems[i].Y, right, kItems[i].Y};
+  }
+  areas[kExitItem - 1] = {kRightColumnMark, 14, kPanelRight, 14};  // "[EXIT]"
+  if (const int hit = HitTest(areas, kit.LastEvent.X, kit.LastEvent.Y)) item = hit;
+}
 
 // The editor's panel again, so the pop-up covers it exactly.
 void DrawLabels(Kit& kit) {
@@ -72,7 +91,7 @@ uint8_t SelectAttributes(Kit& kit, LanguageObject& object) {
       ending = EditFlag(kit, focused.X, focused.Y, "", 0, on);
       object.SetFlag(focused.Flag, on);
     }
-    MoveFocus(ending, item, kExitItem);
+    FollowKey(kit, ending, item);
   } while (!IsClosingKey(ending));
   kit.CloseWindow();
   kit.LastKey = ending;  // [EXIT] closes with Esc, as if typed
