@@ -146,7 +146,8 @@ TEST_F(KeysAndMouse, ClickOnEachMenuTopicRunsThatTopic) {
       click(topic);
       ASSERT_TRUE(session_->WaitFor([&](const PtySession& s) {
         return s.CellAt(30, row(topic)).BgIndex == 7 && s.RowText(row(5)).find("Sort") != npos;
-      })) << topic << "\n"
+      })) << topic
+          << "\n"
           << session_->ScreenText();
       EXPECT_TRUE(Shows("sorted")) << session_->ScreenText();
     }

@@ -27,15 +27,17 @@ std::string Blanks(std::size_t n) {
   return std::string(n, ' ');
 }
 
-// Fails the writes numbered first to last (counted from 1) as a full disk would.
+// Fails the writes numbered first to last (counted from 1) as a full disk would, and
+// counts every write.
 class FailingWrites : public ObjectFile {
  public:
-  FailingWrites(int first, int last) : ObjectFile(kEditorFileName), first_(first), last_(last) {}
+  FailingWrites(int first, int last) : ObjectFile(kObjectFileName), first_(first), last_(last) {}
   int Write(Position position, const LanguageObject& object) override {
     ++writes_;
     if (writes_ >= first_ && writes_ <= last_) return dos::kDiskWriteError;
     return ObjectFile::Write(position, object);
   }
+  int Writes() const { return writes_; }
 
  private:
   int first_, last_, writes_ = 0;
@@ -55,20 +57,6 @@ class KeysWithMeanwhile : public ScriptedTerminal {
  private:
   int beforeKey_;
   std::function<void()> meanwhile_;
-};
-
-// Counts the writes the editor makes.
-class CountingWrites : public ObjectFile {
- public:
-  CountingWrites() : ObjectFile(kEditorFileName) {}
-  int Write(Position position, const LanguageObject& object) override {
-    ++writes_;
-    return ObjectFile::Write(position, object);
-  }
-  int Writes() const { return writes_; }
-
- private:
-  int writes_ = 0;
 };
 
 class RecordEditorTest : public ::testing::Test {
@@ -185,7 +173,7 @@ TEST_F(RecordEditorTest, PagingOverRecordsWritesNothing) {
   odd.Bytes[OffsetOf(TextField::AccessCode)] = 200;  // runs past the record's end
   WriteFileBytes("langfile.dat", RecordBytes({noDescription, odd, TextObject("Last")}));
   const std::string file = FileBytes();
-  CountingWrites counted;
+  FailingWrites counted(1, 0);  // none fails
   Keys().Push({key::kPgUp, key::kPgUp, key::kPgUp, key::kPgDn, key::kF2, key::kPgUp, key::kPgUp});
   terminal_->Push({key::kTab, key::kTab, key::kTab, key::kEnter, key::kEnter, key::kF2});
   EditUntilKeysRunOut(counted);
