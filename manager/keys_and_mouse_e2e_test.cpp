@@ -14,7 +14,7 @@ namespace {
 
 constexpr const char* kMenuFooter = "<Enter> selects desired option.";
 constexpr const char* kListFooter = "<ESC> to Abort";
-constexpr std::size_t npos = std::string::npos;
+constexpr std::size_t kNotFound = std::string::npos;
 
 // Records no editor of ours would write: a long text, no Description but other texts
 // and a flag, a flag byte of 2, a length byte past the record's end, reserved bytes.
@@ -43,9 +43,7 @@ class KeysAndMouse : public ::testing::Test {
     session_->SendKey(key);
     ASSERT_TRUE(session_->WaitForText(expected)) << key << "\n" << session_->ScreenText();
   }
-  bool Shows(std::string_view text) {
-    return session_->ScreenText().find(text) != std::string::npos;
-  }
+  bool Shows(std::string_view text) { return session_->ScreenText().find(text) != kNotFound; }
   int WaitExit() {
     int status = -1;
     EXPECT_TRUE(session_->WaitExit(status));
@@ -115,7 +113,7 @@ TEST_F(KeysAndMouse, PointerMovedAcrossTheListAndTheEditorChangesNothing) {
   ASSERT_TRUE(session_->WaitForText(kListFooter)) << session_->ScreenText();
   sweep();
   EXPECT_TRUE(Shows(kListFooter));
-  EXPECT_NE(session_->RowText(8).find("Record 0"), npos) << session_->ScreenText();
+  EXPECT_NE(session_->RowText(8).find("Record 0"), kNotFound) << session_->ScreenText();
   Press("Esc", kMenuFooter);
   session_->Send("a");
   ASSERT_TRUE(session_->WaitForText("Record # 15/15")) << session_->ScreenText();
@@ -145,7 +143,7 @@ TEST_F(KeysAndMouse, ClickOnEachMenuTopicRunsThatTopic) {
     for (int topic : {3, 4, 5}) {
       click(topic);
       ASSERT_TRUE(session_->WaitFor([&](const PtySession& s) {
-        return s.CellAt(30, row(topic)).BgIndex == 7 && s.RowText(row(5)).find("Sort") != npos;
+        return s.CellAt(30, row(topic)).BgIndex == 7 && s.RowText(row(5)).find("Sort") != kNotFound;
       })) << topic
           << "\n"
           << session_->ScreenText();
