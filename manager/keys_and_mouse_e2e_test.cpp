@@ -31,11 +31,11 @@ std::string ForeignRecords() {
 
 class KeysAndMouse : public ::testing::Test {
  protected:
-  void Start(const std::string& file = "", int rows = 25) {
+  void Start(const std::string& file = "", int columns = 80, int rows = 25) {
     if (!file.empty()) WriteFileBytes(folder_.Path() / "langfile.dat", file);
     session_ = std::make_unique<PtySession>(std::vector<std::string>{LANGFILER_BINARY},
                                             folder_.Path().string(),
-                                            std::map<std::string, std::string>{}, 80, rows);
+                                            std::map<std::string, std::string>{}, columns, rows);
     ASSERT_TRUE(session_->Start());
     ASSERT_TRUE(session_->WaitForText(kMenuFooter)) << session_->ScreenText();
   }
@@ -126,13 +126,18 @@ TEST_F(KeysAndMouse, PointerMovedAcrossTheListAndTheEditorChangesNothing) {
   EXPECT_EQ(FileBytes(), file);
 }
 
-// Topic n stands on screen row 10 + n; on 24 rows the screen's first row is not shown.
+// Topic n stands on screen row 10 + n. On 24 rows the screen's first row is not
+// shown; a larger terminal shows the screen centred.
 TEST_F(KeysAndMouse, ClickOnEachMenuTopicRunsThatTopic) {
-  for (int rows : {25, 24}) {
-    SCOPED_TRACE(rows);
-    Start(RecordBytes({TextObject("One", "English")}), rows);
-    const auto row = [&](int topic) { return 10 + topic - (25 - rows); };
-    const auto click = [&](int topic) { session_->SendMouseClick(50, row(topic)); };
+  struct Size {
+    int Columns, Rows;
+    int Left, Up;  // terminal cells left of the screen, and rows it is moved up by
+  };
+  for (const Size& size : {Size{80, 25, 0, 0}, Size{80, 24, 0, 1}, Size{100, 31, 10, -3}}) {
+    SCOPED_TRACE(size.Rows);
+    Start(RecordBytes({TextObject("One", "English")}), size.Columns, size.Rows);
+    const auto row = [&](int topic) { return 10 + topic - size.Up; };
+    const auto click = [&](int topic) { session_->SendMouseClick(50 + size.Left, row(topic)); };
     click(2);
     ASSERT_TRUE(session_->WaitForText(kListFooter)) << session_->ScreenText();
     Press("Esc", kMenuFooter);
@@ -143,7 +148,8 @@ TEST_F(KeysAndMouse, ClickOnEachMenuTopicRunsThatTopic) {
     for (int topic : {3, 4, 5}) {
       click(topic);
       ASSERT_TRUE(session_->WaitFor([&](const PtySession& s) {
-        return s.CellAt(30, row(topic)).BgIndex == 7 && s.RowText(row(5)).find("Sort") != kNotFound;
+        return s.CellAt(30 + size.Left, row(topic)).BgIndex == 7 &&
+               s.RowText(row(5)).find("Sort") != kNotFound;
       })) << topic
           << "\n"
           << session_->ScreenText();
