@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <string>
 
+#include "screenkit/hit_test.h"
 #include "screenkit/kit.h"
 
 namespace {
@@ -101,6 +102,11 @@ struct FieldEdit {
     return shown;
   }
 
+  // A click on the field's cell column (from 0) puts the cursor there, or at the end.
+  void PlaceCursor(int column) {
+    Cursor = std::min(Offset + static_cast<std::size_t>(column), Value.size());
+  }
+
   int CursorColumn() const { return static_cast<int>(std::min(Cursor, Room - 1) - Offset); }
 };
 
@@ -117,6 +123,11 @@ uint8_t EditText(Kit& kit, int x, int y, int width, std::string_view prompt, std
     kit.GotoXY(fieldX + edit.CursorColumn(), y);
 
     const KeyEvent event = kit.GetKey();
+    const HitArea field{fieldX, y, fieldX + static_cast<int>(fieldWidth) - 1, y};
+    if (event.Code == key::kLeftButton && event.IsClick() && field.Holds(event.X, event.Y)) {
+      edit.PlaceCursor(event.X - fieldX);
+      continue;
+    }
     if (EndsField(fields, event.Code)) {
       if (EndsAndStores(fields, event.Code)) text = edit.Value;
       return event.Code;

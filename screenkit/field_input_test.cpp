@@ -196,6 +196,24 @@ TEST_F(FieldTest, TextFieldScrollsOverALongerText) {
   EXPECT_EQ(terminal_.LastShown().Cursor.X, 31);
 }
 
+TEST_F(FieldTest, ClickOnTheFieldPutsTheCursorThereAndElsewhereEndsIt) {
+  terminal_.Click(32, 10);  // on "c"
+  terminal_.Push('X');
+  terminal_.Click(45, 10);  // past the text: its end
+  terminal_.Push('Y');
+  terminal_.Click(30, 11);  // another row
+  std::string text = "abcdef";
+  EXPECT_EQ(kit_.EditTextField(30, 10, 20, "", 0, text), kLeftButton);
+  EXPECT_EQ(text, "abXdefY");
+
+  terminal_.Click(31, 10);  // a field scrolled to show "fghij": on "g"
+  terminal_.Push({'Z', kEnter});
+  std::string scrolled = "abcdefghij";
+  kit_.EditTextField(30, 10, 5, "", 0, scrolled);
+  EXPECT_EQ(scrolled, "abcdefZhij");
+  EXPECT_TRUE(terminal_.Tones().empty());
+}
+
 TEST_F(FieldTest, PromptComesBeforeTheField) {
   kit_.FillArea(1, 3, 80, 3, 14, 4, ' ');
   Push({kEnter});
