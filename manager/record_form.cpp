@@ -5,7 +5,6 @@
 
 #include "manager/attribute_selector.h"
 #include "manager/move_focus.h"
-#include "screenkit/hit_test.h"
 #include "screenkit/key_codes.h"
 
 namespace {
@@ -53,18 +52,14 @@ uint8_t EditLine(Kit& kit, LanguageObject& object, int line) {
   return ending;
 }
 
-// A click on a line (its label or its value) moves the focus there; elsewhere the
-// focus stays. Other keys move it as MoveFocus does.
-void FollowKey(const Kit& kit, uint8_t ending, int& focus) {
-  if (ending != key::kLeftButton || !kit.LastEvent.IsClick()) {
-    MoveFocus(ending, focus, kLastLine);
-    return;
-  }
+// A line's label and value, where a click moves the focus to it.
+std::array<HitArea, kAttributesLine> LineAreas() {
   std::array<HitArea, kAttributesLine> lines{};
-  for (int line = 1; line <= kAttributesLine; ++line)
-    lines[line - 1] = {kLabelColumn, kFirstValueRow + line - 1, kValueColumn + kFieldWidth - 1,
-                       kFirstValueRow + line - 1};
-  if (const int hit = HitTest(lines, kit.LastEvent.X, kit.LastEvent.Y)) focus = hit;
+  for (int line = 1; line <= kAttributesLine; ++line) {
+    const int y = kFirstValueRow + line - 1;
+    lines[line - 1] = {kLabelColumn, y, kValueColumn + kFieldWidth - 1, y};
+  }
+  return lines;
 }
 
 }  // namespace
@@ -77,7 +72,7 @@ uint8_t EditForm(Kit& kit, LanguageObject& object) {
     ShowValues(kit, object);
     if (focus < kAttributesLine) {
       ending = EditLine(kit, object, focus);
-      FollowKey(kit, ending, focus);
+      MoveFocusOrClick(kit.LastEvent, focus, kLastLine, LineAreas());
     } else if (focus == kAttributesLine) {
       SelectAttributes(kit, object);
       // The key that closed the selector must not end the form.

@@ -57,6 +57,26 @@ std::string LeaveScreen(const TerminalCaps& caps, const TerminalKind& kind) {
   return kind.GnuScreen ? caps.Sgr0 + caps.Clear + caps.Rmcup : caps.Rmcup;
 }
 
+// What the terminal is switched to while the program runs (the keypad, the mouse and
+// each kind's own), and what puts it back.
+void RunningModes(const TerminalCaps& caps, const TerminalKind& kind, bool mouse, bool motion,
+                  const CursorShapeBytes& underline, std::string& on, std::string& off) {
+  on = caps.Smkx;
+  off = caps.Rmkx + underline.Restore;
+  if (mouse) {
+    on += motion ? kMotionOn : kClicksOn;
+    off = (motion ? kMotionOff : kClicksOff) + off;
+  }
+  if (kind.Xterm) {
+    on += kMetaEscOn;
+    off += kMetaEscOff;
+  }
+  if (kind.Rxvt) {
+    on += kCursorColourOn;
+    off += kCursorColourOff;
+  }
+}
+
 // The terminal's own key sequences; the decoder knows the common ones besides.
 std::vector<KeySequence> TerminfoKeys(const KeyCaps& caps) {
   std::vector<KeySequence> named = {
@@ -271,22 +291,7 @@ bool CursesTerminal::Start() {
   int kbType = 0;
   s.Console = ioctl(STDIN_FILENO, KDGKBTYPE, &kbType) == 0;
   s.Underline = UnderlineCursor(term, c.Ss, c.Se);
-  std::string modesOn = c.Smkx;
-  std::string modesOff = c.Rmkx + s.Underline.Restore;
-  if (s.Mouse) {
-    modesOn += options_.MouseMotion ? kMotionOn : kClicksOn;
-    modesOff = (options_.MouseMotion ? kMotionOff : kClicksOff) + modesOff;
-  }
-  if (kind.Xterm) {
-    modesOn += kMetaEscOn;
-    modesOff += kMetaEscOff;
-  }
-  if (kind.Rxvt) {
-    modesOn += kCursorColourOn;
-    modesOff += kCursorColourOff;
-  }
-  s.ModesOn = modesOn;
-  s.ModesOff = modesOff;
+  RunningModes(c, kind, s.Mouse, options_.MouseMotion, s.Underline, s.ModesOn, s.ModesOff);
   const std::string enter = c.Smcup + c.Enacs;
   // A row far below the last one puts the cursor on the last, whatever the size.
   terminal_signals::TakeOver(
