@@ -86,6 +86,9 @@ TEST_F(KeysAndMouse, LettersAboveAsciiAreTypedIntoEveryFieldAsCodePage437) {
     session_->SendKey("Tab");
   }
   ASSERT_TRUE(session_->WaitForText("Language Object Attributes")) << session_->ScreenText();
+  session_->Send("äüÇ─╝");  // a flag's Y/N field takes none of them
+  session_->Settle();
+  EXPECT_TRUE(Shows("Language Object Attributes")) << session_->ScreenText();
   Press("Esc", "Record # 0/0");
   Press("F10", kMenuFooter);
   const std::string letters = "\x84\x81\x80\xC4\xBC";
