@@ -24,7 +24,9 @@ int LockedRewrite::Begin(const std::string& name, bool mayCreate) {
   // The lock's exclusive open refuses a read-only file, also for root, and what is no
   // regular file or lies behind another account's link.
   if (int code = LockForWrite(path_, lock_)) return code;
-  return old_.Open(path_);
+  if (int code = old_.Open(path_)) return code;
+  // What was read must be the file locked, not one renamed over its name meanwhile.
+  return lock_.Held().IsNamedBy(path_) ? dos::kOk : dos::kChangedMeanwhile;
 }
 
 int LockedRewrite::Flush() {
@@ -33,7 +35,8 @@ int LockedRewrite::Flush() {
     replacement_ = std::make_unique<dos::ReplacementFile>(
         path_,
         exists_ ? dos::ReplacementFile::Placement::Replace : dos::ReplacementFile::Placement::New);
-    if (int code = replacement_->Create()) return code;
+    if (int code = exists_ ? replacement_->Create(lock_.Held()) : replacement_->Create())
+      return code;
   }
   if (int code = replacement_->NewFile().WriteAll(written_, pending_.data(), pending_.size()))
     return code;
@@ -67,6 +70,7 @@ int LockedRewrite::CopyOldPiece() {
 int LockedRewrite::Commit() {
   int code = Flush();
   if (code == dos::kOk) code = replacement_->Commit();
+  if (code == dos::kFolderNotSynced) folderSyncError_ = replacement_->FolderSyncError();
   lock_.Release();
   return code;
 }
