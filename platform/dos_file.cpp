@@ -131,7 +131,7 @@ Error RemoveFile(const std::string& name) {
   Folder folder;
   if (Error code = folder.Open(FolderOf(resolved)); code != kOk) return code;
   return unlinkat(folder.Descriptor(), OwnNameOf(resolved).c_str(), 0) == 0 ? kOk
-                                                                           : FromErrno(errno);
+                                                                            : FromErrno(errno);
 }
 
 File::File(int fd) : fd_(fd) {}

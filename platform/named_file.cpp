@@ -3,8 +3,8 @@
 #include <fcntl.h>
 #include <limits.h>
 #include <linux/magic.h>
-#include <poll.h>
 #include <linux/openat2.h>
+#include <poll.h>
 #include <sys/syscall.h>
 #include <sys/vfs.h>
 #include <unistd.h>
@@ -82,7 +82,6 @@ Error AdmitInput(int fd) {
   if (fstat(fd, &info) != 0) return FromErrno(errno);
   return S_ISFIFO(info.st_mode) ? AwaitWriter(fd) : AdmitRegular(info);
 }
-
 
 // One part of a name, opened without following it: a folder to go on in, or a link
 // to read. The descriptor is O_PATH, good only for the next step.

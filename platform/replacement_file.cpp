@@ -85,8 +85,7 @@ bool KeepsNoUnixModes(int fd, int err) {
 ReplacementFile::ReplacementFile(const std::string& path, Placement placement)
     : path_(path), placement_(placement) {}
 
-ReplacementFile::ReplacementFile(const Folder& folder, const std::string& name,
-                                 Placement placement)
+ReplacementFile::ReplacementFile(const Folder& folder, const std::string& name, Placement placement)
     : placement_(placement), target_(name), folder_(folder.Copy()) {}
 
 ReplacementFile::~ReplacementFile() {
