@@ -5,7 +5,7 @@
 #include "store/locked_rewrite.h"
 
 int ReportFailure(std::ostream& err, const std::string& name, std::string_view reason) {
-  err << "langfiler: " << Escaped(name) << ": " << Escaped(reason) << '\n';
+  err << "langfiler: " << Escaped(name) << ": " << EscapedWhole(reason) << '\n';
   return kBatchFailed;
 }
 
