@@ -46,7 +46,8 @@ Error Folder::Open(const std::string& path) {
 }
 
 Error Folder::OpenMaking(const std::string& path) {
-  const std::string resolved = ResolveName(path);
+  std::string resolved = ResolveName(path);
+  while (resolved.size() > 1 && resolved.back() == '/') resolved.pop_back();
   Folder parent;
   if (Error code = parent.Open(FolderOf(resolved)); code != kOk) return code;
   const std::string own = OwnNameOf(resolved);
@@ -58,8 +59,10 @@ Error Folder::OpenMaking(const std::string& path) {
     fd_ = fd;
     return kOk;
   }
-  if (errno != ELOOP) return errno == ENOTDIR ? kPathNotFound : FromErrno(errno);
-  return Open(resolved);  // a link there: followed only when it is to be trusted
+  // A link there (ELOOP, or ENOTDIR for a folder) is followed only when it is to be
+  // trusted; anything else that is no folder is told as such by the walk.
+  if (errno != ELOOP && errno != ENOTDIR) return FromErrno(errno);
+  return Open(resolved);
 }
 
 Folder Folder::Copy() const {

@@ -83,6 +83,11 @@ Error AdmitInput(int fd) {
   return S_ISFIFO(info.st_mode) ? AwaitWriter(fd) : AdmitRegular(info);
 }
 
+// What an open that follows no link answers at one: ELOOP, or for a folder ENOTDIR.
+bool MayBeLink(int err, int access) {
+  return err == ELOOP || (err == ENOTDIR && (access & O_DIRECTORY) != 0);
+}
+
 // One part of a name, opened without following it: a folder to go on in, or a link
 // to read. The descriptor is O_PATH, good only for the next step.
 Error OpenPart(int at, const std::string& part, int& fd) {
@@ -123,7 +128,7 @@ class PathWalk {
       if (parts_.empty()) {
         fd = openat(at_, part.c_str(), access | O_NOFOLLOW | kNoWait);
         if (fd >= 0) return kOk;
-        if (errno != ELOOP) return OpenError(errno);
+        if (!MayBeLink(errno, access)) return OpenError(errno);
         if (Error code = kOk; OpenProcLink(part, access, fd, code)) return code;
       }
       int step = -1;
@@ -189,8 +194,9 @@ bool OpenWithoutLinks(const std::string& path, int access, int& fd) {
   how.flags = static_cast<uint64_t>(access | O_NOFOLLOW | kNoWait);
   how.resolve = RESOLVE_NO_SYMLINKS;
   fd = static_cast<int>(syscall(SYS_openat2, AT_FDCWD, path.c_str(), &how, sizeof how));
-  // ELOOP: a link on the way; ENOSYS, EPERM: a kernel or a filter without openat2.
-  return fd >= 0 || (errno != ELOOP && errno != ENOSYS && errno != EPERM && errno != EINVAL);
+  // ENOSYS, EPERM: a kernel or a filter without openat2.
+  return fd >= 0 ||
+         (!MayBeLink(errno, access) && errno != ENOSYS && errno != EPERM && errno != EINVAL);
 #else
   return false;
 #endif
