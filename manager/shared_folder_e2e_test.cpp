@@ -2,17 +2,22 @@
 // of that account's at langfile.dat, at a document or at any folder on the way, or a
 // hard link of its making, never leads a mode run as root to root's files, and a FIFO
 // at langfile.dat or at its journal's name holds no mode up.
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <filesystem>
 #include <fstream>
+#include <optional>
 
 #include "platform/dos_errors.h"
 #include "store/object_file.h"
 #include "testing/board_account.h"
 #include "testing/bounded_run.h"
 #include "testing/object_records.h"
+#include "testing/open_gate.h"
+#include "testing/program_run.h"
 #include "testing/temp_folder.h"
 
 namespace {
@@ -119,6 +124,56 @@ TEST_F(SharedFolderTest, NoModeUsesAFileWithAnotherHardLink) {
     EXPECT_FALSE(ProtectedFiles::Leaked(run.Out)) << Shown(mode);
     EXPECT_TRUE(protectedFiles.Unchanged()) << Shown(mode);
   }
+}
+
+// How many of the process's descriptors lead to the file.
+int DescriptorsOf(pid_t process, const struct stat& file) {
+  int count = 0;
+  const fs::path fds = "/proc/" + std::to_string(process) + "/fd";
+  std::error_code ignored;
+  for (const auto& fd : fs::directory_iterator(fds, ignored)) {
+    struct stat info {};
+    if (stat(fd.path().c_str(), &info) == 0 && info.st_dev == file.st_dev &&
+        info.st_ino == file.st_ino)
+      ++count;
+  }
+  return count;
+}
+
+// The board account renames a file of its own over langfile.dat at the moment root's
+// --sort of a private file, its records read, opens the folder to write the sorted one: the sorted
+// file is root's and as private, never the board account's with root's records in it.
+TEST_F(SharedFolderTest, ARewriteKeepsTheOwnerAndModeOfTheFileItRead) {
+  if (!BoardAccount::Available()) GTEST_SKIP() << BoardAccount::SkipReason();
+  BoardAccount::Owns(folder_.Path());
+  const std::string sorted = RecordBytes({TextObject("a", "English"), TextObject("b", "German")});
+  WriteFileBytes(kObjectFileName,
+                 RecordBytes({TextObject("b", "German"), TextObject("a", "English")}));
+  chmod(kObjectFileName, 0600);
+  struct stat original {};
+  stat(kObjectFileName, &original);
+  std::optional<StartedProgram> sort;
+  bool swapped = false;
+  {
+    OpenGate gate(folder_.Path());
+    if (!gate.Ready()) GTEST_SKIP() << OpenGate::SkipReason();
+    sort.emplace(LANGFILER_BINARY, "langfiler", ProgramSetup{{"--sort", "language"}, ""});
+    // The folder's opens before the records are read (the lock's, the reader's) pass.
+    while (gate.NextOpen(10000) && DescriptorsOf(gate.Opener(), original) < 2) gate.Allow();
+    swapped = BoardAccount::Run([] {
+      const int fd = open("mine", O_WRONLY | O_CREAT | O_EXCL, 0644);
+      return fd >= 0 && close(fd) == 0 && rename("mine", kObjectFileName) == 0;
+    });
+    gate.Allow();
+  }
+  ProgramRun run = sort->Wait();
+  ASSERT_TRUE(swapped);
+  EXPECT_EQ(run.ExitCode, 0) << run.Err;
+  struct stat info {};
+  ASSERT_EQ(stat(kObjectFileName, &info), 0);
+  EXPECT_EQ(info.st_uid, 0u);
+  EXPECT_EQ(info.st_mode & 07777, 0600u);
+  EXPECT_TRUE(ReadFileBytes(kObjectFileName) == sorted);
 }
 
 // The document may be a FIFO or a pipe, but the rule for links holds for it as well:

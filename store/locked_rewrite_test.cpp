@@ -1,0 +1,45 @@
+#include "store/locked_rewrite.h"
+
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <filesystem>
+
+#include "platform/dos_errors.h"
+#include "testing/board_account.h"
+#include "testing/object_records.h"
+#include "testing/temp_folder.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+class LockedRewriteTest : public ::testing::Test {
+ protected:
+  TempFolder folder_;
+};
+
+// The board account renames a file of its own over langfile.dat while root's rewrite of
+// a private file runs: the new file holding root's records is root's, and as private.
+TEST_F(LockedRewriteTest, OwnerAndModeComeFromTheFileLockedAndRead) {
+  if (!BoardAccount::Available()) GTEST_SKIP() << BoardAccount::SkipReason();
+  BoardAccount::Owns(folder_.Path());
+  const std::string records = RecordBytes({TextObject("Private", "English")});
+  WriteFileBytes("langfile.dat", records);
+  chmod("langfile.dat", 06700);
+  LockedRewrite rewrite;
+  ASSERT_EQ(rewrite.Begin("langfile.dat", false), dos::kOk);
+  ASSERT_TRUE(BoardAccount::Run([] {
+    return std::system("echo board > mine && chmod 0666 mine && mv mine langfile.dat") == 0;
+  }));
+  ASSERT_EQ(rewrite.CopyOldRecords([](int64_t, const LanguageObject&) { return true; }), 0);
+  ASSERT_EQ(rewrite.Commit(), dos::kOk);
+  struct stat info {};
+  ASSERT_EQ(stat("langfile.dat", &info), 0);
+  EXPECT_EQ(info.st_uid, 0u);
+  EXPECT_EQ(info.st_mode & 07777, 0700u);  // and no set-id bits
+  EXPECT_EQ(ReadFileBytes("langfile.dat"), records);
+}
+
+}  // namespace
