@@ -54,6 +54,63 @@ TEST_F(InterruptedRewriteTest, AKillBeforeAnyStepLeavesTheOldFileOrTheNew) {
   }
 }
 
+// A temporary that a killed rewrite left is taken away by the next run of any mode that
+// writes the file, not only by the mode that left it.
+TEST_F(InterruptedRewriteTest, AStaleTemporaryGoesWithTheNextRunOfAnyWritingMode) {
+  if (!KillPoints::Available()) GTEST_SKIP() << KillPoints::SkipReason();
+  WriteFileBytes("doc.json", R"({"records":[{"description":"imported"}]})");
+  for (const std::vector<std::string>& mode : std::vector<std::vector<std::string>>{
+           {"--delete", "0"}, {"--import", "doc.json"}, {"--sort", "menu"}, {"--compact"}}) {
+    WriteFileBytes(kObjectFileName, old_);
+    ASSERT_EQ(KillPoints::RunKilledAt("renameat", 1, LANGFILER_BINARY, {"--compact"}).ExitCode, -1);
+    ASSERT_EQ(FolderEntries(".").size(), 3u) << mode[0];
+    std::vector<std::string> argv{LANGFILER_BINARY};
+    argv.insert(argv.end(), mode.begin(), mode.end());
+    ProgramRun run = RunProgram(argv);
+    EXPECT_EQ(run.ExitCode, 0) << mode[0] << run.Err;
+    EXPECT_EQ(FolderEntries("."), (std::vector<std::string>{"doc.json", kObjectFileName}))
+        << mode[0];
+  }
+}
+
+// A new file gets no name but its own: killed at any step of its making, nothing or the
+// whole file is there, and never a temporary.
+TEST_F(InterruptedRewriteTest, ANewFileIsLinkedStraightToItsName) {
+  if (!KillPoints::Available()) GTEST_SKIP() << KillPoints::SkipReason();
+  WriteFileBytes("doc.json", R"({"records":[{"description":"imported"}]})");
+  const std::string imported = RecordBytes({TextObject("imported")});
+  for (const char* step : {"pwrite64", "fchmod", "fsync", "linkat"}) {
+    fs::remove(kObjectFileName);
+    ProgramRun killed =
+        KillPoints::RunKilledAt(step, 1, LANGFILER_BINARY, {"--import", "doc.json"});
+    EXPECT_EQ(killed.ExitCode, -1) << step << " was never made";
+    EXPECT_EQ(FolderEntries("."), std::vector<std::string>{"doc.json"}) << step;
+  }
+  ProgramRun run = RunProgram({LANGFILER_BINARY, "--import", "doc.json"});
+  EXPECT_EQ(run.ExitCode, 0) << run.Err;
+  EXPECT_TRUE(ReadFileBytes(kObjectFileName) == imported);
+}
+
+// The change is in place when only the folder's sync fails: the run says so with an
+// exit code of its own, so that a script does not make the change a second time.
+TEST_F(InterruptedRewriteTest, AFolderThatCannotBeSyncedIsToldApartFromAFailure) {
+  if (!KillPoints::Available()) GTEST_SKIP() << KillPoints::SkipReason();
+  const std::string done = "langfiler: langfile.dat: done, but the folder could not be synced: " +
+                           dos::ErrorMessage(dos::kInputOutputError) + "\n";
+  // The new file's sync comes first, the folder's second.
+  ProgramRun run = KillPoints::RunFailingAt("fsync", 2, "EIO", LANGFILER_BINARY, {"--compact"});
+  EXPECT_EQ(run.ExitCode, 6);
+  EXPECT_EQ(run.Out, "2 records removed\n");
+  EXPECT_EQ(run.Err, done);
+  EXPECT_EQ(ReadFileBytes(kObjectFileName), compacted_);
+  WriteFileBytes(kObjectFileName, old_);
+  run = KillPoints::RunFailingAt("fsync", 1, "EIO", LANGFILER_BINARY, {"--compact"});
+  EXPECT_EQ(run.ExitCode, 1);
+  EXPECT_EQ(run.Err, "langfiler: langfile.dat: input/output error\n");
+  EXPECT_EQ(ReadFileBytes(kObjectFileName), old_);
+  EXPECT_EQ(FolderEntries("."), std::vector<std::string>{kObjectFileName});
+}
+
 // ulimit -f: the write fails as on a full disk, with its line; no signal ends the run.
 TEST_F(InterruptedRewriteTest, AFileSizeLimitFailsTheWriteAndKillsNothing) {
   std::string document = R"({"records":[)";
