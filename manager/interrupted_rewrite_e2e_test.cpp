@@ -7,6 +7,7 @@
 
 #include "platform/dos_errors.h"
 #include "store/object_file.h"
+#include "testing/fat_folder.h"
 #include "testing/kill_points.h"
 #include "testing/object_records.h"
 #include "testing/program_run.h"
@@ -109,6 +110,36 @@ TEST_F(InterruptedRewriteTest, AFolderThatCannotBeSyncedIsToldApartFromAFailure)
   EXPECT_EQ(run.Err, "langfiler: langfile.dat: input/output error\n");
   EXPECT_EQ(ReadFileBytes(kObjectFileName), old_);
   EXPECT_EQ(FolderEntries("."), std::vector<std::string>{kObjectFileName});
+}
+
+// FAT keeps no Unix owners or modes, and says so when asked to change them: the
+// rewrites go on without them.
+TEST_F(InterruptedRewriteTest, EveryRewriteWorksOnAFatFileSystem) {
+  FatFolder fat;
+  if (!fat.Mounted()) GTEST_SKIP() << FatFolder::SkipReason();
+  const std::string file = (fat.Path() / "LANGFILE.DAT").string();
+  WriteFileBytes(fat.Path() / "DOC.JSN", R"({"records":[{"description":"imported"}]})");
+  const std::string doc = (fat.Path() / "DOC.JSN").string();
+  const std::string imported = RecordBytes({TextObject("imported")});
+  const struct {
+    std::vector<std::string> Mode;
+    std::string Stored;
+  } cases[] = {
+      {{"--import", doc}, imported},  // a new file
+      {{"--import", doc}, imported + imported},
+      {{"--compact"}, imported + imported},
+      {{"--delete", "1"}, imported},
+      {{"--sort", "menu"}, imported},
+      {{"--import", doc, "--replace"}, imported},
+  };
+  for (const auto& c : cases) {
+    std::vector<std::string> argv{LANGFILER_BINARY, "--file", file};
+    argv.insert(argv.end(), c.Mode.begin(), c.Mode.end());
+    ProgramRun run = RunProgram(argv);
+    EXPECT_EQ(run.ExitCode, 0) << c.Mode[0] << ": " << run.Err;
+    EXPECT_TRUE(ReadFileBytes(file) == c.Stored) << c.Mode[0];
+  }
+  EXPECT_EQ(FolderEntries(fat.Path()), (std::vector<std::string>{"DOC.JSN", "LANGFILE.DAT"}));
 }
 
 // ulimit -f: the write fails as on a full disk, with its line; no signal ends the run.

@@ -211,10 +211,17 @@ Error ReplacementFile::PutInPlace() {
   if (renameat2(folder, from, folder, to, RENAME_NOREPLACE) == 0) return kOk;
   if (errno == EEXIST) return kFileExists;
   if (errno != EINVAL && errno != ENOSYS) return FromErrno(errno);
-  if (linkat(folder, from, folder, to, 0) != 0)
-    return errno == EEXIST ? kFileExists : FromErrno(errno);
-  unlinkat(folder, from, 0);
-  return kOk;
+  if (linkat(folder, from, folder, to, 0) == 0) {
+    unlinkat(folder, from, 0);
+    return kOk;
+  }
+  if (errno == EEXIST) return kFileExists;
+  if (errno != EPERM && errno != EOPNOTSUPP) return FromErrno(errno);
+  // A file system without hard links either (FAT): the name is looked at, then taken
+  // by the rename, which is as near as it comes.
+  struct stat taken;
+  if (fstatat(folder, to, &taken, AT_SYMLINK_NOFOLLOW) == 0) return kFileExists;
+  return renameat(folder, from, folder, to) == 0 ? kOk : FromErrno(errno);
 }
 
 }  // namespace dos
