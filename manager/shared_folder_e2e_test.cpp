@@ -176,6 +176,25 @@ TEST_F(SharedFolderTest, ARewriteKeepsTheOwnerAndModeOfTheFileItRead) {
   EXPECT_TRUE(ReadFileBytes(kObjectFileName) == sorted);
 }
 
+// A document's member names reach the error line escaped and cut, however long.
+TEST_F(SharedFolderTest, ADocumentsMemberNamesAreShownEscapedAndCut) {
+  const std::string huge(20'000'000, 'm');
+  const struct {
+    std::string Document, Shown;
+  } cases[] = {
+      {R"({"records":[], ")" + huge + R"(":1})", std::string(200, 'm') + "\xe2\x80\xa6: unknown"},
+      {R"({"records":[{"a\u001b]0;owned\u0007\u202e":1}]})", "a<U+001B>]0;owned<U+0007><U+202E>"},
+  };
+  for (const auto& c : cases) {
+    ProgramRun run = RunBounded(LANGFILER_BINARY, {"--import", "-"}, c.Document);
+    EXPECT_EQ(run.ExitCode, 1);
+    EXPECT_NE(run.Err.find(c.Shown), std::string::npos) << run.Err.substr(0, 400);
+    EXPECT_LT(run.Err.size(), 400u);
+    EXPECT_EQ(run.Err.find('\x1b'), std::string::npos);
+  }
+  EXPECT_FALSE(fs::exists(kObjectFileName));
+}
+
 // The document may be a FIFO or a pipe, but the rule for links holds for it as well:
 // root's import never reads root's files through the board account's link.
 TEST_F(SharedFolderTest, TheImportReadsNoDocumentThroughAnotherAccountsLink) {
