@@ -102,28 +102,36 @@ TEST_F(SharedFolderTest, NoModeGoesThroughAnotherAccountsFolderLink) {
 }
 
 // Where the machine lets any account link to any file (fs.protected_hardlinks=0), a hard
-// link of the board account's at langfile.dat is another name of root's file: no mode
-// reads, prints or rewrites it.
+// link of the board account's at langfile.dat or at a document is another name of
+// root's file: no mode reads, prints, copies or rewrites it.
 TEST_F(SharedFolderTest, NoModeUsesAFileWithAnotherHardLink) {
   if (!BoardAccount::Available()) GTEST_SKIP() << BoardAccount::SkipReason();
-  const char* setting = "/proc/sys/fs/protected_hardlinks";
-  std::string was;
-  std::ifstream(setting) >> was;
-  if (was.empty() || !(std::ofstream(setting) << "0\n")) GTEST_SKIP() << "cannot set " << setting;
   ProtectedFiles protectedFiles;
   BoardAccount::Owns(folder_.Path());
-  const bool linked = BoardAccount::Run(
-      [&] { return link(protectedFiles.Shadow().c_str(), kObjectFileName) == 0; });
-  std::ofstream(setting) << was << "\n";
-  ASSERT_TRUE(linked);
+  {
+    AnyoneMayHardLink anyone;
+    if (!anyone.Set()) GTEST_SKIP() << AnyoneMayHardLink::SkipReason();
+    fs::remove("doc.json");
+    ASSERT_TRUE(BoardAccount::Run([&] {
+      return link(protectedFiles.Shadow().c_str(), kObjectFileName) == 0 &&
+             link(protectedFiles.Shadow().c_str(), "doc.json") == 0;
+    }));
+  }
   for (const auto& mode : kEveryMode) {
     ProgramRun run = LangFiler(mode);
     EXPECT_EQ(run.ExitCode, 1) << Shown(mode);
-    EXPECT_EQ(run.Err, "langfiler: langfile.dat: " + dos::ErrorMessage(dos::kHardLinked) + "\n")
+    const std::string name = mode[0] == "--import" ? "doc.json" : kObjectFileName;
+    EXPECT_EQ(run.Err, "langfiler: " + name + ": " + dos::ErrorMessage(dos::kHardLinked) + "\n")
         << Shown(mode);
     EXPECT_FALSE(ProtectedFiles::Leaked(run.Out)) << Shown(mode);
     EXPECT_TRUE(protectedFiles.Unchanged()) << Shown(mode);
   }
+  // Nor is a document of two names copied into a new file.
+  fs::remove(kObjectFileName);
+  ProgramRun run = LangFiler({"--import", "doc.json"});
+  EXPECT_EQ(run.ExitCode, 1);
+  EXPECT_EQ(run.Err, "langfiler: doc.json: " + dos::ErrorMessage(dos::kHardLinked) + "\n");
+  EXPECT_FALSE(fs::exists(kObjectFileName));
 }
 
 // How many of the process's descriptors lead to the file.

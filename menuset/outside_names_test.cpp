@@ -1,7 +1,8 @@
 // The real tamzorin binary with names that come from outside it: a folder's entries
-// are shown escaped and cut, and another account's link on any part of a set's path
-// is refused by every mode, the build included.
+// are shown escaped and cut, and another account's link on any part of a set's path,
+// or its hard link at a set's name, is refused by every mode, the build included.
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <filesystem>
 
@@ -60,6 +61,36 @@ TEST_F(OutsideNamesTest, NoModeGoesThroughAnotherAccountsFolderLink) {
   }
   EXPECT_TRUE(protectedFiles.Unchanged());
   EXPECT_EQ(FolderEntries(rootFolder), (std::vector<std::string>{"passwd", "shadow"}));
+}
+
+// Where any account may link to any file, the board account's hard links at the set's
+// names are other names of root's files: no mode appends to them, shows or rewrites them.
+TEST_F(OutsideNamesTest, NoModeUsesASetWithAnotherHardLink) {
+  if (!BoardAccount::Available()) GTEST_SKIP() << BoardAccount::SkipReason();
+  ProtectedFiles protectedFiles;
+  BoardAccount::Owns(folder_.Path());
+  WriteFileBytes("5002", "root:x:0:0::/:/bin/sh\n");
+  {
+    AnyoneMayHardLink anyone;
+    if (!anyone.Set()) GTEST_SKIP() << AnyoneMayHardLink::SkipReason();
+    ASSERT_TRUE(BoardAccount::Run([&] {
+      return link(protectedFiles.Passwd().c_str(), "MAIN.DSP") == 0 &&
+             link(protectedFiles.Shadow().c_str(), "MAIN.DSI") == 0;
+    }));
+  }
+  for (const std::vector<std::string>& mode :
+       std::vector<std::vector<std::string>>{{"--quiet", "MAIN"},
+                                             {"--list", "MAIN"},
+                                             {"--show", "MAIN", "2"},
+                                             {"--compact", "MAIN"},
+                                             {"--extract", "MAIN", "--into", "out"}}) {
+    ProgramRun run = RunBounded(TAMZORIN_BINARY, mode);
+    EXPECT_EQ(run.ExitCode, 1) << mode[0] << run.Err;
+    EXPECT_NE(run.Err.find(dos::ErrorMessage(dos::kHardLinked)), std::string::npos)
+        << mode[0] << run.Err;
+    EXPECT_FALSE(ProtectedFiles::Leaked(run.Out + run.Err)) << mode[0];
+    EXPECT_TRUE(protectedFiles.Unchanged()) << mode[0];
+  }
 }
 
 }  // namespace

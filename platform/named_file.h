@@ -25,12 +25,17 @@ Error OpenByName(const std::string& path, int access, int& fd);
 // only: a regular file, or a FIFO or pipe (where /dev/stdin and a shell's <(...) lead).
 // A FIFO is waited on until a writer has written or gone, as a blocking open waits,
 // and then read as usual. 0 and fd, kAccessDenied for a folder, kNotRegularFile for a
-// device or socket, or the refusals of OpenByName.
+// device or socket, kHardLinked (see AdmitLinks), or the refusals of OpenByName.
 Error OpenInputByName(const std::string& path, int& fd);
 
 // 0 for a regular file; kAccessDenied for a folder, as DOS says; kNotRegularFile for
 // a FIFO, a device or a socket.
 Error AdmitRegular(const struct stat& info);
+
+// 0 for a file of one name; kHardLinked for one of more than one hard link, which may
+// be another account's name for a file of the caller's (where the system lets any
+// account link to any file), unless the effective user owns it and is not root.
+Error AdmitLinks(const struct stat& info);
 
 // The name of the entry that path leads to through trusted links: path itself when it
 // is no link, or leads nowhere yet. 0, or kUntrustedLink.
