@@ -15,6 +15,7 @@
 #include "store/object_file.h"
 #include "testing/board_account.h"
 #include "testing/bounded_run.h"
+#include "testing/kill_points.h"
 #include "testing/object_records.h"
 #include "testing/open_gate.h"
 #include "testing/program_run.h"
@@ -99,6 +100,30 @@ TEST_F(SharedFolderTest, NoModeGoesThroughAnotherAccountsFolderLink) {
   ProgramRun run = LangFiler({"--file", "root-link/langfile.dat", "--import", "doc.json"});
   EXPECT_EQ(run.ExitCode, 0) << run.Err;
   EXPECT_TRUE(fs::is_regular_file("own/langfile.dat"));
+}
+
+// A kernel without openat2 (before 5.6) gets the same answers, one part at a time.
+TEST_F(SharedFolderTest, TheLinkRuleHoldsWithoutOpenat2) {
+  if (!BoardAccount::Available()) GTEST_SKIP() << BoardAccount::SkipReason();
+  if (!KillPoints::Available()) GTEST_SKIP() << KillPoints::SkipReason();
+  ProtectedFiles protectedFiles;
+  const std::string rootFolder = fs::path(protectedFiles.Shadow()).parent_path().string();
+  BoardAccount::Owns(folder_.Path());
+  ASSERT_TRUE(BoardAccount::PlantLink(rootFolder, "lang"));
+  fs::create_directory("own");
+  WriteFileBytes("own/langfile.dat", RecordBytes({TextObject("Own", "English")}));
+  fs::create_directory_symlink("own", "root-link");
+  const struct {
+    const char* Name;
+    int ExitCode;
+  } cases[] = {{"own/langfile.dat", 0}, {"root-link/langfile.dat", 0}, {"lang/shadow", 1}};
+  for (const auto& c : cases) {
+    ProgramRun run = KillPoints::RunFailingEvery("openat2", "ENOSYS", LANGFILER_BINARY,
+                                                 {"--file", c.Name, "--list"});
+    EXPECT_EQ(run.ExitCode, c.ExitCode) << c.Name << ": " << run.Err;
+    EXPECT_EQ(run.Out.find("Own") != std::string::npos, c.ExitCode == 0) << c.Name;
+    EXPECT_FALSE(ProtectedFiles::Leaked(run.Out)) << c.Name;
+  }
 }
 
 // Where the machine lets any account link to any file (fs.protected_hardlinks=0), a hard

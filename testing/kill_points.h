@@ -30,6 +30,12 @@ class KillPoints {
     return RunInjected(calls + ":error=" + error + ":when=" + std::to_string(nth), program,
                        arguments);
   }
+  // Every call of them fails so, as on a kernel without them.
+  static ProgramRun RunFailingEvery(const std::string& calls, const std::string& error,
+                                    const std::string& program,
+                                    const std::vector<std::string>& arguments) {
+    return RunInjected(calls + ":error=" + error + ":when=1+", program, arguments);
+  }
 
  private:
   static ProgramRun RunInjected(const std::string& injection, const std::string& program,
