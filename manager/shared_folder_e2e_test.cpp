@@ -209,7 +209,8 @@ TEST_F(SharedFolderTest, ARewriteKeepsTheOwnerAndModeOfTheFileItRead) {
   EXPECT_TRUE(ReadFileBytes(kObjectFileName) == sorted);
 }
 
-// A document's member names reach the error line escaped and cut, however long.
+// A document's member names, and what the parser read last, reach the error line
+// escaped and cut, however long.
 TEST_F(SharedFolderTest, ADocumentsMemberNamesAreShownEscapedAndCut) {
   const std::string huge(20'000'000, 'm');
   const struct {
@@ -217,6 +218,8 @@ TEST_F(SharedFolderTest, ADocumentsMemberNamesAreShownEscapedAndCut) {
   } cases[] = {
       {R"({"records":[], ")" + huge + R"(":1})", std::string(200, 'm') + "\xe2\x80\xa6: unknown"},
       {R"({"records":[{"a\u001b]0;owned\u0007\u202e":1}]})", "a<U+001B>]0;owned<U+0007><U+202E>"},
+      // What the parser read last, told in its message.
+      {R"({"records":[{"description":")" + huge + "\x01", "not JSON: parse error"},
   };
   for (const auto& c : cases) {
     ProgramRun run = RunBounded(LANGFILER_BINARY, {"--import", "-"}, c.Document);
