@@ -1,8 +1,9 @@
 // Reaching a file chosen by name in a folder that other accounts may write (a board's
 // folder, while the sysop runs as root): nothing but a regular file is opened, nothing
-// is waited on, and a symbolic link is followed only when it belongs to the effective
-// user or to root, as the kernel's protected_symlinks rule has it, so a link planted
-// by another account never leads the program to a file of the caller's. Input the user
+// is waited on, and a symbolic link, on any part of the name, is followed only when it
+// belongs to the effective user or to root, as the kernel's protected_symlinks rule
+// has it, so a link planted by another account never leads the program to a file of
+// the caller's. Input the user
 // names for reading (a document) may also be a FIFO or a pipe, as with any Unix tool.
 #pragma once
 
