@@ -7,6 +7,7 @@
 #include <filesystem>
 
 #include "platform/dos_errors.h"
+#include "store/write_lock.h"
 #include "testing/board_account.h"
 #include "testing/object_records.h"
 #include "testing/temp_folder.h"
@@ -40,6 +41,18 @@ TEST_F(LockedRewriteTest, OwnerAndModeComeFromTheFileLockedAndRead) {
   EXPECT_EQ(info.st_uid, 0u);
   EXPECT_EQ(info.st_mode & 07777, 0700u);  // and no set-id bits
   EXPECT_EQ(ReadFileBytes("langfile.dat"), records);
+}
+
+// Every writer takes the lock this way, the editor's save included: a new file that a
+// killed rewrite left named goes with the next of them, and only ours of that name.
+TEST_F(LockedRewriteTest, TheLockTakesAwayANewFileThatAKilledRewriteLeft) {
+  WriteFileBytes("langfile.dat", "");
+  for (const char* name : {"langfile.dat.new-AbC123", "other.dat.new-AbC123", "langfile.dat.new-x"})
+    WriteFileBytes(name, "stale");
+  ObjectFileLock lock;
+  ASSERT_EQ(LockForWrite("langfile.dat", lock), dos::kOk);
+  EXPECT_EQ(FolderEntries("."), (std::vector<std::string>{"langfile.dat", "langfile.dat.new-x",
+                                                          "other.dat.new-AbC123"}));
 }
 
 }  // namespace
