@@ -137,10 +137,21 @@ TEST_F(SharedFolderTest, NoModeUsesAFileWithAnotherHardLink) {
     AnyoneMayHardLink anyone;
     if (!anyone.Set()) GTEST_SKIP() << AnyoneMayHardLink::SkipReason();
     fs::remove("doc.json");
+    const fs::path rootsLink = fs::path(protectedFiles.Shadow()).parent_path() / "link";
+    fs::create_symlink(protectedFiles.Shadow(), rootsLink);
     ASSERT_TRUE(BoardAccount::Run([&] {
       return link(protectedFiles.Shadow().c_str(), kObjectFileName) == 0 &&
-             link(protectedFiles.Shadow().c_str(), "doc.json") == 0;
+             link(protectedFiles.Shadow().c_str(), "doc.json") == 0 &&
+             linkat(AT_FDCWD, rootsLink.c_str(), AT_FDCWD, "alias.dat", 0) == 0;
     }));
+  }
+  // A hard link to root's own symbolic link is no link of root's making either.
+  for (const char* mode : {"--export", "--list", "--compact"}) {
+    ProgramRun run = LangFiler({"--file", "alias.dat", mode});
+    EXPECT_EQ(run.ExitCode, 1) << mode;
+    EXPECT_EQ(run.Err, "langfiler: alias.dat: " + dos::ErrorMessage(dos::kHardLinked) + "\n")
+        << mode;
+    EXPECT_FALSE(ProtectedFiles::Leaked(run.Out)) << mode;
   }
   for (const auto& mode : kEveryMode) {
     ProgramRun run = LangFiler(mode);

@@ -27,9 +27,11 @@ bool IsTrustedOwner(uid_t owner) {
 }
 
 // Where the link held by its own descriptor leads, when its owner is to be trusted:
-// the owner checked is the owner of the target read.
+// the owner checked is the owner of the target read. A link of more than one name may
+// be root's own, linked in by another account where any account may link to anything.
 Error TrustedTarget(int link, const struct stat& info, std::string& target) {
   if (!IsTrustedOwner(info.st_uid)) return kUntrustedLink;
+  if (Error code = AdmitLinks(info); code != kOk) return code;
   char bytes[PATH_MAX];
   const ssize_t size = readlinkat(link, "", bytes, sizeof bytes);
   if (size < 0) return FromErrno(errno);
