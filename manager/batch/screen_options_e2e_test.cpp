@@ -55,7 +55,11 @@ constexpr const char* kMouseModes[] = {"\x1b[?1000h", "\x1b[?1002h", "\x1b[?1003
 
 TEST_F(ScreenOptions, NoMouseNeverSwitchesMouseReportingOn) {
   const std::string withMouse = Start({}).Output();
-  EXPECT_NE(withMouse.find("\x1b[?1003h"), std::string::npos);
+  EXPECT_NE(withMouse.find("\x1b[?1000h"), std::string::npos);  // clicks, no movement
+  EXPECT_EQ(withMouse.find("\x1b[?1003h"), std::string::npos);
+  Quit();
+  const std::string withMotion = Start({"--mouse-motion"}).Output();
+  EXPECT_NE(withMotion.find("\x1b[?1003h"), std::string::npos);
   Quit();
   Start({"--no-mouse"});
   Quit();
