@@ -3,7 +3,9 @@
 // given up root for its uid. Needs root; a test skips when Available() is false.
 #pragma once
 
+#include <fcntl.h>
 #include <grp.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -104,16 +106,21 @@ class ProtectedFiles {
 };
 
 // While it lives, any account may make a hard link to any file, as on a machine with
-// fs.protected_hardlinks=0; the setting is put back after. Needs root; a test skips
-// when Set() is false.
+// fs.protected_hardlinks=0; the setting is put back after. Tests that run at once take
+// turns, so that each puts back what the machine had. Needs root; a test skips when
+// Set() is false.
 class AnyoneMayHardLink {
  public:
-  AnyoneMayHardLink() {
+  AnyoneMayHardLink()
+      : turn_(open((std::filesystem::temp_directory_path() / "langfiler-hardlinks.lock").c_str(),
+                   O_RDWR | O_CREAT | O_CLOEXEC, 0600)) {
+    if (turn_ < 0 || flock(turn_, LOCK_EX) != 0) return;
     std::ifstream(kSetting) >> was_;
     set_ = !was_.empty() && static_cast<bool>(std::ofstream(kSetting) << "0\n");
   }
   ~AnyoneMayHardLink() {
     if (set_) std::ofstream(kSetting) << was_ << "\n";
+    if (turn_ >= 0) close(turn_);
   }
   AnyoneMayHardLink(const AnyoneMayHardLink&) = delete;
   AnyoneMayHardLink& operator=(const AnyoneMayHardLink&) = delete;
@@ -123,6 +130,7 @@ class AnyoneMayHardLink {
 
  private:
   static constexpr const char* kSetting = "/proc/sys/fs/protected_hardlinks";
+  int turn_;
   std::string was_;
   bool set_ = false;
 };
