@@ -58,10 +58,19 @@ std::string Shown(const std::vector<std::string>& arguments) {
   return shown;
 }
 
-// The real program, its standard output the given descriptor.
-ProgramRun RunBinary(Program program, const std::vector<std::string>& arguments, int stdoutFd) {
+// The real program, its standard output the given descriptor (else captured).
+ProgramRun RunBinary(Program program, const std::vector<std::string>& arguments,
+                     int stdoutFd = -1) {
   const char* path = program == Program::LangFiler ? LANGFILER_BINARY : TAMZORIN_BINARY;
   return StartedProgram(path, NameOf(program), {arguments, "", -1, stdoutFd}).Wait();
+}
+
+// The same as the board account.
+ProgramRun RunBinaryAsBoardAccount(Program program, const std::vector<std::string>& arguments) {
+  const char* path = program == Program::LangFiler ? LANGFILER_BINARY : TAMZORIN_BINARY;
+  return StartedProgram(BoardAccount::kSetpriv, "setpriv",
+                        {BoardAccount::SetprivArguments(path, arguments), ""})
+      .Wait();
 }
 
 // A language file with a damaged record among sound ones, a menu set MAIN and a
@@ -297,10 +306,12 @@ TEST_F(CommandLineConventions, QuietRunsThatGoWellPrintNothing) {
       {Program::Tamzorin, {"--quiet", "MAIN"}},
       {Program::Tamzorin, {"-q", "--wait", "1", "MAIN"}},
       {Program::Tamzorin, {"--verify", "MAIN"}},
+      {Program::Tamzorin, {"--compact", "MAIN", "-q"}},
+      {Program::Tamzorin, {"--quiet", "--extract", "MAIN", "--into", "edit"}},
   };
   for (const Case& c : cases) {
-    const Output run = RunIn(c.Program, c.Arguments);
-    EXPECT_EQ(run.Code, 0) << NameOf(c.Program) << Shown(c.Arguments) << run.Err;
+    const ProgramRun run = RunBinary(c.Program, c.Arguments);
+    EXPECT_EQ(run.ExitCode, 0) << NameOf(c.Program) << Shown(c.Arguments) << run.Err;
     EXPECT_EQ(run.Out + run.Err, "") << NameOf(c.Program) << Shown(c.Arguments);
   }
 }
@@ -320,15 +331,18 @@ TEST_F(CommandLineConventions, EachChangingModeSaysWhatItDid) {
     std::vector<std::string> Arguments;
     std::string Line;
   } cases[] = {
-      {{"--import", "documents.json"}, "1 records imported\n"},
-      {{"--compact"}, "1 records removed\n"},
+      {{"--import", "documents.json"}, "1 record imported\n"},
+      {{"--compact"}, "1 record removed\n"},
+      {{"--compact"}, "0 records removed\n"},
       {{"--sort", "type"}, "4 records sorted\n"},
       {{"--delete", "0", "3"}, "2 records removed\n"},
-      {{"--import", "documents.json", "--replace"}, "1 records imported, replacing the file's\n"},
+      {{"--delete", "0"}, "1 record removed\n"},
+      {{"--import", "documents.json", "--replace"}, "1 record imported, replacing the file's\n"},
+      {{"--sort", "menu"}, "1 record sorted\n"},
   };
   for (const auto& c : cases) {
-    const Output run = RunIn(Program::LangFiler, c.Arguments);
-    EXPECT_EQ(run.Code, 0) << Shown(c.Arguments) << run.Err;
+    const ProgramRun run = RunBinary(Program::LangFiler, c.Arguments);
+    EXPECT_EQ(run.ExitCode, 0) << Shown(c.Arguments) << run.Err;
     EXPECT_EQ(run.Out, c.Line) << Shown(c.Arguments);
   }
 }
@@ -381,6 +395,45 @@ TEST_F(CommandLineConventions, EveryRefusalSaysWhyInWords) {
     const ProgramRun run = RunBinary(c.Program, c.Arguments, -1);
     EXPECT_EQ(run.ExitCode, 1) << NameOf(c.Program) << Shown(c.Arguments);
     EXPECT_EQ(run.Err, c.Err) << c.Planted << " " << NameOf(c.Program) << Shown(c.Arguments);
+  }
+}
+
+// The board's folder closed to the board account, which may still write the file in
+// it: a rewrite, which makes its new file beside the old one, names the folder, and a
+// new menu set tries no entry.
+TEST_F(CommandLineConventions, AFolderThatTakesNoNewFileIsNamed) {
+  if (!BoardAccount::Available()) GTEST_SKIP() << BoardAccount::SkipReason();
+  const struct {
+    ::Program Program;
+    std::vector<std::string> Arguments;
+    std::string Tail;
+  } cases[] = {
+      {Program::LangFiler, {"--delete", "0"}, ""},
+      {Program::LangFiler, {"--sort", "language"}, ""},
+      {Program::LangFiler, {"--import", "documents.json"}, ""},
+      {Program::LangFiler, {"--import", "documents.json", "--replace"}, ""},
+      {Program::LangFiler, {"--compact"}, ""},
+      {Program::Tamzorin, {"NEW"}, "; nothing was built"},
+      {Program::Tamzorin, {"-q", "NEW"}, "; nothing was built"},
+  };
+  for (const auto& c : cases) {
+    TempFolder board;
+    const std::string records = RecordBytes({NumberedObject(1), LanguageObject{}});
+    WriteFileBytes("langfile.dat", records);
+    WriteFileBytes("documents.json", R"({"records": [{"description": "Imported"}]})");
+    WriteFileBytes("5002", "alpha");
+    ASSERT_EQ(chown("langfile.dat", BoardAccount::kUid, BoardAccount::kGid), 0);
+    chmod(board.Path().c_str(), 0755);
+    const std::vector<std::string> before = FolderEntries(board.Path());
+    const ProgramRun run = RunBinaryAsBoardAccount(c.Program, c.Arguments);
+    EXPECT_EQ(run.ExitCode, 1) << NameOf(c.Program) << Shown(c.Arguments);
+    EXPECT_EQ(run.Out, "") << NameOf(c.Program) << Shown(c.Arguments);
+    EXPECT_EQ(run.Err, std::string(NameOf(c.Program)) + ": cannot write in the folder " +
+                           fs::canonical(board.Path()).string() +
+                           ": Permission denied (DOS error 5)" + c.Tail + "\n")
+        << Shown(c.Arguments);
+    EXPECT_EQ(FolderEntries(board.Path()), before) << Shown(c.Arguments);
+    EXPECT_TRUE(ReadFileBytes("langfile.dat") == records) << Shown(c.Arguments);
   }
 }
 

@@ -15,6 +15,7 @@
 #include "menuset/verify_mode.h"
 #include "platform/dos_errors.h"
 #include "platform/escaped_text.h"
+#include "platform/number_text.h"
 #include "platform/replacement_file.h"
 #include "platform/signal_hold.h"
 
@@ -138,8 +139,8 @@ int CompactMenuSet(const std::string& name, std::ostream& out, std::ostream& err
                    << WhatIsLeft(failure->Reached);
     return 1;
   }
-  out << Escaped(set->DataName) << ": " << set->DataSize - newSize << " bytes reclaimed, "
-      << newSize << " bytes left\n";
+  out << Escaped(set->DataName) << ": " << Bytes(set->DataSize - newSize) << " reclaimed, "
+      << Bytes(newSize) << " left\n";
   return 0;
 }
 

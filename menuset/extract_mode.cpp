@@ -12,6 +12,7 @@
 #include "menuset/verify_mode.h"
 #include "platform/dos_errors.h"
 #include "platform/escaped_text.h"
+#include "platform/number_text.h"
 #include "platform/replacement_file.h"
 
 namespace menuset {
@@ -81,7 +82,7 @@ int ExtractMenuSet(const std::string& name, const std::string& into, bool force,
       ErrorLine(err) << Escaped(path) << ": " << dos::ErrorMessage(status) << '\n';
       return 1;
     }
-    out << Escaped(path) << ": " << body.size() << " bytes\n";
+    out << Escaped(path) << ": " << Bytes(static_cast<int64_t>(body.size())) << '\n';
   }
   return 0;
 }
