@@ -65,11 +65,12 @@ ProgramRun RunBinary(Program program, const std::vector<std::string>& arguments,
   return StartedProgram(path, NameOf(program), {arguments, "", -1, stdoutFd}).Wait();
 }
 
-// The same as the board account.
-ProgramRun RunBinaryAsBoardAccount(Program program, const std::vector<std::string>& arguments) {
+// The same as the board account, with input piped in.
+ProgramRun RunBinaryAsBoardAccount(Program program, const std::vector<std::string>& arguments,
+                                   const std::string& input) {
   const char* path = program == Program::LangFiler ? LANGFILER_BINARY : TAMZORIN_BINARY;
   return StartedProgram(BoardAccount::kSetpriv, "setpriv",
-                        {BoardAccount::SetprivArguments(path, arguments), ""})
+                        {BoardAccount::SetprivArguments(path, arguments), input})
       .Wait();
 }
 
@@ -407,14 +408,16 @@ TEST_F(CommandLineConventions, AFolderThatTakesNoNewFileIsNamed) {
     ::Program Program;
     std::vector<std::string> Arguments;
     std::string Tail;
+    std::string Input;  // the question's answer
   } cases[] = {
-      {Program::LangFiler, {"--delete", "0"}, ""},
-      {Program::LangFiler, {"--sort", "language"}, ""},
-      {Program::LangFiler, {"--import", "documents.json"}, ""},
-      {Program::LangFiler, {"--import", "documents.json", "--replace"}, ""},
-      {Program::LangFiler, {"--compact"}, ""},
-      {Program::Tamzorin, {"NEW"}, "; nothing was built"},
-      {Program::Tamzorin, {"-q", "NEW"}, "; nothing was built"},
+      {Program::LangFiler, {"--delete", "0"}, "", ""},
+      {Program::LangFiler, {"--sort", "language"}, "", ""},
+      {Program::LangFiler, {"--import", "documents.json"}, "", ""},
+      {Program::LangFiler, {"--import", "documents.json", "--replace"}, "", ""},
+      {Program::LangFiler, {"--compact"}, "", ""},
+      {Program::Tamzorin, {"NEW"}, "; nothing was built", ""},
+      {Program::Tamzorin, {"-q", "NEW"}, "; nothing was built", ""},
+      {Program::Tamzorin, {}, "; nothing was built", "NEW\n"},
   };
   for (const auto& c : cases) {
     TempFolder board;
@@ -425,9 +428,11 @@ TEST_F(CommandLineConventions, AFolderThatTakesNoNewFileIsNamed) {
     ASSERT_EQ(chown("langfile.dat", BoardAccount::kUid, BoardAccount::kGid), 0);
     chmod(board.Path().c_str(), 0755);
     const std::vector<std::string> before = FolderEntries(board.Path());
-    const ProgramRun run = RunBinaryAsBoardAccount(c.Program, c.Arguments);
+    const ProgramRun run = RunBinaryAsBoardAccount(c.Program, c.Arguments, c.Input);
     EXPECT_EQ(run.ExitCode, 1) << NameOf(c.Program) << Shown(c.Arguments);
-    EXPECT_EQ(run.Out, "") << NameOf(c.Program) << Shown(c.Arguments);
+    // Nothing after the question, if there was one.
+    EXPECT_TRUE(run.Out.empty() || run.Out.ends_with("Name of menu file to create:"))
+        << NameOf(c.Program) << Shown(c.Arguments) << run.Out;
     EXPECT_EQ(run.Err, std::string(NameOf(c.Program)) + ": cannot write in the folder " +
                            fs::canonical(board.Path()).string() +
                            ": Permission denied (DOS error 5)" + c.Tail + "\n")
