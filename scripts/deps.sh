@@ -13,9 +13,9 @@ build_packages=(
   libncurses-dev ncurses-base ncurses-term libvterm-dev libcli11-dev nlohmann-json3-dev
   man-db groff-base
 )
-# The tests, the benchmarks, the second compiler, the fuzzers and the format check.
+# The tests, the benchmarks, the second compiler, the fuzzers, the format and naming checks.
 test_packages=(
-  clang libclang-rt-14-dev clang-format
+  clang libclang-rt-14-dev clang-format clang-tidy
   libgtest-dev libgmock-dev libbenchmark-dev
   util-linux tmux screen file bash-completion strace jq
 )

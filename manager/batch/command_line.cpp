@@ -18,7 +18,7 @@ enum : unsigned {
 // --help lists the modes in this order; the full screen runs through main()'s function.
 const BatchMode kModes[] = {
     {{.Flag = "",
-      .Usage = "[--no-mouse] [--mono] [--terminal-palette]",
+      .Usage = "[--no-mouse] [--mouse-motion] [--mono] [--terminal-palette]",
       .Description = "the full screen: edit, list and sort the records",
       .Takes = kScreen},
      nullptr},
@@ -83,6 +83,8 @@ int RunLangFiler(std::span<const std::string> arguments, std::istream& in, std::
                  CheckFileName);
   bool noMouse = false;
   shell.AddFlag("--no-mouse", noMouse, "full screen: never switch mouse reporting on", kScreen);
+  shell.AddFlag("--mouse-motion", invocation.Terminal.MouseMotion,
+                "full screen: moving the mouse acts as the arrow keys, button or not", kScreen);
   shell.AddFlag("--mono", invocation.Terminal.Mono,
                 "full screen: the monochrome look (also when NO_COLOR is set)", kScreen);
   shell.AddFlag("--terminal-palette", invocation.Terminal.TerminalPalette,
@@ -98,7 +100,8 @@ int RunLangFiler(std::span<const std::string> arguments, std::istream& in, std::
   // no-color.org: set and not empty.
   if (const char* noColour = std::getenv("NO_COLOR"); noColour != nullptr && *noColour != '\0')
     invocation.Terminal.Mono = true;
-  if (!fileName.empty()) invocation.ObjectFileName = dos::ResolveName(fileName);
+  // Resolved once, here: every mode and the full screen then reach, or make, one name.
+  invocation.ObjectFileName = dos::ResolveName(fileName.empty() ? kObjectFileName : fileName);
   const BatchMode& mode = kModes[choice.Mode];
   return (mode.Run != nullptr ? mode.Run : fullScreen)(invocation, out, err);
 }
