@@ -445,9 +445,9 @@ TEST_F(CommandLineConventions, EveryRefusalSaysWhyInWords) {
   }
 }
 
-// The board's folder closed to the board account, which may still write the file in
+// The board's folder closed to the board account, which may still write the files in
 // it: a rewrite, which makes its new file beside the old one, names the folder, and a
-// new menu set tries no entry.
+// new menu set, or one without its index, tries no entry.
 TEST_F(CommandLineConventions, AFolderThatTakesNoNewFileIsNamed) {
   if (!BoardAccount::Available()) GTEST_SKIP() << BoardAccount::SkipReason();
   const struct {
@@ -464,6 +464,9 @@ TEST_F(CommandLineConventions, AFolderThatTakesNoNewFileIsNamed) {
       {Program::Tamzorin, {"NEW"}, "; nothing was built", ""},
       {Program::Tamzorin, {"-q", "NEW"}, "; nothing was built", ""},
       {Program::Tamzorin, {}, "; nothing was built", "NEW\n"},
+      {Program::Tamzorin, {"-q", "HALF"}, "; nothing was built", ""},
+      {Program::Tamzorin, {"--compact", "MAIN"}, "; the menu set is unchanged", ""},
+      {Program::Tamzorin, {"--extract", "MAIN", "--force"}, "", ""},
   };
   for (const auto& c : cases) {
     TempFolder board;
@@ -471,7 +474,11 @@ TEST_F(CommandLineConventions, AFolderThatTakesNoNewFileIsNamed) {
     WriteFileBytes("langfile.dat", records);
     WriteFileBytes("documents.json", R"({"records": [{"description": "Imported"}]})");
     WriteFileBytes("5002", "alpha");
-    ASSERT_EQ(chown("langfile.dat", BoardAccount::kUid, BoardAccount::kGid), 0);
+    for (const char* set : {"MAIN", "HALF"})
+      ASSERT_EQ(RunIn(Program::Tamzorin, {"--quiet", set}).Code, 0);
+    fs::remove("HALF.DSI");
+    for (const char* file : {"langfile.dat", "MAIN.DSP", "MAIN.DSI", "HALF.DSP"})
+      ASSERT_EQ(chown(file, BoardAccount::kUid, BoardAccount::kGid), 0) << file;
     chmod(board.Path().c_str(), 0755);
     const std::vector<std::string> before = FolderEntries(board.Path());
     const ProgramRun run = RunBinaryAsBoardAccount(c.Program, c.Arguments, c.Input);

@@ -28,8 +28,8 @@ expect "$program --extract MAIN -" "--force --into --quiet"
 expect "$program --extract MAIN --force -" "--into --quiet"
 expect "$program --compact MAIN -" "--quiet"
 expect "$program --compact MAIN -q -" ""
-expect "$program --quiet -" "--compact --extract --wait"
+expect "$program --quiet -" "--compact --extract --force --into --wait"
 expect "$program -q --wait 5 -" ""
-expect "$program --into menus -" "--extract --force"
+expect "$program --into menus -" "--extract --force --quiet"
 
 finish

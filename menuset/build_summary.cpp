@@ -109,8 +109,7 @@ std::string BuildSummary(const std::string& name, const BuildResult& result,
                kMenuSetDataExtension + " and " + Escaped(name) + kMenuSetIndexExtension +
                "; the set's name is the part before " + Escaped(extension) + ".\n";
   if (NoneFromSources(result))
-    summary += "No entry came from a menu source file (5002 to 5500) in " + CurrentFolder() +
-               ": only prompts were stored.\n";
+    summary += "No entry came from a menu source file (5002 to 5500) in " + CurrentFolder() + ".\n";
   if (!cut.empty())
     summary += "Cut to " + std::to_string(kEntryBodyLimit) + " bytes: " + Joined(cut) + ".\n";
   if (!skipped.empty()) summary += "Skipped, empty or unreadable: " + Joined(skipped) + ".\n";

@@ -64,6 +64,13 @@ bool Refused(const std::string& file, dos::Error status, const BuildOutput& outp
   return true;
 }
 
+// A folder that takes no new file would fail every entry: one line says so instead.
+FilesMade RefusedByFolder(const std::string& file, dos::Error status, const BuildOutput& output) {
+  output.Out.flush();
+  ErrorLine(output.Err) << dos::FolderRefusal(file, status) << "; nothing was built\n";
+  return FilesMade::Refused;
+}
+
 // An index left short (a first run killed while making it) is lengthened under the
 // data file's lock, under which every slot is written. A busy data file leaves it to
 // the next run.
@@ -85,12 +92,7 @@ FilesMade MakeSureOfFiles(const std::string& name, const BuildSettings& settings
   if (status == dos::kFileNotFound) {
     dos::File file;
     const dos::Error made = file.CreateNew(dataName);
-    // A folder that takes no new file would fail every entry: one line says so instead.
-    if (dos::IsFolderRefusal(made)) {
-      output.Out.flush();
-      ErrorLine(output.Err) << dos::FolderRefusal(dataName, made) << "; nothing was built\n";
-      return FilesMade::Refused;
-    }
+    if (dos::IsFolderRefusal(made)) return RefusedByFolder(dataName, made, output);
     // Any other failure fails each entry's append, which says why.
     TellMade(name, ".dsp", settings, output.Out);
   }
@@ -100,8 +102,9 @@ FilesMade MakeSureOfFiles(const std::string& name, const BuildSettings& settings
     PadShortIndex(name);
     return FilesMade::Both;
   }
-  TellMade(name, ".dsi", settings, output.Out);
   status = CreateMissingMenuSetIndex(indexName);
+  if (dos::IsFolderRefusal(status)) return RefusedByFolder(indexName, status, output);
+  TellMade(name, ".dsi", settings, output.Out);
   if (status == dos::kOk || status == dos::kFileExists) return FilesMade::Both;
   output.Out.flush();
   ErrorLine(output.Err) << "index not created: " << Escaped(indexName) << ": "

@@ -15,6 +15,7 @@
 #include "menuset/verify_mode.h"
 #include "platform/dos_errors.h"
 #include "platform/escaped_text.h"
+#include "platform/folder_refusal.h"
 #include "platform/number_text.h"
 #include "platform/replacement_file.h"
 #include "platform/signal_hold.h"
@@ -135,7 +136,11 @@ int CompactMenuSet(const std::string& name, std::ostream& out, std::ostream& err
   if (!set || !SoundOrRefused(*set, "compacted", err) || !IndexWritable(*set, err)) return 1;
   int64_t newSize = 0;
   if (std::optional<Failure> failure = Rewrite(*set, data, newSize)) {
-    ErrorLine(err) << Escaped(failure->File) << ": " << dos::ErrorMessage(failure->Status)
+    // Before the journal the set's files are held open for writing: a refusal then is
+    // the folder's, which takes no new file.
+    ErrorLine(err) << (failure->Reached == Stage::Unchanged
+                           ? dos::NewFileFailure(failure->File, failure->Status)
+                           : Escaped(failure->File) + ": " + dos::ErrorMessage(failure->Status))
                    << WhatIsLeft(failure->Reached);
     return 1;
   }

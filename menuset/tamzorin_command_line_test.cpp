@@ -185,9 +185,7 @@ TEST_F(TamzorinCommandLineTest, AQuietBuildStillTellsOfANameOrAFolderThatLooksWr
       EXPECT_NE(run.Err.find(c.Told), std::string::npos) << c.Name << "\n" << run.Err;
     }
     if (!c.WithSource) {
-      EXPECT_NE(
-          run.Err.find(" in " + fs::canonical(".").string() + ": only prompts were stored.\n"),
-          std::string::npos)
+      EXPECT_NE(run.Err.find(" in " + fs::canonical(".").string() + ".\n"), std::string::npos)
           << run.Err;
     }
     RunTamzorinWith({"-q", "SET"});

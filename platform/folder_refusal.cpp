@@ -15,4 +15,9 @@ std::string FolderRefusal(const std::string& path, Error code) {
   return "cannot write in the folder " + Escaped(folder) + ": " + ErrorMessage(code);
 }
 
+std::string NewFileFailure(const std::string& path, Error code) {
+  return IsFolderRefusal(code) ? FolderRefusal(path, code)
+                               : Escaped(path) + ": " + ErrorMessage(code);
+}
+
 }  // namespace dos

@@ -18,4 +18,8 @@ constexpr bool IsFolderRefusal(Error code) {
 // path, made absolute and escaped, and what the system said.
 std::string FolderRefusal(const std::string& path, Error code);
 
+// What a failure to make a new file at path, or beside it, says: the folder's refusal,
+// or "path: reason".
+std::string NewFileFailure(const std::string& path, Error code);
+
 }  // namespace dos
