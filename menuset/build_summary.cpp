@@ -58,6 +58,10 @@ std::string Joined(const std::set<std::string>& names) {
 
 }  // namespace
 
+std::string CutLine(const std::string& files) {
+  return "Cut to " + std::to_string(kEntryBodyLimit) + " bytes: " + files + ".\n";
+}
+
 std::vector<std::string> NearMissNames(const std::string& folder) {
   std::vector<std::string> names;
   std::error_code error;
@@ -110,8 +114,7 @@ std::string BuildSummary(const std::string& name, const BuildResult& result,
                "; the set's name is the part before " + Escaped(extension) + ".\n";
   if (NoneFromSources(result))
     summary += "No entry came from a menu source file (5002 to 5500) in " + CurrentFolder() + ".\n";
-  if (!cut.empty())
-    summary += "Cut to " + std::to_string(kEntryBodyLimit) + " bytes: " + Joined(cut) + ".\n";
+  if (!cut.empty()) summary += CutLine(Joined(cut));
   if (!skipped.empty()) summary += "Skipped, empty or unreadable: " + Joined(skipped) + ".\n";
   if (!nearMisses.empty())
     summary +=
