@@ -207,8 +207,8 @@ void FileHistory::Follow(const SystemCall& call) {
   };
   if (call.Result < 0 && name != "exited") return;
 
-  if (name == "openat" || name == "open" || name == "creat") {
-    const bool at = name == "openat";
+  if (name == "openat" || name == "openat2" || name == "open" || name == "creat") {
+    const bool at = name.rfind("openat", 0) == 0;
     if (a.size() < (at ? 3u : 2u)) return;
     const std::string path = at ? PathAt(a[0], a[1]) : Relative(DecodedString(a[0]));
     const std::string flags = name == "creat" ? "O_CREAT|O_TRUNC" : a[at ? 2 : 1];

@@ -20,7 +20,7 @@ namespace {
 namespace fs = std::filesystem;
 
 constexpr const char* kTracedCalls =
-    "openat,open,creat,close,dup,dup2,dup3,fcntl,lseek,read,readv,write,writev,pwrite64,"
+    "openat,openat2,open,creat,close,dup,dup2,dup3,fcntl,lseek,read,readv,write,writev,pwrite64,"
     "pwritev,ftruncate,fsync,fdatasync,rename,renameat,renameat2,link,linkat,unlink,unlinkat,"
     "rmdir,mkdir,mkdirat,copy_file_range,sendfile";
 
