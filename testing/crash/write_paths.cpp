@@ -94,12 +94,15 @@ View SeenByLangFiler(const std::string& folder) {
           {"exit code of --list", std::to_string(run.ExitCode)}};
 }
 
-// The files of a folder under folder, by name.
+// The files of a folder, by name; a new file's temporary name (NAME.new-XXXXXX) is
+// no file a user reads, and the next run of the mode removes it.
 View FilesIn(const fs::path& folder) {
   View view;
-  if (fs::is_directory(folder))
-    for (const auto& entry : fs::directory_iterator(folder))
-      view[entry.path().filename().string()] = FileOrNone(entry.path());
+  if (!fs::is_directory(folder)) return view;
+  for (const auto& entry : fs::directory_iterator(folder)) {
+    const std::string name = entry.path().filename().string();
+    if (name.find(".new-") == std::string::npos) view[name] = FileOrNone(entry.path());
+  }
   return view;
 }
 
