@@ -91,19 +91,17 @@ int main() {
   const double checkedBare = BestBuild(folder.Path(), checked, false);
   const double savesSynced = EditorSaves(folder.Path(), true);
   const double savesBare = EditorSaves(folder.Path(), false);
-  if (std::min({tamzorinSynced, tamzorinBare, checkedSynced, checkedBare, savesSynced,
-                savesBare}) < 0) {
+  if (std::min({tamzorinSynced, tamzorinBare, checkedSynced, checkedBare, savesSynced, savesBare}) <
+      0) {
     std::fprintf(stderr, "a timed run failed\n");
     return 2;
   }
   std::printf("build of 499 entries, best of %d:  with syncs   without\n", kRounds);
-  std::printf("  tamzorin                       %9.1f ms %9.1f ms\n", tamzorinSynced,
-              tamzorinBare);
+  std::printf("  tamzorin                       %9.1f ms %9.1f ms\n", tamzorinSynced, tamzorinBare);
   std::printf("  checked builder                %9.1f ms %9.1f ms\n", checkedSynced, checkedBare);
-  std::printf("%d editor saves (F2)          %9.1f ms %9.1f ms\n", kSaves, savesSynced,
-              savesBare);
+  std::printf("%d editor saves (F2)          %9.1f ms %9.1f ms\n", kSaves, savesSynced, savesBare);
   const double ratio = tamzorinSynced / checkedSynced;
-  std::printf("tamzorin against the checked builder, with syncs: %.2f (goal at most %.1f)\n",
-              ratio, kGoal);
+  std::printf("tamzorin against the checked builder, with syncs: %.2f (goal at most %.1f)\n", ratio,
+              kGoal);
   return ratio <= kGoal ? 0 : 1;
 }

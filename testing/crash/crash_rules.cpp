@@ -10,7 +10,9 @@ namespace {
 constexpr std::size_t kMostPoints = 60;
 constexpr std::size_t kMostChoices = 12;
 
-bool IsSync(ChangeKind kind) { return kind == ChangeKind::FileSync || kind == ChangeKind::FolderSync; }
+bool IsSync(ChangeKind kind) {
+  return kind == ChangeKind::FileSync || kind == ChangeKind::FolderSync;
+}
 
 // At most count of the numbers 0..size-1, evenly spread, the last one kept.
 std::vector<std::size_t> Spread(std::size_t size, std::size_t count) {
@@ -111,8 +113,8 @@ std::vector<std::size_t> CutPoints(const std::vector<Change>& changes, std::size
 
 std::string Describe(const std::vector<Change>& changes, std::size_t count,
                      const std::vector<bool>& lost) {
-  std::string text = "cut after change " + std::to_string(count) + " of " +
-                     std::to_string(changes.size());
+  std::string text =
+      "cut after change " + std::to_string(count) + " of " + std::to_string(changes.size());
   if (count > 0) text += " (" + changes[count - 1].Call + ")";
   std::size_t shown = 0, total = 0;
   std::string losses;
@@ -129,7 +131,9 @@ std::string Describe(const std::vector<Change>& changes, std::size_t count,
 
 }  // namespace
 
-const char* RuleName(Rule rule) { return rule == Rule::Ordered ? "ordered" : "folder sync"; }
+const char* RuleName(Rule rule) {
+  return rule == Rule::Ordered ? "ordered" : "folder sync";
+}
 
 std::vector<CrashState> CrashStates(const FileHistory& history, Rule rule,
                                     std::size_t acknowledgedAt) {
@@ -144,8 +148,7 @@ std::vector<CrashState> CrashStates(const FileHistory& history, Rule rule,
   };
   for (std::size_t count : CutPoints(changes, acknowledgedAt)) {
     const std::vector<std::size_t> unsureNames = UnsureNames(changes, count, rule);
-    for (const std::vector<std::size_t>& names :
-         LossChoices(unsureNames, rule == Rule::Ordered)) {
+    for (const std::vector<std::size_t>& names : LossChoices(unsureNames, rule == Rule::Ordered)) {
       std::vector<bool> lost(count, false);
       for (std::size_t i : names) lost[i] = true;
       const std::vector<std::size_t> unsureData = UnsureData(changes, count, lost, rule);

@@ -221,7 +221,8 @@ void FileHistory::Follow(const SystemCall& call) {
     } else if (auto named = now_.Names.find(path); named != now_.Names.end()) {
       opened.Inode = named->second;
       if (Has(flags, "O_TRUNC") && !now_.Contents[opened.Inode].empty())
-        Add({ChangeKind::Truncate, opened.Inode, 0, "", "", "", false, false, "truncate of " + path});
+        Add({ChangeKind::Truncate, opened.Inode, 0, "", "", "", false, false,
+             "truncate of " + path});
     } else if (path.empty() || now_.Folders.contains(path)) {
       opened.FolderPath = path;
     } else if (Has(flags, "O_CREAT")) {
@@ -247,8 +248,9 @@ void FileHistory::Follow(const SystemCall& call) {
     const bool vector = name.back() == 'v';
     if (opened == open_.end() || opened->second.Outside) {
       std::optional<Descriptor> fd = a.empty() ? std::nullopt : DecodedDescriptor(a[0]);
-      const bool stream = fdAt(0) <= 2 || (fd && (fd->Path.rfind("/dev/", 0) == 0 ||
-                                                   fd->Path.rfind("pipe:", 0) == 0));
+      const bool stream =
+          fdAt(0) <= 2 ||
+          (fd && (fd->Path.rfind("/dev/", 0) == 0 || fd->Path.rfind("pipe:", 0) == 0));
       if (stream) Add({ChangeKind::Output, -1, 0, "", "", "", false, false, "output"});
       return;
     }
@@ -279,10 +281,10 @@ void FileHistory::Follow(const SystemCall& call) {
     std::optional<int64_t> outAt = copy ? DecodedNumber(a[3]) : std::nullopt;
     const int64_t from = inAt.value_or(in->Offset), to = outAt.value_or(out->Offset);
     const std::string& source = now_.Contents[in->Inode];
-    std::string bytes = from < static_cast<int64_t>(source.size())
-                            ? source.substr(static_cast<std::size_t>(from),
-                                            static_cast<std::size_t>(call.Result))
-                            : "";
+    std::string bytes =
+        from < static_cast<int64_t>(source.size())
+            ? source.substr(static_cast<std::size_t>(from), static_cast<std::size_t>(call.Result))
+            : "";
     if (!inAt) in->Offset += call.Result;
     if (!outAt) out->Offset += call.Result;
     Add({ChangeKind::Data, out->Inode, to, std::move(bytes), "", "", false, false,
@@ -300,16 +302,16 @@ void FileHistory::Follow(const SystemCall& call) {
            name + " of " + NameOf(now_, opened->second.Inode)});
     else
       Add({ChangeKind::FolderSync, -1, 0, "", opened->second.FolderPath, "", false, false,
-           name + " of the folder " + (opened->second.FolderPath.empty()
-                                           ? std::string(".")
-                                           : opened->second.FolderPath)});
+           name + " of the folder " +
+               (opened->second.FolderPath.empty() ? std::string(".") : opened->second.FolderPath)});
   } else if (name == "rename" || name == "renameat" || name == "renameat2") {
     const bool at = name != "rename";
     if (a.size() < (at ? 4u : 2u)) return;
     const std::string from = at ? PathAt(a[0], a[1]) : Relative(DecodedString(a[0]));
     const std::string to = at ? PathAt(a[2], a[3]) : Relative(DecodedString(a[1]));
     if (from == "/.." || to == "/..") return;
-    Change change{ChangeKind::Rename, -1, 0, "", from, to, false, false, "rename " + from + " to " + to};
+    Change change{
+        ChangeKind::Rename, -1, 0, "", from, to, false, false, "rename " + from + " to " + to};
     change.Exchange = a.size() > 4 && Has(a[4], "RENAME_EXCHANGE");
     auto source = now_.Names.find(from), target = now_.Names.find(to);
     change.Replaces = source != now_.Names.end() && target != now_.Names.end() &&

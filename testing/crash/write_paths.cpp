@@ -26,8 +26,17 @@ constexpr const char* kTracedCalls =
 
 std::vector<std::string> Traced(const std::string& log, const std::string& program,
                                 const std::vector<std::string>& arguments) {
-  std::vector<std::string> argv{"/usr/bin/strace", "-f",      "-qq", "-y", "-xx", "-s",
-                                "10000000",        "-o",      log,   "-e", std::string("trace=") + kTracedCalls,
+  std::vector<std::string> argv{"/usr/bin/strace",
+                                "-f",
+                                "-qq",
+                                "-y",
+                                "-xx",
+                                "-s",
+                                "10000000",
+                                "-o",
+                                log,
+                                "-e",
+                                std::string("trace=") + kTracedCalls,
                                 program};
   argv.insert(argv.end(), arguments.begin(), arguments.end());
   return argv;
@@ -162,7 +171,9 @@ void WriteSources(const std::string& folder, const std::string& version) {
   WriteFileBytes(fs::path(folder) / "prompt.asc", "");
 }
 
-void Build(const std::string& folder) { RunIn(folder, {TAMZORIN_BINARY, "--quiet", "MAIN"}); }
+void Build(const std::string& folder) {
+  RunIn(folder, {TAMZORIN_BINARY, "--quiet", "MAIN"});
+}
 
 void WriteBuiltSet(const std::string& folder) {
   WriteSources(folder, "old");
@@ -191,14 +202,12 @@ std::vector<WritePath> MakeWritePaths() {
                    {"Esc", ""}}),
        SeenByLangFiler},
       {"editor-append", records({"A", "B"}),
-       FullScreen({{"Enter", "Record # 2/2"},
-                   {"N", ""},
-                   {"F2", "Record # 3/3"},
-                   {"Esc", ""}}),
+       FullScreen({{"Enter", "Record # 2/2"}, {"N", ""}, {"F2", "Record # 3/3"}, {"Esc", ""}}),
        SeenByLangFiler},
       {"screen-sort", WriteUnsorted, FullScreen({{"s", " 5 records sorted "}}), SeenByLangFiler},
       {"journal-finish", WriteHalfExchange, Batch(langfiler, {"--list"}), SeenByLangFiler},
-      {"import-new", [](const std::string& folder) { WriteFileBytes(fs::path(folder) / "in.json", kDocument); },
+      {"import-new",
+       [](const std::string& folder) { WriteFileBytes(fs::path(folder) / "in.json", kDocument); },
        Batch(langfiler, {"--import", "in.json"}), SeenByLangFiler},
       {"import-existing",
        [](const std::string& folder) {
