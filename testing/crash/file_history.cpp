@@ -197,163 +197,193 @@ void FileHistory::Add(Change change) {
   changes_.push_back(std::move(change));
 }
 
+// The path a call names: for an *at call the folder descriptor at index and the name
+// after it, else the name at plainIndex.
+std::string FileHistory::NamedPath(const SystemCall& call, std::size_t index,
+                                   std::size_t plainIndex) const {
+  const auto& a = call.Arguments;
+  const bool at = call.Name.find("at") != std::string::npos && call.Name != "creat";
+  if (at) return index + 1 < a.size() ? PathAt(a[index], a[index + 1]) : "/..";
+  return plainIndex < a.size() ? Relative(DecodedString(a[plainIndex])) : "/..";
+}
+
+FileHistory::OpenFile* FileHistory::FileAt(const SystemCall& call, std::size_t index) {
+  if (index >= call.Arguments.size()) return nullptr;
+  auto at = open_.find(std::atoi(call.Arguments[index].c_str()));
+  return at == open_.end() || at->second.Inode < 0 ? nullptr : &at->second;
+}
+
 void FileHistory::Follow(const SystemCall& call) {
   const std::string& name = call.Name;
   const auto& a = call.Arguments;
-  auto fdAt = [&](std::size_t i) { return i < a.size() ? std::atoi(a[i].c_str()) : -1; };
-  auto file = [&](std::size_t i) -> OpenFile* {
-    auto at = open_.find(fdAt(i));
-    return at == open_.end() || at->second.Inode < 0 ? nullptr : &at->second;
-  };
-  if (call.Result < 0 && name != "exited") return;
-
+  if (call.Result < 0 || a.empty()) return;
+  const int fd = std::atoi(a[0].c_str());
   if (name == "openat" || name == "openat2" || name == "open" || name == "creat") {
-    const bool at = name.rfind("openat", 0) == 0;
-    if (a.size() < (at ? 3u : 2u)) return;
-    const std::string path = at ? PathAt(a[0], a[1]) : Relative(DecodedString(a[0]));
-    const std::string flags = name == "creat" ? "O_CREAT|O_TRUNC" : a[at ? 2 : 1];
-    OpenFile opened;
-    opened.Append = Has(flags, "O_APPEND");
-    if (path == "/..") {
-      opened.Outside = true;
-    } else if (Has(flags, "O_TMPFILE")) {
-      opened.Inode = NewInode();
-    } else if (auto named = now_.Names.find(path); named != now_.Names.end()) {
-      opened.Inode = named->second;
-      if (Has(flags, "O_TRUNC") && !now_.Contents[opened.Inode].empty())
-        Add({ChangeKind::Truncate, opened.Inode, 0, "", "", "", false, false,
-             "truncate of " + path});
-    } else if (path.empty() || now_.Folders.contains(path)) {
-      opened.FolderPath = path;
-    } else if (Has(flags, "O_CREAT")) {
-      opened.Inode = NewInode();
-      Add({ChangeKind::Create, opened.Inode, 0, "", path, "", false, false, "create " + path});
-    } else {
-      problem_ = "an open of " + path + ", which the history does not hold";
-      return;
-    }
-    open_[static_cast<int>(call.Result)] = opened;
+    FollowOpen(call);
   } else if (name == "close") {
-    open_.erase(fdAt(0));
+    open_.erase(fd);
   } else if (name == "dup" || name == "dup2" || name == "dup3" ||
              (name == "fcntl" && a.size() > 1 && a[1].rfind("F_DUPFD", 0) == 0)) {
-    if (auto from = open_.find(fdAt(0)); from != open_.end())
+    if (auto from = open_.find(fd); from != open_.end())
       open_[static_cast<int>(call.Result)] = from->second;
   } else if (name == "lseek") {
-    if (OpenFile* f = file(0)) f->Offset = call.Result;
+    if (OpenFile* f = FileAt(call, 0)) f->Offset = call.Result;
   } else if (name == "read" || name == "readv") {
-    if (OpenFile* f = file(0)) f->Offset += call.Result;
+    if (OpenFile* f = FileAt(call, 0)) f->Offset += call.Result;
   } else if (name == "write" || name == "writev" || name == "pwrite64" || name == "pwritev") {
-    auto opened = open_.find(fdAt(0));
-    const bool vector = name.back() == 'v';
-    if (opened == open_.end() || opened->second.Outside) {
-      std::optional<Descriptor> fd = a.empty() ? std::nullopt : DecodedDescriptor(a[0]);
-      const bool stream =
-          fdAt(0) <= 2 ||
-          (fd && (fd->Path.rfind("/dev/", 0) == 0 || fd->Path.rfind("pipe:", 0) == 0));
-      if (stream) Add({ChangeKind::Output, -1, 0, "", "", "", false, false, "output"});
-      return;
-    }
-    OpenFile& f = opened->second;
-    if (f.Inode < 0 || a.size() < 2) return;
-    std::string bytes = vector ? DecodedVector(a[1]) : DecodedString(a[1]);
-    bytes.resize(static_cast<std::size_t>(call.Result));
-    int64_t offset = f.Offset;
-    if (name[0] == 'p') {
-      offset = DecodedNumber(a.back()).value_or(0);
-    } else {
-      if (f.Append) offset = static_cast<int64_t>(now_.Contents[f.Inode].size());
-      f.Offset = offset + call.Result;
-    }
-    Add({ChangeKind::Data, f.Inode, offset, std::move(bytes), "", "", false, false,
-         "write of " + std::to_string(call.Result) + " bytes at " + std::to_string(offset) +
-             " to " + NameOf(now_, f.Inode)});
+    FollowWrite(call);
   } else if (name == "copy_file_range" || name == "sendfile") {
-    const bool copy = name == "copy_file_range";
-    OpenFile* in = file(copy ? 0 : 1);
-    OpenFile* out = file(copy ? 2 : 0);
-    if (!out || a.size() < 4) return;
-    if (!in) {
-      problem_ = name + " from a file outside the folder";
-      return;
-    }
-    std::optional<int64_t> inAt = DecodedNumber(a[copy ? 1 : 2]);
-    std::optional<int64_t> outAt = copy ? DecodedNumber(a[3]) : std::nullopt;
-    const int64_t from = inAt.value_or(in->Offset), to = outAt.value_or(out->Offset);
-    const std::string& source = now_.Contents[in->Inode];
-    std::string bytes =
-        from < static_cast<int64_t>(source.size())
-            ? source.substr(static_cast<std::size_t>(from), static_cast<std::size_t>(call.Result))
-            : "";
-    if (!inAt) in->Offset += call.Result;
-    if (!outAt) out->Offset += call.Result;
-    Add({ChangeKind::Data, out->Inode, to, std::move(bytes), "", "", false, false,
-         name + " of " + std::to_string(call.Result) + " bytes at " + std::to_string(to) + " to " +
-             NameOf(now_, out->Inode)});
+    FollowCopy(call);
   } else if (name == "ftruncate") {
-    if (OpenFile* f = file(0))
+    if (OpenFile* f = FileAt(call, 0); f && a.size() > 1)
       Add({ChangeKind::Truncate, f->Inode, DecodedNumber(a[1]).value_or(0), "", "", "", false,
            false, "truncate of " + NameOf(now_, f->Inode) + " to " + a[1]});
   } else if (name == "fsync" || name == "fdatasync") {
-    auto opened = open_.find(fdAt(0));
+    auto opened = open_.find(fd);
     if (opened == open_.end() || opened->second.Outside) return;
-    if (opened->second.Inode >= 0)
-      Add({ChangeKind::FileSync, opened->second.Inode, 0, "", "", "", false, false,
-           name + " of " + NameOf(now_, opened->second.Inode)});
+    const OpenFile& f = opened->second;
+    if (f.Inode >= 0)
+      Add({ChangeKind::FileSync, f.Inode, 0, "", "", "", false, false,
+           name + " of " + NameOf(now_, f.Inode)});
     else
-      Add({ChangeKind::FolderSync, -1, 0, "", opened->second.FolderPath, "", false, false,
-           name + " of the folder " +
-               (opened->second.FolderPath.empty() ? std::string(".") : opened->second.FolderPath)});
+      Add({ChangeKind::FolderSync, -1, 0, "", f.FolderPath, "", false, false,
+           name + " of the folder " + (f.FolderPath.empty() ? std::string(".") : f.FolderPath)});
   } else if (name == "rename" || name == "renameat" || name == "renameat2") {
-    const bool at = name != "rename";
-    if (a.size() < (at ? 4u : 2u)) return;
-    const std::string from = at ? PathAt(a[0], a[1]) : Relative(DecodedString(a[0]));
-    const std::string to = at ? PathAt(a[2], a[3]) : Relative(DecodedString(a[1]));
-    if (from == "/.." || to == "/..") return;
-    Change change{
-        ChangeKind::Rename, -1, 0, "", from, to, false, false, "rename " + from + " to " + to};
-    change.Exchange = a.size() > 4 && Has(a[4], "RENAME_EXCHANGE");
-    auto source = now_.Names.find(from), target = now_.Names.find(to);
-    change.Replaces = source != now_.Names.end() && target != now_.Names.end() &&
-                      source->second != target->second;
-    if (source != now_.Names.end()) change.Inode = source->second;
-    Add(change);
+    FollowRename(call);
   } else if (name == "link" || name == "linkat") {
-    const bool at = name == "linkat";
-    if (a.size() < (at ? 4u : 2u)) return;
-    const std::string source = DecodedString(a[at ? 1 : 0]);
-    const std::string to = at ? PathAt(a[2], a[3]) : Relative(DecodedString(a[1]));
-    if (to == "/..") return;
-    int inode = -1;
-    if (source.empty() && at && a.size() > 4 && Has(a[4], "AT_EMPTY_PATH")) {
-      if (OpenFile* f = file(0)) inode = f->Inode;
-    } else if (source.rfind("/proc/", 0) == 0 && source.find("/fd/") != std::string::npos) {
-      auto opened = open_.find(std::atoi(source.c_str() + source.rfind('/') + 1));
-      if (opened != open_.end()) inode = opened->second.Inode;
-    } else if (auto named = now_.Names.find(at ? PathAt(a[0], a[1]) : Relative(source));
-               named != now_.Names.end()) {
-      inode = named->second;
-    }
-    if (inode < 0) {
-      problem_ = "a link to " + to + " from a file the history does not hold";
-      return;
-    }
-    Add({ChangeKind::Link, inode, 0, "", to, "", false, false, "link " + to});
+    FollowLink(call);
   } else if (name == "unlink" || name == "unlinkat" || name == "rmdir") {
-    const bool at = name == "unlinkat";
-    if (a.empty()) return;
-    const std::string path = at ? PathAt(a[0], a[1]) : Relative(DecodedString(a[0]));
-    if (path == "/..") return;
-    const bool folder = name == "rmdir" || (at && a.size() > 2 && Has(a[2], "AT_REMOVEDIR"));
-    Add({folder ? ChangeKind::RemoveFolder : ChangeKind::Unlink, -1, 0, "", path, "", false, false,
-         (folder ? "remove the folder " : "unlink ") + path});
+    const std::string path = NamedPath(call, 0, 0);
+    const bool folder = name == "rmdir" || (a.size() > 2 && Has(a[2], "AT_REMOVEDIR"));
+    if (path != "/..")
+      Add({folder ? ChangeKind::RemoveFolder : ChangeKind::Unlink, -1, 0, "", path, "", false,
+           false, (folder ? "remove the folder " : "unlink ") + path});
   } else if (name == "mkdir" || name == "mkdirat") {
-    const bool at = name == "mkdirat";
-    if (a.empty()) return;
-    const std::string path = at ? PathAt(a[0], a[1]) : Relative(DecodedString(a[0]));
+    const std::string path = NamedPath(call, 0, 0);
     if (path != "/..")
       Add({ChangeKind::MakeFolder, -1, 0, "", path, "", false, false, "make the folder " + path});
   }
+}
+
+void FileHistory::FollowOpen(const SystemCall& call) {
+  const auto& a = call.Arguments;
+  const bool at = call.Name.rfind("openat", 0) == 0;
+  if (a.size() < (at ? 3u : 2u)) return;
+  const std::string path = NamedPath(call, 0, 0);
+  const std::string flags = call.Name == "creat" ? "O_CREAT|O_TRUNC" : a[at ? 2 : 1];
+  OpenFile opened;
+  opened.Append = Has(flags, "O_APPEND");
+  if (path == "/..") {
+    opened.Outside = true;
+  } else if (Has(flags, "O_TMPFILE")) {
+    opened.Inode = NewInode();
+  } else if (auto named = now_.Names.find(path); named != now_.Names.end()) {
+    opened.Inode = named->second;
+    if (Has(flags, "O_TRUNC") && !now_.Contents[opened.Inode].empty())
+      Add({ChangeKind::Truncate, opened.Inode, 0, "", "", "", false, false, "truncate of " + path});
+  } else if (path.empty() || now_.Folders.contains(path)) {
+    opened.FolderPath = path;
+  } else if (Has(flags, "O_CREAT")) {
+    opened.Inode = NewInode();
+    Add({ChangeKind::Create, opened.Inode, 0, "", path, "", false, false, "create " + path});
+  } else {
+    problem_ = "an open of " + path + ", which the history does not hold";
+    return;
+  }
+  open_[static_cast<int>(call.Result)] = opened;
+}
+
+void FileHistory::FollowWrite(const SystemCall& call) {
+  const auto& a = call.Arguments;
+  auto opened = open_.find(std::atoi(a[0].c_str()));
+  if (opened == open_.end() || opened->second.Outside) {
+    // Only what reaches the user counts as telling them, not a file elsewhere.
+    std::optional<Descriptor> fd = DecodedDescriptor(a[0]);
+    const bool stream =
+        std::atoi(a[0].c_str()) <= 2 ||
+        (fd && (fd->Path.rfind("/dev/", 0) == 0 || fd->Path.rfind("pipe:", 0) == 0));
+    if (stream) Add({ChangeKind::Output, -1, 0, "", "", "", false, false, "output"});
+    return;
+  }
+  OpenFile& f = opened->second;
+  if (f.Inode < 0 || a.size() < 2) return;
+  std::string bytes = call.Name.back() == 'v' ? DecodedVector(a[1]) : DecodedString(a[1]);
+  bytes.resize(static_cast<std::size_t>(call.Result));
+  int64_t offset = f.Offset;
+  if (call.Name[0] == 'p') {
+    offset = DecodedNumber(a.back()).value_or(0);
+  } else {
+    if (f.Append) offset = static_cast<int64_t>(now_.Contents[f.Inode].size());
+    f.Offset = offset + call.Result;
+  }
+  AddData(f.Inode, offset, std::move(bytes), call.Name);
+}
+
+void FileHistory::FollowCopy(const SystemCall& call) {
+  const auto& a = call.Arguments;
+  const bool copy = call.Name == "copy_file_range";
+  OpenFile* in = FileAt(call, copy ? 0 : 1);
+  OpenFile* out = FileAt(call, copy ? 2 : 0);
+  if (!out || a.size() < 4) return;
+  if (!in) {
+    problem_ = call.Name + " from a file outside the folder";
+    return;
+  }
+  std::optional<int64_t> inAt = DecodedNumber(a[copy ? 1 : 2]);
+  std::optional<int64_t> outAt = copy ? DecodedNumber(a[3]) : std::nullopt;
+  const int64_t from = inAt.value_or(in->Offset), to = outAt.value_or(out->Offset);
+  const std::string& source = now_.Contents[in->Inode];
+  std::string bytes;
+  if (from < static_cast<int64_t>(source.size()))
+    bytes = source.substr(static_cast<std::size_t>(from), static_cast<std::size_t>(call.Result));
+  if (!inAt) in->Offset += call.Result;
+  if (!outAt) out->Offset += call.Result;
+  AddData(out->Inode, to, std::move(bytes), call.Name);
+}
+
+void FileHistory::AddData(int inode, int64_t offset, std::string bytes, const std::string& call) {
+  const std::string what = call + " of " + std::to_string(bytes.size()) + " bytes at " +
+                           std::to_string(offset) + " to " + NameOf(now_, inode);
+  Add({ChangeKind::Data, inode, offset, std::move(bytes), "", "", false, false, what});
+}
+
+void FileHistory::FollowRename(const SystemCall& call) {
+  const auto& a = call.Arguments;
+  const bool at = call.Name != "rename";
+  const std::string from = NamedPath(call, 0, 0), to = NamedPath(call, 2, 1);
+  if (from == "/.." || to == "/..") return;
+  Change change{
+      ChangeKind::Rename, -1, 0, "", from, to, false, false, "rename " + from + " to " + to};
+  change.Exchange = at && a.size() > 4 && Has(a[4], "RENAME_EXCHANGE");
+  auto source = now_.Names.find(from), target = now_.Names.find(to);
+  change.Replaces =
+      source != now_.Names.end() && target != now_.Names.end() && source->second != target->second;
+  if (source != now_.Names.end()) change.Inode = source->second;
+  Add(change);
+}
+
+void FileHistory::FollowLink(const SystemCall& call) {
+  const auto& a = call.Arguments;
+  const bool at = call.Name == "linkat";
+  if (a.size() < (at ? 4u : 2u)) return;
+  const std::string source = DecodedString(a[at ? 1 : 0]);
+  const std::string to = NamedPath(call, 2, 1);
+  if (to == "/..") return;
+  int inode = -1;
+  if (source.empty() && at && a.size() > 4 && Has(a[4], "AT_EMPTY_PATH")) {
+    if (OpenFile* f = FileAt(call, 0)) inode = f->Inode;
+  } else if (source.rfind("/proc/", 0) == 0 && source.find("/fd/") != std::string::npos) {
+    // An unnamed file linked in through its descriptor.
+    auto opened = open_.find(std::atoi(source.c_str() + source.rfind('/') + 1));
+    if (opened != open_.end()) inode = opened->second.Inode;
+  } else if (auto named = now_.Names.find(NamedPath(call, 0, 0)); named != now_.Names.end()) {
+    inode = named->second;
+  }
+  if (inode < 0) {
+    problem_ = "a link to " + to + " from a file the history does not hold";
+    return;
+  }
+  Add({ChangeKind::Link, inode, 0, "", to, "", false, false, "link " + to});
 }
 
 }  // namespace crash

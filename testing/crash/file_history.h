@@ -72,8 +72,17 @@ class FileHistory {
   const FolderState& Initial() const { return initial_; }
 
  private:
+  struct OpenFile;
   void Follow(const SystemCall& call);
+  void FollowOpen(const SystemCall& call);
+  void FollowWrite(const SystemCall& call);
+  void FollowCopy(const SystemCall& call);
+  void FollowRename(const SystemCall& call);
+  void FollowLink(const SystemCall& call);
   void Add(Change change);
+  void AddData(int inode, int64_t offset, std::string bytes, const std::string& call);
+  std::string NamedPath(const SystemCall& call, std::size_t index, std::size_t plainIndex) const;
+  OpenFile* FileAt(const SystemCall& call, std::size_t index);
   std::string Relative(const std::string& path) const;  // "/.." when outside root
   std::string PathAt(const std::string& folderArgument, const std::string& nameArgument) const;
   int NewInode();

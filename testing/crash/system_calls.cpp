@@ -56,11 +56,6 @@ std::vector<std::string> SplitArguments(const std::string& text) {
 
 std::optional<SystemCall> ParseCall(const std::string& text) {
   SystemCall call;
-  if (text.rfind("+++ exited with ", 0) == 0) {
-    call.Name = "exited";
-    call.ExitCode = std::atoi(text.c_str() + 16);
-    return call;
-  }
   const std::size_t open = text.find('(');
   if (open == std::string::npos || text.rfind("---", 0) == 0 || text.rfind("+++", 0) == 0)
     return std::nullopt;
@@ -73,8 +68,23 @@ std::optional<SystemCall> ParseCall(const std::string& text) {
   const std::string result = text.substr(equals + 2);
   if (result.empty() || result[0] == '?') return call;
   call.Result = std::strtoll(result.c_str(), nullptr, 0);
-  if (std::optional<Descriptor> fd = DecodedDescriptor(result)) call.ResultPath = fd->Path;
   return call;
+}
+
+// "\x41\x42" as -xx writes every string and path, or another backslash escape.
+std::string Unescaped(const std::string& text) {
+  std::string bytes;
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    if (text[i] != '\\' || i + 1 == text.size()) {
+      bytes += text[i];
+    } else if (text[i + 1] == 'x' && i + 3 < text.size()) {
+      bytes += static_cast<char>(std::strtol(text.substr(i + 2, 2).c_str(), nullptr, 16));
+      i += 3;
+    } else {
+      bytes += text[++i];
+    }
+  }
+  return bytes;
 }
 
 }  // namespace
@@ -107,20 +117,12 @@ std::vector<SystemCall> ReadSystemCalls(const std::string& log) {
 }
 
 std::string DecodedString(const std::string& argument) {
-  std::string bytes;
-  const std::size_t start = argument.find('"');
-  if (start == std::string::npos) return bytes;
-  for (std::size_t i = start + 1; i < argument.size() && argument[i] != '"'; ++i) {
-    if (argument[i] != '\\') {
-      bytes += argument[i];
-    } else if (argument[i + 1] == 'x') {
-      bytes += static_cast<char>(std::strtol(argument.substr(i + 2, 2).c_str(), nullptr, 16));
-      i += 3;
-    } else {
-      bytes += argument[++i];
-    }
-  }
-  return bytes;
+  const std::size_t open = argument.find('"');
+  if (open == std::string::npos) return "";
+  std::size_t close = open + 1;
+  while (close < argument.size() && argument[close] != '"')
+    close += argument[close] == '\\' ? 2 : 1;
+  return Unescaped(argument.substr(open + 1, close - open - 1));
 }
 
 std::optional<Descriptor> DecodedDescriptor(const std::string& argument) {
@@ -129,15 +131,7 @@ std::optional<Descriptor> DecodedDescriptor(const std::string& argument) {
   if (open == std::string::npos || close == std::string::npos || close < open) return std::nullopt;
   Descriptor fd;
   fd.Number = argument.rfind("AT_FDCWD", 0) == 0 ? -100 : std::atoi(argument.c_str());
-  const std::string inner = argument.substr(open + 1, close - open - 1);
-  for (std::size_t i = 0; i < inner.size(); ++i) {
-    if (inner[i] == '\\' && i + 3 < inner.size() + 1 && inner[i + 1] == 'x') {
-      fd.Path += static_cast<char>(std::strtol(inner.substr(i + 2, 2).c_str(), nullptr, 16));
-      i += 3;
-    } else {
-      fd.Path += inner[i];
-    }
-  }
+  fd.Path = Unescaped(argument.substr(open + 1, close - open - 1));
   return fd;
 }
 

@@ -13,8 +13,6 @@ struct SystemCall {
   std::string Name;
   std::vector<std::string> Arguments;  // as written: decode with the helpers below
   int64_t Result = -1;
-  std::string ResultPath;  // -y's path of a returned descriptor
-  int ExitCode = -1;       // only for the "exited" line of a process
 };
 
 // The calls of a log, unfinished calls joined with their resumption; failed calls

@@ -254,8 +254,8 @@ std::vector<WritePath> MakeWritePaths() {
 }  // namespace
 
 const std::vector<WritePath>& WritePaths() {
-  static const std::vector<WritePath> paths = MakeWritePaths();
-  return paths;
+  static const std::vector<WritePath> kPaths = MakeWritePaths();
+  return kPaths;
 }
 
 }  // namespace crash
