@@ -102,7 +102,7 @@ void ActOnKey(Kit& kit, ObjectFile& file, EditorState& state, uint8_t ending) {
 }  // namespace
 
 void EditObjects(Kit& kit, Position startPosition) {
-  ObjectFile file(kEditorFileName);
+  ObjectFile file(kObjectFileName);
   EditObjects(kit, startPosition, file);
 }
 

@@ -30,7 +30,7 @@ std::string Blanks(std::size_t n) {
 // Fails the writes numbered first to last (counted from 1) as a full disk would.
 class FailingWrites : public ObjectFile {
  public:
-  FailingWrites(int first, int last) : ObjectFile(kEditorFileName), first_(first), last_(last) {}
+  FailingWrites(int first, int last) : ObjectFile(kObjectFileName), first_(first), last_(last) {}
   int Write(Position position, const LanguageObject& object) override {
     ++writes_;
     if (writes_ >= first_ && writes_ <= last_) return dos::kDiskWriteError;

@@ -92,7 +92,8 @@ int RunLangFiler(std::span<const std::string> arguments, std::istream& in, std::
   const cli::Shell::Choice choice = shell.Parse(arguments);
   if (choice.ExitCode) return *choice.ExitCode;
   invocation.Terminal.Mouse = !noMouse;
-  if (!fileName.empty()) invocation.ObjectFileName = dos::ResolveName(fileName);
+  // Resolved once, here: every mode and the full screen then reach, or make, one name.
+  invocation.ObjectFileName = dos::ResolveName(fileName.empty() ? kObjectFileName : fileName);
   const BatchMode& mode = kModes[choice.Mode];
   return (mode.Run != nullptr ? mode.Run : fullScreen)(invocation, out, err);
 }

@@ -106,4 +106,16 @@ TEST_F(ScreenOptions, FileNamesTheObjectFileOfTheEditorListAndSorts) {
   EXPECT_FALSE(fs::exists(folder_.Path() / "langfile.dat"));
 }
 
+// A new file gets the name as it was given, whichever mode makes it.
+TEST_F(ScreenOptions, FileMakesANewFileUnderTheNameAsGivenInEveryMode) {
+  PtySession& screen = Start({"--file", "NEW.DAT", "--no-mouse"});
+  screen.Send("a");  // the editor makes the file
+  ASSERT_TRUE(screen.WaitForText("Record # 0/0")) << screen.ScreenText();
+  screen.SendKey("Esc");
+  ASSERT_TRUE(screen.WaitForText(kMenuReady));
+  Quit();
+  EXPECT_TRUE(fs::exists(folder_.Path() / "NEW.DAT"));
+  EXPECT_FALSE(fs::exists(folder_.Path() / "new.dat"));
+}
+
 }  // namespace

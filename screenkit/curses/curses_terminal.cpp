@@ -19,6 +19,7 @@
 #include <vector>
 
 #include "platform/colour_map.h"
+#include "platform/held_notices.h"
 #include "platform/run_error.h"
 #include "screenkit/curses/cursor_shape.h"
 #include "screenkit/curses/frame_writer.h"
@@ -263,6 +264,7 @@ bool CursesTerminal::Start() {
   state_ = std::move(state);
   g_current = this;
   dos::SetRunErrorCleanup(&EndCurrent);
+  dos::HoldNotices();
   return true;
 }
 
@@ -272,6 +274,7 @@ void CursesTerminal::End() {
   terminal_signals::Remove();
   state_.reset();
   if (g_current == this) g_current = nullptr;
+  dos::TellHeldNotices();
 }
 
 uint8_t CursesTerminal::ReadKey(const CellScreen& screen) {
