@@ -6,6 +6,7 @@
 #include "manager/batch/hex_bytes.h"
 #include "manager/batch/object_document.h"
 #include "manager/batch/record_json.h"
+#include "platform/escaped_text.h"
 #include "store/record_reader.h"
 
 namespace {
@@ -35,10 +36,11 @@ class DocumentHandler : public nlohmann::json_sax<Json> {
   bool end_array() override { return Close(); }
   bool key(string_t& name) override;
   bool parse_error(std::size_t, const std::string&, const nlohmann::detail::exception& e) override {
-    // what() starts with the library's own tag in brackets; the rest says where.
+    // what() starts with the library's own tag in brackets; the rest says where, and
+    // ends with what was last read of the document, which may be any length.
     const std::string what = e.what();
     const std::size_t tagEnd = what.find("] ");
-    parseError_ = "not JSON: " + what.substr(tagEnd == std::string::npos ? 0 : tagEnd + 2);
+    parseError_ = "not JSON: " + Escaped(what.substr(tagEnd == std::string::npos ? 0 : tagEnd + 2));
     return false;
   }
 
@@ -85,9 +87,9 @@ bool DocumentHandler::key(string_t& name) {
   if (skipping_ > 0) return true;
   if (depth_ == 1) {
     if (!topMembers_.insert(name).second)
-      Note(kTopMember, name + ": duplicate member");
+      Note(kTopMember, Escaped(name) + ": duplicate member");
     else if (name != kVersionMember && name != kRecordsMember && name != kPieceMember)
-      Note(kTopMember, name + ": unknown member");
+      Note(kTopMember, Escaped(name) + ": unknown member");
     member_ = name;
     return true;
   }
@@ -96,7 +98,8 @@ bool DocumentHandler::key(string_t& name) {
     std::string path = (root_ == Root::Record ? RecordPath() : member_) + ".";
     for (std::size_t level = 1; level < building_.size(); ++level)
       path += buildingKeys_[level - 1] + ".";
-    Note(root_ == Root::Record ? kRecords : kTopMember, path + name + ": duplicate member");
+    Note(root_ == Root::Record ? kRecords : kTopMember,
+         Escaped(path + name) + ": duplicate member");
   }
   buildingKeys_.back() = name;
   return true;
@@ -224,7 +227,7 @@ bool ReadObjectDocument(std::istream& in, const RecordTaker& take, ImportedDocum
     Json::sax_parse(in, &handler);
     error = handler.Refusal();
   } catch (const nlohmann::json::exception& e) {
-    error = std::string("not JSON: ") + e.what();
+    error = "not JSON: " + Escaped(e.what());
   } catch (const std::bad_alloc&) {
     error = "not enough memory to read the document";
   }
