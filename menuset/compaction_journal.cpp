@@ -125,7 +125,9 @@ dos::Error FinishCompaction(const std::string& dataName, const std::string& inde
   const std::string journalName = CompactionJournalName(dataName);
   if (!dos::EntryExists(journalName)) return dos::kOk;
   dos::File held;
-  if (dos::Error status = OpenExclusive(held, dataName, kSwitchWait)) return status;
+  if (dos::Error status =
+          OpenWaiting(held, dataName, dos::kModeExclusive, DeadlineAfter(kSwitchWait)))
+    return status;
   CompactionJournal journal;
   bool valid = false;
   // Another run may have finished it while this one waited for the data file.

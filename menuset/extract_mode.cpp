@@ -63,7 +63,7 @@ int ExtractMenuSet(const std::string& name, const std::string& into, bool force,
   // leave the files half written: the lines then fail, and the exit code says so.
   std::signal(SIGPIPE, SIG_IGN);
   dos::File data;
-  std::optional<MenuSetContents> set = ReadMenuSet(name, dos::kModeRead, data, err);
+  std::optional<MenuSetContents> set = ReadMenuSet(name, dos::kModeReadDenyWrite, data, err);
   if (!set || !SoundOrRefused(*set, "extracted", err)) return 1;
   if (!force && !NoneExists(*set, into, err)) return 1;
   if (dos::Error status = MakeSureOfFolder(into); status != dos::kOk) {
