@@ -1,6 +1,10 @@
 #include "menuset/builder_run.h"
 
+#include <fcntl.h>
+#include <unistd.h>
+
 #include <algorithm>
+#include <cerrno>
 #include <csignal>
 
 #include "menuset/compaction_journal.h"
@@ -73,7 +77,7 @@ void PadShortIndex(const std::string& name) {
 // Each file is made only if still missing: another run on this name may have made it
 // meanwhile and written to it already.
 FilesMade MakeSureOfFiles(const std::string& name, const BuildSettings& settings,
-                          const BuildOutput& output) {
+                          const BuildOutput& output, bool& made) {
   const std::string dataName = name + kMenuSetDataExtension;
   const std::string indexName = name + kMenuSetIndexExtension;
   dos::Error status = LookAt(name, kMenuSetDataExtension, ".dsp", settings, output.Out);
@@ -81,7 +85,7 @@ FilesMade MakeSureOfFiles(const std::string& name, const BuildSettings& settings
   if (status == dos::kFileNotFound) {
     dos::File file;
     // A data file that could not be made fails each entry's append, which says why.
-    static_cast<void>(file.CreateNew(dataName));
+    made = file.CreateNew(dataName) == dos::kOk;
   }
   status = LookAt(name, kMenuSetIndexExtension, ".dsi", settings, output.Out);
   if (Refused(indexName, status, output)) return FilesMade::Refused;
@@ -90,11 +94,42 @@ FilesMade MakeSureOfFiles(const std::string& name, const BuildSettings& settings
     return FilesMade::Both;
   }
   status = CreateMissingMenuSetIndex(indexName);
+  made = made || status == dos::kOk;
   if (status == dos::kOk || status == dos::kFileExists) return FilesMade::Both;
   output.Out.flush();
   ErrorLine(output.Err) << "index not created: " << Escaped(indexName) << ": "
                         << dos::ErrorMessage(status) << '\n';
   return FilesMade::NoIndex;
+}
+
+// The entries' folder holds the names of a new set.
+dos::Error SyncFolderOf(const std::string& path) {
+  const int folder =
+      open(dos::FolderOf(dos::ResolveName(path)).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (folder < 0) return dos::FromErrno(errno);
+  const dos::Error status = fsync(folder) == 0 ? dos::kOk : dos::FromErrno(errno);
+  close(folder);
+  return status;
+}
+
+// The slots reach the disk once, at the end: each was written only after its entry
+// was on disk, so a power cut before this can cost a slot its new value, never point
+// one at bytes that are not its entry. A new set's names reach it with their folder.
+bool PutOnDisk(const std::string& name, bool newFiles, const BuildOutput& output) {
+  const std::string indexName = name + kMenuSetIndexExtension;
+  dos::File index;
+  dos::Error status = index.OpenExisting(indexName, dos::kModeRead);
+  if (status == dos::kOk) status = index.SyncData();
+  std::string file = indexName;
+  if (status == dos::kOk && newFiles) {
+    file = dos::FolderOf(dos::ResolveName(indexName));
+    status = SyncFolderOf(indexName);
+  }
+  if (status == dos::kOk) return true;
+  output.Out.flush();
+  ErrorLine(output.Err) << Escaped(file) << ": not put on disk: " << dos::ErrorMessage(status)
+                        << '\n';
+  return false;
 }
 
 // A reader that went away (tamzorin | head -1) must not cut the build short: writes
@@ -108,7 +143,7 @@ void KeepGoingWhenOutputCloses() {
 int BuildResult::ExitCode() const {
   const bool allRecorded = std::all_of(Entries.begin(), Entries.end(),
                                        [](const EntryOutcome& entry) { return entry.Recorded; });
-  return allRecorded && Files == FilesMade::Both ? 0 : 1;
+  return allRecorded && Files == FilesMade::Both && OnDisk ? 0 : 1;
 }
 
 std::optional<std::string> NameProblem(const std::string& name) {
@@ -129,10 +164,11 @@ BuildResult BuildMenuSet(const std::string& name, const BuildSettings& settings,
     result.Files = FilesMade::Refused;
     return result;
   }
-  result.Files = MakeSureOfFiles(name, settings, output);
+  result.Files = MakeSureOfFiles(name, settings, output, result.NewFiles);
   if (result.Files == FilesMade::Refused) return result;
   for (int16_t n = kFirstImportedEntry; n <= kLastEntryNumber; ++n)
     result.Entries.push_back(ImportEntry(name, n, settings, output));
+  if (result.Files == FilesMade::Both) result.OnDisk = PutOnDisk(name, result.NewFiles, output);
   return result;
 }
 

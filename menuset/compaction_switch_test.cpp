@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -11,6 +12,7 @@
 #include "menuset/shared_append.h"
 #include "testing/lock_holder.h"
 #include "testing/menu_sets.h"
+#include "testing/open_gate.h"
 #include "testing/tamzorin_run.h"
 #include "testing/temp_folder.h"
 
@@ -155,6 +157,36 @@ TEST_F(CompactionSwitchTest, ASwitchThatCannotBeFinishedStopsTheBuildAndIsTold) 
   }
   EXPECT_EQ(RunTamzorinWith({"--quiet", "NAME"}).ExitCode, 0);
   EXPECT_FALSE(fs::exists(kJournal));
+}
+
+// Set readers whose open of NAME.DSP has found the old data file when a compaction
+// starts, held there until it is done: a reader that read the new index beside the old
+// data file would find the old build's copies where the new index points. Both builds
+// give bodies of one size, so that such a mix would look sound.
+TEST_F(CompactionSwitchTest, AReaderOfTheOldDataFileNeverGetsTheNewIndex) {
+  for (const std::vector<std::string>& reader : std::vector<std::vector<std::string>>{
+           {"--extract", "NAME", "--into", "out", "--force"}, {"--show", "NAME", "2"}}) {
+    SCOPED_TRACE(reader.front());
+    for (const char* name : {"NAME.DSP", "NAME.DSI", "out"}) fs::remove_all(name);
+    for (const char* body : {"alpha1\r\n", "alpha2\r\n"}) {
+      WriteFileBytes("5002", body);
+      ASSERT_EQ(RunTamzorinWith({"--quiet", "NAME"}).ExitCode, 0);
+    }
+    std::optional<TamzorinRun> read;
+    {
+      OpenGate gate("NAME.DSP");
+      if (!gate.Ready()) GTEST_SKIP() << OpenGate::SkipReason();
+      read.emplace(RunSetup{reader, ""});
+      ASSERT_TRUE(gate.NextOpen(10000));
+      TamzorinRun compaction(RunSetup{{"--compact", "NAME"}, ""});
+      while (gate.NextOpen(500)) gate.Allow();  // the compaction's own
+      compaction.Wait();
+    }
+    const RunResult result = read->Wait();
+    EXPECT_EQ(result.ExitCode, 0) << result.Err;
+    EXPECT_EQ(reader.front() == "--show" ? result.Out : ReadFileBytes("out/5002"), "alpha2\r\n");
+    EXPECT_EQ(RunTamzorinWith({"--verify", "NAME"}).ExitCode, 0);
+  }
 }
 
 TEST(CompactionJournalTest, ATornJournalIsDroppedAndTheSetLeftAlone) {
