@@ -5,6 +5,7 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <ostream>
 #include <string>
 #include <vector>
@@ -35,15 +36,18 @@ dos::Error SwitchIndex(const std::string& dataName, const std::string& indexName
                        const CompactionJournal& journal);
 
 // What every run on a set does first. Nothing without a journal. Otherwise, holding
-// NAME.DSP as the append does: when the data file in place begins with the bytes the
-// journal's index was made for, that index is put in place; a journal of a data file
-// that never got its name, or a torn one, is removed. 0 when nothing was to be done
-// or it was done; otherwise the DOS error (kAccessDenied also when another program
-// holds the data file for more than a few seconds), and the journal stays.
-dos::Error FinishCompaction(const std::string& dataName, const std::string& indexName);
+// NAME.DSP as the append does: a journal that is not ours (another account's, a link,
+// not a regular file, more than one link) is left alone, with notOurs saying why;
+// when the data file in place begins with the entries the journal's index was made
+// for, that index is put in place; a journal of a data file that never got its name,
+// or a torn one, is removed. 0 when nothing was to be done, it was done or the journal
+// is not ours; otherwise the DOS error (kAccessDenied also when another program holds
+// the data file for more than a few seconds), and the journal stays.
+dos::Error FinishCompaction(const std::string& dataName, const std::string& indexName,
+                            std::optional<std::string>& notOurs);
 
-// FinishCompaction, with a line on err when the switch could not be finished; false
-// then.
+// FinishCompaction, with a line on err for a journal left alone, and one when the
+// switch could not be finished; false then.
 bool CompactionFinished(const std::string& name, std::ostream& err);
 
 }  // namespace menuset

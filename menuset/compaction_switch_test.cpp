@@ -201,7 +201,9 @@ TEST(CompactionJournalTest, ATornJournalIsDroppedAndTheSetLeftAlone) {
   std::string bytes = ReadFileBytes(kJournal);
   bytes[30] ^= 1;
   WriteFileBytes(kJournal, bytes);
-  EXPECT_EQ(FinishCompaction("NAME.DSP", "NAME.DSI"), 0);
+  std::optional<std::string> notOurs;
+  EXPECT_EQ(FinishCompaction("NAME.DSP", "NAME.DSI", notOurs), 0);
+  EXPECT_FALSE(notOurs);
   EXPECT_FALSE(fs::exists(kJournal));
   EXPECT_TRUE(MenuSet("NAME").Index == built.Index);
 }
