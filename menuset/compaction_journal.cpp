@@ -109,7 +109,8 @@ dos::Error ReadJournal(const std::string& path, const dos::File& data, Compactio
                        bool& valid, std::optional<std::string>& notOurs) {
   dos::File file;
   if (dos::Error status = file.OpenExisting(path, dos::kModeRead)) {
-    if (status == dos::kUntrustedLink || status == dos::kNotRegularFile)
+    if (status == dos::kUntrustedLink || status == dos::kNotRegularFile ||
+        status == dos::kHardLinked)
       notOurs = dos::ErrorMessage(status);
     return notOurs ? dos::kOk : status;
   }

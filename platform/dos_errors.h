@@ -29,6 +29,13 @@ enum [[nodiscard]] Error : int {
   kChangedMeanwhile = 212,
   // A file of more records than a 32-bit record position reaches.
   kTooManyRecords = 213,
+  // The system's EIO: the disk or its link failed, whatever the step was.
+  kInputOutputError = 214,
+  // A name with more than one hard link, in a folder others may write.
+  kHardLinked = 215,
+  // Not a failure: the change is in place, only the folder holding it could not be
+  // synced, so a power cut may still undo it; the change must not be made again.
+  kFolderNotSynced = 216,
 };
 // clang-format on
 

@@ -13,6 +13,7 @@
 #include <utility>
 
 #include "platform/dos_errors.h"
+#include "platform/folder.h"
 #include "platform/named_file.h"
 
 namespace dos {
@@ -24,24 +25,10 @@ constexpr uint8_t kAccessWrite = 1;
 constexpr uint8_t kSharingDenyAll = 1;
 constexpr uint8_t kSharingDenyWrite = 2;
 
-// The entry of folder whose name equals component without regard to ASCII case; an
-// exact match wins, else the first in name order so the choice does not depend on
-// the folder's layout.
+// The entry of folder whose name equals component without regard to ASCII case.
 std::optional<std::string> FindEntry(const std::string& folder, const std::string& component) {
-  DIR* dir = opendir(folder.empty() ? "." : folder.c_str());
-  if (dir == nullptr) return std::nullopt;
-  std::optional<std::string> found;
-  while (dirent* entry = readdir(dir)) {
-    std::string entryName = entry->d_name;
-    if (strcasecmp(entryName.c_str(), component.c_str()) != 0) continue;
-    if (entryName == component) {
-      found = entryName;
-      break;
-    }
-    if (!found || entryName < *found) found = entryName;
-  }
-  closedir(dir);
-  return found;
+  const int fd = open(folder.empty() ? "." : folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  return fd < 0 ? std::nullopt : FindEntryIn(fd, component);
 }
 
 bool IsFolder(const std::string& path) {
@@ -59,7 +46,36 @@ bool IsReadOnly(const struct stat& info) {
   return S_ISREG(info.st_mode) && (info.st_mode & (S_IWUSR | S_IWGRP | S_IWOTH)) == 0;
 }
 
+// A second hard link may have been made by another account in a folder it can write,
+// to a file of the caller's (where the system allows it): only the owner's own links,
+// and not root's, are taken as meant.
+bool IsSharedByHardLinks(const struct stat& info) {
+  return info.st_nlink > 1 && (info.st_uid != geteuid() || geteuid() == 0);
+}
+
 }  // namespace
+
+// An exact match wins, else the first in name order so the choice does not depend on
+// the folder's layout.
+std::optional<std::string> FindEntryIn(int folder, const std::string& component) {
+  DIR* dir = fdopendir(folder);
+  if (dir == nullptr) {
+    close(folder);
+    return std::nullopt;
+  }
+  std::optional<std::string> found;
+  while (dirent* entry = readdir(dir)) {
+    std::string entryName = entry->d_name;
+    if (strcasecmp(entryName.c_str(), component.c_str()) != 0) continue;
+    if (entryName == component) {
+      found = entryName;
+      break;
+    }
+    if (!found || entryName < *found) found = entryName;
+  }
+  closedir(dir);
+  return found;
+}
 
 std::string FolderOf(const std::string& path) {
   std::size_t slash = path.find_last_of('/');
@@ -113,7 +129,10 @@ Error RemoveFile(const std::string& name) {
   if (lstat(resolved.c_str(), &info) != 0)
     return errno == ENOENT ? MissingCode(resolved) : FromErrno(errno);
   if (Error code = AdmitRegular(info); code != kOk) return code;
-  return unlink(resolved.c_str()) == 0 ? kOk : FromErrno(errno);
+  Folder folder;
+  if (Error code = folder.Open(FolderOf(resolved)); code != kOk) return code;
+  return unlinkat(folder.Descriptor(), OwnNameOf(resolved).c_str(), 0) == 0 ? kOk
+                                                                            : FromErrno(errno);
 }
 
 File::File(int fd) : fd_(fd) {}
@@ -193,6 +212,7 @@ Error File::Admit(bool writing) {
   if (fstat(fd_, &info) != 0) return FromErrno(errno);
   if (Error code = AdmitRegular(info); code != kOk) return code;
   if (writing && IsReadOnly(info)) return kAccessDenied;
+  if (IsSharedByHardLinks(info)) return kHardLinked;
   device_ = info.st_dev;
   inode_ = info.st_ino;
   lengthAtOpen_ = info.st_size;
@@ -216,7 +236,12 @@ Error File::Create(const std::string& name) {
 Error File::CreateNew(const std::string& name) {
   Close();
   if (name.empty()) return kPathNotFound;
-  if (Error code = CreateByName(AT_FDCWD, ResolveName(name), 0666, fd_); code != kOk) return code;
+  const std::string resolved = ResolveName(name);
+  // The folder by the link rule on each part of its name; the file never through a link.
+  Folder folder;
+  if (Error code = folder.Open(FolderOf(resolved)); code != kOk) return code;
+  if (Error code = CreateByName(folder.Descriptor(), OwnNameOf(resolved), 0666, fd_); code != kOk)
+    return code;
   if (Error code = Admit(false); code != kOk) {
     Close();
     return code;

@@ -33,10 +33,14 @@ class LockedRewrite {
   // The old file's records that keep(position, record) keeps, then its trailing piece.
   [[nodiscard]] int CopyOldRecords(const std::function<bool(int64_t, const LanguageObject&)>& keep);
   [[nodiscard]] int CopyOldPiece();
-  // Keeps the old file's permission bits, and its owner where that is allowed. A new
+  // Keeps the permission bits of the file locked and read (never set-id bits), and its
+  // owner where that is allowed. A new
   // file gets the permissions the umask leaves, and kFileExists where another program
   // has made the file meanwhile. Nothing written is a file of no records.
+  // kFolderNotSynced when the new file is in place and only the folder's sync failed,
+  // for the reason FolderSyncError() gives.
   [[nodiscard]] int Commit();
+  dos::Error FolderSyncError() const { return folderSyncError_; }
 
  private:
   [[nodiscard]] int Flush();
@@ -48,4 +52,5 @@ class LockedRewrite {
   std::unique_ptr<dos::ReplacementFile> replacement_;
   int64_t written_ = 0;  // bytes in the new file
   std::vector<uint8_t> pending_;
+  dos::Error folderSyncError_ = dos::kOk;
 };

@@ -41,7 +41,7 @@ int DeleteRecords(const Invocation& invocation, std::ostream& out, std::ostream&
   });
   if (code == 0) code = rewrite.CopyOldPiece();
   if (code == 0) code = rewrite.Commit();
-  if (code != 0) return ReportDosFailure(err, name, code);
+  if (!IsInPlace(code)) return ReportDosFailure(err, name, code);
   if (!invocation.Quiet) out << positions.size() << " records removed\n";
-  return 0;
+  return RewriteEnding(err, name, rewrite);
 }

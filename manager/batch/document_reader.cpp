@@ -6,6 +6,7 @@
 #include "manager/batch/hex_bytes.h"
 #include "manager/batch/object_document.h"
 #include "manager/batch/record_json.h"
+#include "platform/escaped_text.h"
 #include "store/record_reader.h"
 
 namespace {
@@ -85,9 +86,9 @@ bool DocumentHandler::key(string_t& name) {
   if (skipping_ > 0) return true;
   if (depth_ == 1) {
     if (!topMembers_.insert(name).second)
-      Note(kTopMember, name + ": duplicate member");
+      Note(kTopMember, Escaped(name) + ": duplicate member");
     else if (name != kVersionMember && name != kRecordsMember && name != kPieceMember)
-      Note(kTopMember, name + ": unknown member");
+      Note(kTopMember, Escaped(name) + ": unknown member");
     member_ = name;
     return true;
   }
@@ -96,7 +97,8 @@ bool DocumentHandler::key(string_t& name) {
     std::string path = (root_ == Root::Record ? RecordPath() : member_) + ".";
     for (std::size_t level = 1; level < building_.size(); ++level)
       path += buildingKeys_[level - 1] + ".";
-    Note(root_ == Root::Record ? kRecords : kTopMember, path + name + ": duplicate member");
+    Note(root_ == Root::Record ? kRecords : kTopMember,
+         Escaped(path + name) + ": duplicate member");
   }
   buildingKeys_.back() = name;
   return true;

@@ -41,7 +41,7 @@ int SortRecords(const Invocation& invocation, std::ostream& out, std::ostream& e
   LockedRewrite rewrite;
   if (int code = rewrite.Begin(name, false)) return ReportDosFailure(err, name, code);
   try {
-    if (int code = WriteSorted(rewrite, SortOrderOf(invocation.Values.at(0))))
+    if (int code = WriteSorted(rewrite, SortOrderOf(invocation.Values.at(0))); !IsInPlace(code))
       return ReportDosFailure(err, name, code);
   } catch (const std::bad_alloc&) {
     return ReportFailure(
@@ -49,5 +49,5 @@ int SortRecords(const Invocation& invocation, std::ostream& out, std::ostream& e
         "not enough memory to sort " + std::to_string(rewrite.Old().Count()) + " records");
   }
   if (!invocation.Quiet) out << rewrite.Old().Count() << " records sorted\n";
-  return 0;
+  return RewriteEnding(err, name, rewrite);
 }
