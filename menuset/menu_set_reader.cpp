@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <map>
 #include <utility>
 
 #include "menuset/compaction_journal.h"
@@ -114,6 +115,22 @@ void WriteProblems(const MenuSetContents& set, std::ostream& out, const char* pr
   if (!set.IndexWhole()) out << prefix << IndexProblemLine(set) << '\n';
   for (const UsedSlot& used : set.Used)
     if (!used.Sound()) out << prefix << SlotProblemLine(set, used) << '\n';
+}
+
+void WriteSharedEntries(const MenuSetContents& set, std::ostream& out, const char* prefix) {
+  std::map<int32_t, std::vector<int>> sharing;  // entries by header position
+  for (const UsedSlot& used : set.Used)
+    if (!used.OutsideDataFile) sharing[used.Slot.HeaderPosition].push_back(used.Entry);
+  for (const auto& [position, entries] : sharing) {
+    if (entries.size() < 2) continue;
+    std::string numbers, files;
+    for (int entry : entries) {
+      numbers += (numbers.empty() ? "" : ", ") + std::to_string(entry);
+      files += (files.empty() ? "" : ", ") + SourceFileName(entry);
+    }
+    out << prefix << Escaped(set.IndexName) << ": entries " << numbers << " (" << files
+        << ") share the entry at byte " << position << " of " << Escaped(set.DataName) << '\n';
+  }
 }
 
 std::optional<MenuSetContents> ReadMenuSet(const std::string& name, uint8_t dataMode,

@@ -55,6 +55,11 @@ std::string IndexProblemLine(const MenuSetContents& set);
 // one.
 void WriteProblems(const MenuSetContents& set, std::ostream& out, const char* prefix = "");
 
+// One line for each entry of NAME.DSP that more than one slot points at, each after
+// prefix: "NAME.DSI: entries 4, 9 (5004, 5009) share the entry at byte 0 of NAME.DSP".
+// A set this program builds never has one; copied out, each is written once a slot.
+void WriteSharedEntries(const MenuSetContents& set, std::ostream& out, const char* prefix = "");
+
 // Opens NAME.DSP into data under dataMode (kModeReadDenyWrite to look at one whole
 // set, waiting a few seconds for a writer to be done, so that a read-only copy can be
 // read and a compaction's old and new files are never mixed; kModeExclusive to hold

@@ -109,6 +109,7 @@ TEST_F(SharedFolderTest, SourcesAndPromptFilesAreNotReadThroughAnotherAccountsLi
   ExpectNothingReached(run);
 }
 
+// Without --force the link is an existing file; with it, the link itself is replaced.
 TEST_F(SharedFolderTest, AnExtractNeverWritesThroughAPlantedLink) {
   BuildSet();
   fs::create_directory("out");
@@ -118,13 +119,14 @@ TEST_F(SharedFolderTest, AnExtractNeverWritesThroughAPlantedLink) {
     std::vector<std::string> arguments{"--extract", "MAIN", "--into", "out"};
     if (force) arguments.push_back("--force");
     ProgramRun run = Tamzorin(arguments);
-    EXPECT_EQ(run.ExitCode, 1) << force;
-    EXPECT_NE(run.Err.find(force ? std::string("out/5002: ") + kRefusedLink : "out/5002 exists"),
-              std::string::npos)
-        << run.Err;
-    EXPECT_TRUE(fs::is_symlink("out/5002"));
+    EXPECT_EQ(run.ExitCode, force ? 0 : 1) << run.Err;
+    if (!force) {
+      EXPECT_NE(run.Err.find("out/5002 exists"), std::string::npos) << run.Err;
+    }
+    EXPECT_EQ(fs::is_symlink("out/5002"), !force);
     ExpectNothingReached(run);
   }
+  EXPECT_EQ(ReadFileBytes("out/5002"), "menu two");
 }
 
 TEST_F(SharedFolderTest, AFifoAtEitherNameIsRefusedAtOnceByEveryMode) {

@@ -13,6 +13,7 @@ int VerifyMenuSet(const std::string& name, std::ostream& out, std::ostream& err)
   if (!set->IndexWhole()) ErrorLine(err) << IndexProblemLine(*set) << '\n';
   for (const UsedSlot& used : set->Used)
     if (!used.Sound()) WriteSlotRow(out, data, *set, used);
+  WriteSharedEntries(*set, out);
   return set->Sound() ? 0 : 1;
 }
 
