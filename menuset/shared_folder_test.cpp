@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cstdio>
 #include <filesystem>
 #include <functional>
 
@@ -139,8 +140,7 @@ TEST_F(SharedFolderTest, AnExtractIntoAnotherAccountsFolderLinkIsRefused) {
   for (const char* into : {"edit/", "edit"}) {
     const ProgramRun run = Tamzorin({"--extract", "MAIN", "--into", into});
     EXPECT_EQ(run.ExitCode, 1) << into;
-    EXPECT_NE(run.Err.find(std::string(into) + ": " + kRefusedLink), std::string::npos)
-        << run.Err;
+    EXPECT_NE(run.Err.find(std::string(into) + ": " + kRefusedLink), std::string::npos) << run.Err;
     EXPECT_EQ(FolderEntries(protected_.Folder()), (std::vector<std::string>{"passwd", "shadow"}));
     ExpectNothingReached(run);
   }
@@ -192,6 +192,21 @@ TEST_F(SharedFolderTest, NoModeWorksThroughAnotherAccountsFolderLink) {
   EXPECT_EQ(after.Index, before.Index);
   EXPECT_FALSE(fs::exists(protected_.Folder() + "/MAIN.DSP"));
   EXPECT_FALSE(fs::exists("out"));
+}
+
+// Names the board account gives files beside the sources, made to read backwards or
+// hide a part: the summary shows what they hold.
+TEST_F(SharedFolderTest, TheSummaryShowsFormatCharactersInNamesEscaped) {
+  ASSERT_TRUE(BoardAccount::Run([] {
+    for (const char* name : {"5003\u202Esna.txt", "5004\u200Bx"})
+      if (std::FILE* file = std::fopen(name, "w")) std::fclose(file);
+    return true;
+  }));
+  const ProgramRun run = Tamzorin({"--quiet", "MAIN"});
+  EXPECT_NE(run.Err.find("Not used, though named like sources: 5003<U+202E>sna.txt, "
+                         "5004<U+200B>x."),
+            std::string::npos)
+      << run.Err;
 }
 
 TEST_F(SharedFolderTest, AFifoAtEitherNameIsRefusedAtOnceByEveryMode) {
