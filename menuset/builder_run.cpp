@@ -1,10 +1,6 @@
 #include "menuset/builder_run.h"
 
-#include <fcntl.h>
-#include <unistd.h>
-
 #include <algorithm>
-#include <cerrno>
 #include <csignal>
 
 #include "menuset/compaction_journal.h"
@@ -14,6 +10,7 @@
 #include "platform/dos_errors.h"
 #include "platform/dos_file.h"
 #include "platform/escaped_text.h"
+#include "platform/folder.h"
 
 namespace menuset {
 
@@ -94,22 +91,14 @@ FilesMade MakeSureOfFiles(const std::string& name, const BuildSettings& settings
     return FilesMade::Both;
   }
   status = CreateMissingMenuSetIndex(indexName);
+  // A folder not synced yet is synced again at the end.
+  if (status == dos::kFolderNotSynced) status = dos::kOk;
   made = made || status == dos::kOk;
   if (status == dos::kOk || status == dos::kFileExists) return FilesMade::Both;
   output.Out.flush();
   ErrorLine(output.Err) << "index not created: " << Escaped(indexName) << ": "
                         << dos::ErrorMessage(status) << '\n';
   return FilesMade::NoIndex;
-}
-
-// The entries' folder holds the names of a new set.
-dos::Error SyncFolderOf(const std::string& path) {
-  const int folder =
-      open(dos::FolderOf(dos::ResolveName(path)).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-  if (folder < 0) return dos::FromErrno(errno);
-  const dos::Error status = fsync(folder) == 0 ? dos::kOk : dos::FromErrno(errno);
-  close(folder);
-  return status;
 }
 
 // The slots reach the disk once, at the end: each was written only after its entry
@@ -123,7 +112,9 @@ bool PutOnDisk(const std::string& name, bool newFiles, const BuildOutput& output
   std::string file = indexName;
   if (status == dos::kOk && newFiles) {
     file = dos::FolderOf(dos::ResolveName(indexName));
-    status = SyncFolderOf(indexName);
+    dos::Folder folder;
+    status = folder.Open(file);
+    if (status == dos::kOk) status = folder.Sync();
   }
   if (status == dos::kOk) return true;
   output.Out.flush();

@@ -170,12 +170,15 @@ std::string CompactionJournalName(const std::string& dataName) {
   return dos::ResolveName(dos::ResolveName(dataName) + "-journal");
 }
 
-dos::Error WriteCompactionJournal(const std::string& dataName, const CompactionJournal& journal) {
+dos::Error WriteCompactionJournal(const std::string& dataName, const dos::File& data,
+                                  const CompactionJournal& journal) {
   const JournalBytes bytes = Encode(journal);
   dos::ReplacementFile file(CompactionJournalName(dataName));
-  if (dos::Error status = file.Create()) return status;
+  if (dos::Error status = file.Create(data)) return status;
   if (dos::Error status = file.NewFile().WriteAll(0, bytes.data(), bytes.size())) return status;
-  return file.Commit();
+  // Its name reaches the disk with the folder's next sync, before the index's rename.
+  const dos::Error status = file.Commit();
+  return status == dos::kFolderNotSynced ? dos::kOk : status;
 }
 
 dos::Error SwitchIndex(const std::string& dataName, const std::string& indexName,
@@ -185,8 +188,12 @@ dos::Error SwitchIndex(const std::string& dataName, const std::string& indexName
   if (dos::Error status =
           index.NewFile().WriteAll(0, journal.IndexBytes.data(), journal.IndexBytes.size()))
     return status;
-  if (dos::Error status = index.Commit()) return status;
-  return dos::RemoveFile(CompactionJournalName(dataName));
+  // A rename the folder's sync may not have kept still lets the journal go: after a
+  // power cut the journal, kept too, would only put the same index in place again.
+  const dos::Error placed = index.Commit();
+  if (placed != dos::kOk && placed != dos::kFolderNotSynced) return placed;
+  if (dos::Error status = dos::RemoveFile(CompactionJournalName(dataName))) return status;
+  return placed;
 }
 
 dos::Error FinishCompaction(const std::string& dataName, const std::string& indexName,
@@ -206,8 +213,9 @@ dos::Error FinishCompaction(const std::string& dataName, const std::string& inde
   bool matches = false;
   if (valid)
     if (dos::Error status = DataMatches(held, journal, matches)) return status;
-  if (matches) return SwitchIndex(dataName, indexName, journal);
-  return dos::RemoveFile(journalName);
+  if (!matches) return dos::RemoveFile(journalName);
+  const dos::Error status = SwitchIndex(dataName, indexName, journal);
+  return status == dos::kFolderNotSynced ? dos::kOk : status;
 }
 
 bool CompactionFinished(const std::string& name, std::ostream& err) {

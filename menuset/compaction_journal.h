@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "platform/dos_errors.h"
+#include "platform/dos_file.h"
 #include "platform/running_checksum.h"
 
 namespace menuset {
@@ -25,13 +26,15 @@ struct CompactionJournal {
 // on disk.
 std::string CompactionJournalName(const std::string& dataName);
 
-// Puts the journal in place whole: written under a temporary name, synced and renamed.
-// 0 or the DOS error.
-dos::Error WriteCompactionJournal(const std::string& dataName, const CompactionJournal& journal);
+// Puts the journal in place whole: written under a temporary name, synced and renamed,
+// with the owner and permissions of data, the data file read. 0 or the DOS error.
+dos::Error WriteCompactionJournal(const std::string& dataName, const dos::File& data,
+                                  const CompactionJournal& journal);
 
 // The second half of the switch, once the new data file is in place: the journal's
-// index replaces NAME.DSI, then the journal is removed. 0 or the DOS error; the
-// journal stays on failure.
+// index replaces NAME.DSI, then the journal is removed. 0, kFolderNotSynced when only
+// the folder's sync after the rename failed, or the DOS error; the journal stays on
+// failure.
 dos::Error SwitchIndex(const std::string& dataName, const std::string& indexName,
                        const CompactionJournal& journal);
 

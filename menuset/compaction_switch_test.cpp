@@ -193,11 +193,13 @@ TEST(CompactionJournalTest, ATornJournalIsDroppedAndTheSetLeftAlone) {
   TempFolder folder;
   ::BuildMenuSet("NAME", {{2, "alpha"}, {3, "bravo"}});
   const MenuSet built("NAME");
-  RunningChecksum data;
-  data.Add(reinterpret_cast<const uint8_t*>(built.Data.data()), built.Data.size());
-  const CompactionJournal journal{static_cast<int64_t>(built.Data.size()), data.Value(),
+  RunningChecksum sum;
+  sum.Add(reinterpret_cast<const uint8_t*>(built.Data.data()), built.Data.size());
+  const CompactionJournal journal{static_cast<int64_t>(built.Data.size()), sum.Value(),
                                   std::vector<uint8_t>(kIndexSize, 0)};
-  ASSERT_EQ(WriteCompactionJournal("NAME.DSP", journal), 0);
+  dos::File data;
+  ASSERT_EQ(data.OpenExisting("NAME.DSP", dos::kModeRead), dos::kOk);
+  ASSERT_EQ(WriteCompactionJournal("NAME.DSP", data, journal), 0);
   std::string bytes = ReadFileBytes(kJournal);
   bytes[30] ^= 1;
   WriteFileBytes(kJournal, bytes);

@@ -7,11 +7,6 @@
 
 namespace menuset {
 
-// The exit code when every file is in place but the folder holding them could not be
-// synced: a power cut may still take their names, yet running again changes nothing.
-// LangFiler's rewrites end the same way.
-inline constexpr int kDoneFolderNotSynced = 6;
-
 // Writes the body of every used entry to into/5000+n, one line on out a file; into
 // is made when missing (one level). Refuses,
 // before writing anything, a set that does not verify and, unless force, a set whose

@@ -26,12 +26,17 @@ constexpr const char* kJournal = "MAIN.DSP-journal";
 constexpr const char* kLeftAlone =
     "tamzorin: MAIN.DSP-journal: not a journal of this program's, left alone: ";
 
+// MAIN.DSP-journal as a compaction writes it.
+void WriteJournal(const CompactionJournal& journal) {
+  dos::File data;
+  ASSERT_EQ(data.OpenExisting("MAIN.DSP", dos::kModeRead), dos::kOk);
+  ASSERT_EQ(WriteCompactionJournal("MAIN.DSP", data, journal), dos::kOk);
+}
+
 // A whole journal that would switch MAIN to an empty index: its data length 0 fits
 // any data file.
 void WriteEmptyingJournal() {
-  ASSERT_EQ(WriteCompactionJournal(
-                "MAIN.DSP", {0, RunningChecksum().Value(), std::vector<uint8_t>(kIndexSize, 0)}),
-            dos::kOk);
+  WriteJournal({0, RunningChecksum().Value(), std::vector<uint8_t>(kIndexSize, 0)});
 }
 
 class JournalTrustTest : public ::testing::Test {
@@ -107,7 +112,7 @@ TEST_F(JournalTrustTest, AJournalNamingASparseDataFileReadsNoneOfIt) {
   fs::resize_file("MAIN.DSP", std::uintmax_t{4} << 30);
   ASSERT_EQ(chown("MAIN.DSP", BoardAccount::kUid, BoardAccount::kGid), 0);
   for (const CompactionJournal& journal : journals) {
-    ASSERT_EQ(WriteCompactionJournal("MAIN.DSP", journal), dos::kOk);
+    WriteJournal(journal);
     ASSERT_EQ(chown(kJournal, BoardAccount::kUid, BoardAccount::kGid), 0);
     StartedProgram("/usr/bin/strace", "strace",
                    {{"-qq", "-o", "trace.log", "-e", "trace=pread64,read", TAMZORIN_BINARY,
