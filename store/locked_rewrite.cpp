@@ -13,7 +13,7 @@ LockedRewrite::LockedRewrite() = default;
 LockedRewrite::~LockedRewrite() = default;
 
 int LockedRewrite::Begin(const std::string& name, bool mayCreate) {
-  path_ = dos::ResolveName(name);
+  path_ = name;
   // The lock's exclusive open refuses a read-only file, also for root, and what is no
   // regular file or lies behind another account's link on any part of its name.
   if (int code = LockForWrite(path_, lock_))
