@@ -46,13 +46,6 @@ bool IsReadOnly(const struct stat& info) {
   return S_ISREG(info.st_mode) && (info.st_mode & (S_IWUSR | S_IWGRP | S_IWOTH)) == 0;
 }
 
-// A second hard link may have been made by another account in a folder it can write,
-// to a file of the caller's (where the system allows it): only the owner's own links,
-// and not root's, are taken as meant.
-bool IsSharedByHardLinks(const struct stat& info) {
-  return info.st_nlink > 1 && (info.st_uid != geteuid() || geteuid() == 0);
-}
-
 }  // namespace
 
 // An exact match wins, else the first in name order so the choice does not depend on
@@ -212,7 +205,7 @@ Error File::Admit(bool writing) {
   if (fstat(fd_, &info) != 0) return FromErrno(errno);
   if (Error code = AdmitRegular(info); code != kOk) return code;
   if (writing && IsReadOnly(info)) return kAccessDenied;
-  if (IsSharedByHardLinks(info)) return kHardLinked;
+  if (Error code = AdmitLinks(info); code != kOk) return code;
   device_ = info.st_dev;
   inode_ = info.st_ino;
   lengthAtOpen_ = info.st_size;

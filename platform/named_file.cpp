@@ -27,9 +27,11 @@ bool IsTrustedOwner(uid_t owner) {
 }
 
 // Where the link held by its own descriptor leads, when its owner is to be trusted:
-// the owner checked is the owner of the target read.
+// the owner checked is the owner of the target read. A link of more than one name may
+// be root's own, linked in by another account where any account may link to anything.
 Error TrustedTarget(int link, const struct stat& info, std::string& target) {
   if (!IsTrustedOwner(info.st_uid)) return kUntrustedLink;
+  if (Error code = AdmitLinks(info); code != kOk) return code;
   char bytes[PATH_MAX];
   const ssize_t size = readlinkat(link, "", bytes, sizeof bytes);
   if (size < 0) return FromErrno(errno);
@@ -80,7 +82,9 @@ Error AwaitWriter(int fd) {
 Error AdmitInput(int fd) {
   struct stat info;
   if (fstat(fd, &info) != 0) return FromErrno(errno);
-  return S_ISFIFO(info.st_mode) ? AwaitWriter(fd) : AdmitRegular(info);
+  if (S_ISFIFO(info.st_mode)) return AwaitWriter(fd);
+  if (Error code = AdmitRegular(info); code != kOk) return code;
+  return AdmitLinks(info);
 }
 
 // What an open that follows no link answers at one: ELOOP, or for a folder ENOTDIR.
@@ -225,6 +229,11 @@ Error OpenInputByName(const std::string& path, int& fd) {
 Error AdmitRegular(const struct stat& info) {
   if (S_ISREG(info.st_mode)) return kOk;
   return S_ISDIR(info.st_mode) ? kAccessDenied : kNotRegularFile;
+}
+
+Error AdmitLinks(const struct stat& info) {
+  const bool own = info.st_uid == geteuid() && geteuid() != 0;
+  return info.st_nlink > 1 && !own ? kHardLinked : kOk;
 }
 
 Error FollowTrustedLinks(const std::string& path, std::string& resolved) {

@@ -38,25 +38,6 @@ std::string TemporaryName(const std::string& target) {
   return name;
 }
 
-// Named temporaries of ours that a rewrite of target killed before its rename left in
-// the folder: only regular files that the effective user owns, so nothing another
-// account made goes.
-void RemoveStaleTemporaries(int folder, const std::string& target) {
-  DIR* entries = fdopendir(dup(folder));
-  if (entries == nullptr) return;
-  const std::string prefix = target + kTemporaryMark;
-  while (dirent* entry = readdir(entries)) {
-    const std::string name = entry->d_name;
-    struct stat info;
-    if (name.size() != prefix.size() + kTemporaryLetters ||
-        name.compare(0, prefix.size(), prefix) != 0 ||
-        fstatat(folder, name.c_str(), &info, AT_SYMLINK_NOFOLLOW) != 0)
-      continue;
-    if (S_ISREG(info.st_mode) && info.st_uid == geteuid()) unlinkat(folder, name.c_str(), 0);
-  }
-  closedir(entries);
-}
-
 // Links the unnamed file at fd into folder under name. The /proc way needs no
 // privilege; the other needs CAP_DAC_READ_SEARCH, so it is the fallback where /proc is
 // missing.
@@ -81,6 +62,23 @@ bool KeepsNoUnixModes(int fd, int err) {
 }
 
 }  // namespace
+
+void RemoveStaleReplacements(const Folder& folder, const std::string& target) {
+  DIR* entries = fdopendir(fcntl(folder.Descriptor(), F_DUPFD_CLOEXEC, 0));
+  if (entries == nullptr) return;
+  const std::string prefix = target + kTemporaryMark;
+  while (dirent* entry = readdir(entries)) {
+    const std::string name = entry->d_name;
+    struct stat info;
+    if (name.size() != prefix.size() + kTemporaryLetters ||
+        name.compare(0, prefix.size(), prefix) != 0 ||
+        fstatat(folder.Descriptor(), name.c_str(), &info, AT_SYMLINK_NOFOLLOW) != 0)
+      continue;
+    if (S_ISREG(info.st_mode) && info.st_uid == geteuid())
+      unlinkat(folder.Descriptor(), name.c_str(), 0);
+  }
+  closedir(entries);
+}
 
 ReplacementFile::ReplacementFile(const std::string& path, Placement placement)
     : path_(path), placement_(placement) {}
@@ -134,7 +132,7 @@ Error ReplacementFile::Create(const File& read) {
 }
 
 Error ReplacementFile::Make() {
-  RemoveStaleTemporaries(folder_.Descriptor(), target_);
+  RemoveStaleReplacements(folder_, target_);
   int fd = openat(folder_.Descriptor(), ".", O_TMPFILE | O_RDWR | O_CLOEXEC, 0600);
   if (fd < 0 && (errno == EOPNOTSUPP || errno == EISDIR || errno == EINVAL)) return CreateNamed();
   if (fd < 0) return FromErrno(errno);
@@ -211,10 +209,17 @@ Error ReplacementFile::PutInPlace() {
   if (renameat2(folder, from, folder, to, RENAME_NOREPLACE) == 0) return kOk;
   if (errno == EEXIST) return kFileExists;
   if (errno != EINVAL && errno != ENOSYS) return FromErrno(errno);
-  if (linkat(folder, from, folder, to, 0) != 0)
-    return errno == EEXIST ? kFileExists : FromErrno(errno);
-  unlinkat(folder, from, 0);
-  return kOk;
+  if (linkat(folder, from, folder, to, 0) == 0) {
+    unlinkat(folder, from, 0);
+    return kOk;
+  }
+  if (errno == EEXIST) return kFileExists;
+  if (errno != EPERM && errno != EOPNOTSUPP) return FromErrno(errno);
+  // A file system without hard links either (FAT): the name is looked at, then taken
+  // by the rename, which is as near as it comes.
+  struct stat taken;
+  if (fstatat(folder, to, &taken, AT_SYMLINK_NOFOLLOW) == 0) return kFileExists;
+  return renameat(folder, from, folder, to) == 0 ? kOk : FromErrno(errno);
 }
 
 }  // namespace dos

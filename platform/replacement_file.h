@@ -83,4 +83,10 @@ class ReplacementFile {
   Error folderSyncError_ = kOk;
 };
 
+// Removes the named new files ("NAME.new-XXXXXX") that a rewrite of name, killed
+// between naming its new file and the rename, left in the folder: only regular files
+// that the effective user owns, so nothing another account made goes. For every run
+// that writes name, in place too; the caller holds name's lock.
+void RemoveStaleReplacements(const Folder& folder, const std::string& name);
+
 }  // namespace dos

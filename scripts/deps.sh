@@ -12,6 +12,7 @@ packages=(
   libgtest-dev libgmock-dev libbenchmark-dev libvterm-dev
   libcli11-dev nlohmann-json3-dev
   util-linux tmux screen man-db groff-base dpkg-dev file bash-completion strace jq
+  dosfstools fusefat
 )
 foreign_arch=""
 case "${1:-}" in

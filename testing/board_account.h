@@ -10,6 +10,7 @@
 
 #include <cstdio>
 #include <filesystem>
+#include <fstream>
 #include <functional>
 #include <string>
 
@@ -102,4 +103,28 @@ class ProtectedFiles {
   }
 
   std::filesystem::path folder_;
+};
+
+// While it lives, any account may make a hard link to any file, as on a machine with
+// fs.protected_hardlinks=0; the setting is put back after. Needs root; a test skips
+// when Set() is false.
+class AnyoneMayHardLink {
+ public:
+  AnyoneMayHardLink() {
+    std::ifstream(kSetting) >> was_;
+    set_ = !was_.empty() && static_cast<bool>(std::ofstream(kSetting) << "0\n");
+  }
+  ~AnyoneMayHardLink() {
+    if (set_) std::ofstream(kSetting) << was_ << "\n";
+  }
+  AnyoneMayHardLink(const AnyoneMayHardLink&) = delete;
+  AnyoneMayHardLink& operator=(const AnyoneMayHardLink&) = delete;
+
+  bool Set() const { return set_; }
+  static const char* SkipReason() { return "needs root to set fs.protected_hardlinks"; }
+
+ private:
+  static constexpr const char* kSetting = "/proc/sys/fs/protected_hardlinks";
+  std::string was_;
+  bool set_ = false;
 };

@@ -1,4 +1,4 @@
-// Stops every open of one file by another process until the test lets it through
+// Stops every open of one file or folder by another process until the test lets it through
 // (a fanotify permission gate), so that a test can look at what that process holds at
 // the moment it opens the file. Needs root; a test skips when Ready() is false.
 // The gate is made by the fanotify_gate program (FANOTIFY_GATE), which also runs where
@@ -41,6 +41,8 @@ class OpenGate {
     held_.push_back(event);
     return true;
   }
+  // The process whose open is held last at the gate.
+  pid_t Opener() const { return held_.empty() ? -1 : held_.back().pid; }
   // Lets the open held last at the gate go on.
   void Allow() {
     if (held_.empty()) return;

@@ -36,10 +36,11 @@ class DocumentHandler : public nlohmann::json_sax<Json> {
   bool end_array() override { return Close(); }
   bool key(string_t& name) override;
   bool parse_error(std::size_t, const std::string&, const nlohmann::detail::exception& e) override {
-    // what() starts with the library's own tag in brackets; the rest says where.
+    // what() starts with the library's own tag in brackets; the rest says where, and
+    // ends with what was last read of the document, which may be any length.
     const std::string what = e.what();
     const std::size_t tagEnd = what.find("] ");
-    parseError_ = "not JSON: " + what.substr(tagEnd == std::string::npos ? 0 : tagEnd + 2);
+    parseError_ = "not JSON: " + Escaped(what.substr(tagEnd == std::string::npos ? 0 : tagEnd + 2));
     return false;
   }
 
@@ -226,7 +227,7 @@ bool ReadObjectDocument(std::istream& in, const RecordTaker& take, ImportedDocum
     Json::sax_parse(in, &handler);
     error = handler.Refusal();
   } catch (const nlohmann::json::exception& e) {
-    error = std::string("not JSON: ") + e.what();
+    error = "not JSON: " + Escaped(e.what());
   } catch (const std::bad_alloc&) {
     error = "not enough memory to read the document";
   }
