@@ -19,6 +19,7 @@
 #include "platform/dos_errors.h"
 #include "platform/dos_file.h"
 #include "platform/escaped_text.h"
+#include "platform/folder.h"
 #include "platform/little_endian.h"
 #include "platform/replacement_file.h"
 
@@ -188,12 +189,17 @@ dos::Error SwitchIndex(const std::string& dataName, const std::string& indexName
   if (dos::Error status =
           index.NewFile().WriteAll(0, journal.IndexBytes.data(), journal.IndexBytes.size()))
     return status;
-  // A rename the folder's sync may not have kept still lets the journal go: after a
-  // power cut the journal, kept too, would only put the same index in place again.
-  const dos::Error placed = index.Commit();
-  if (placed != dos::kOk && placed != dos::kFolderNotSynced) return placed;
-  if (dos::Error status = dos::RemoveFile(CompactionJournalName(dataName))) return status;
-  return placed;
+  // The journal goes only once the index's rename is on disk: with it gone first, a
+  // power cut could leave the new data file beside the old index and nothing to mend it.
+  if (dos::Error status = index.Commit()) return status;
+  const std::string journalName = CompactionJournalName(dataName);
+  if (dos::Error status = dos::RemoveFile(journalName)) return status;
+  // A journal that came back after a power cut would put this index over the slots of
+  // every build since.
+  dos::Folder folder;
+  if (folder.Open(dos::FolderOf(journalName)) != dos::kOk || folder.Sync() != dos::kOk)
+    return dos::kFolderNotSynced;
+  return dos::kOk;
 }
 
 dos::Error FinishCompaction(const std::string& dataName, const std::string& indexName,

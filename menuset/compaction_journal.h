@@ -32,9 +32,10 @@ dos::Error WriteCompactionJournal(const std::string& dataName, const dos::File& 
                                   const CompactionJournal& journal);
 
 // The second half of the switch, once the new data file is in place: the journal's
-// index replaces NAME.DSI, then the journal is removed. 0, kFolderNotSynced when only
-// the folder's sync after the rename failed, or the DOS error; the journal stays on
-// failure.
+// index replaces NAME.DSI, then the journal is removed and the folder synced. 0, the
+// DOS error, or kFolderNotSynced when a sync of the folder failed: after the index's
+// rename, with the journal kept for the next run to finish again; after the
+// journal's removal, with the set whole. The journal stays on any other failure.
 dos::Error SwitchIndex(const std::string& dataName, const std::string& indexName,
                        const CompactionJournal& journal);
 

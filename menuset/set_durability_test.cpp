@@ -23,26 +23,24 @@ struct Call {
   std::string File;
 };
 
-std::vector<Call> TracedCalls(const std::vector<std::string>& arguments) {
-  std::vector<std::string> all{"-qq",
-                               "-f",
-                               "-y",
-                               "-o",
-                               "trace.log",
-                               "-e",
-                               "trace=pwrite64,pwritev,pwritev2,write,fdatasync,fsync",
-                               TAMZORIN_BINARY};
+constexpr const char* kWrites = "pwrite64,pwritev,pwritev2,write,fdatasync,fsync";
+
+// The calls given, of a run of tamzorin with arguments.
+std::vector<Call> TracedCalls(const std::vector<std::string>& arguments,
+                              const std::string& calls = kWrites) {
+  std::vector<std::string> all{
+      "-qq", "-f", "-y", "-o", "trace.log", "-e", "trace=" + calls, TAMZORIN_BINARY};
   all.insert(all.end(), arguments.begin(), arguments.end());
   StartedProgram("/usr/bin/strace", "strace", {all, ""}).Wait();
-  std::vector<Call> calls;
+  std::vector<Call> traced;
   std::ifstream log("trace.log");
   for (std::string line; std::getline(log, line);) {
     const std::size_t open = line.find('('), from = line.find('<'), to = line.find('>');
     if (open == std::string::npos || from == std::string::npos || to < from) continue;
     const std::size_t start = line.find_first_not_of(' ', line.find(' '));
-    calls.push_back({line.substr(start, open - start), line.substr(from + 1, to - from - 1)});
+    traced.push_back({line.substr(start, open - start), line.substr(from + 1, to - from - 1)});
   }
-  return calls;
+  return traced;
 }
 
 bool IsWrite(const Call& call) {
@@ -78,6 +76,44 @@ TEST(SetDurabilityTest, EachSlotFollowsItsSyncedEntryAndTheSetIsOnDiskBeforeTheS
   EXPECT_EQ(slots, 101);  // entry 2 and the 100 prompts
   EXPECT_TRUE(indexSynced);
   EXPECT_TRUE(folderSynced);
+}
+
+// Each new file of a compaction reaches the disk before its rename and the folder after
+// it; the journal goes only after the index's rename is on disk, and its going is on
+// disk before the compaction says it is done.
+TEST(SetDurabilityTest, ACompactionSyncsEachFileBeforeItsRenameAndTheFolderAfterEach) {
+  if (!KillPoints::Available()) GTEST_SKIP() << KillPoints::SkipReason();
+  TempFolder folder;
+  const std::string here = fs::canonical(".").string();
+  WriteFileBytes("5002", "two");
+  for (int build = 0; build < 2; ++build)
+    ASSERT_EQ(
+        StartedProgram(TAMZORIN_BINARY, "tamzorin", {{"--quiet", "MAIN"}, ""}).Wait().ExitCode, 0);
+  const std::vector<Call> calls = TracedCalls(
+      {"--compact", "MAIN"}, "write,fdatasync,fsync,renameat,renameat2,unlinkat,unlink");
+  bool fileSynced = false, folderSynced = true, told = false;
+  int renames = 0;
+  for (const Call& call : calls) {
+    if (call.Name == "fsync" && call.File != here) fileSynced = true;
+    if (call.Name == "fsync" && call.File == here) folderSynced = true;
+    if (call.Name.rfind("rename", 0) == 0) {
+      EXPECT_TRUE(fileSynced) << "rename " << renames;
+      EXPECT_TRUE(folderSynced) << "rename " << renames;
+      fileSynced = folderSynced = false;
+      ++renames;
+    }
+    if (call.Name.rfind("unlink", 0) == 0) {
+      EXPECT_EQ(renames, 3);  // the journal's, the data file's, the index's
+      EXPECT_TRUE(folderSynced);
+      folderSynced = false;
+    }
+    if (call.Name == "write" && !told) {
+      told = true;
+      EXPECT_TRUE(folderSynced);
+    }
+  }
+  EXPECT_EQ(renames, 3);
+  EXPECT_TRUE(told);
 }
 
 }  // namespace
