@@ -19,10 +19,10 @@ namespace {
 constexpr int kOpenFlags = O_RDWR | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC;
 
 // Without them (--no-sync), to tell what the syncs cost.
-bool syncs = true;
+bool g_syncs = true;
 
 int SyncData(int fd) {
-  return syncs ? fdatasync(fd) : 0;
+  return g_syncs ? fdatasync(fd) : 0;
 }
 
 int OpenRegular(const char* name, struct stat* info) {
@@ -56,7 +56,7 @@ bool MakeIfMissing(const char* name, std::size_t zeros) {
 
 void SyncFolder() {
   const int fd = open(".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-  if (fd < 0 || (syncs && fsync(fd) != 0)) std::fputs("folder not synced\n", stderr);
+  if (fd < 0 || (g_syncs && fsync(fd) != 0)) std::fputs("folder not synced\n", stderr);
   if (fd >= 0) close(fd);
 }
 
@@ -87,7 +87,7 @@ bool AppendEntry(const char* data, const unsigned char* body, int32_t size, int3
 
 int main(int argc, char** argv) {
   if (argc < 2 || argc > 3 || (argc == 3 && std::strcmp(argv[2], "--no-sync") != 0)) return 2;
-  syncs = argc == 2;
+  g_syncs = argc == 2;
   char data[256], index[256];
   std::snprintf(data, sizeof data, "%s.DSP", argv[1]);
   std::snprintf(index, sizeof index, "%s.DSI", argv[1]);
