@@ -15,6 +15,8 @@
 #include "menuset/verify_mode.h"
 #include "platform/dos_errors.h"
 #include "platform/escaped_text.h"
+#include "platform/folder_refusal.h"
+#include "platform/number_text.h"
 #include "platform/replacement_file.h"
 #include "platform/signal_hold.h"
 
@@ -142,10 +144,14 @@ int CompactMenuSet(const std::string& name, std::ostream& out, std::ostream& err
   int64_t newSize = 0;
   const std::optional<Failure> failure = Rewrite(*set, data, newSize);
   if (!failure || failure->Reached == Stage::Done)
-    out << Escaped(set->DataName) << ": " << set->DataSize - newSize << " bytes reclaimed, "
-        << newSize << " bytes left\n";
+    out << Escaped(set->DataName) << ": " << Bytes(set->DataSize - newSize) << " reclaimed, "
+        << Bytes(newSize) << " left\n";
   if (!failure) return 0;
-  ErrorLine(err) << Escaped(failure->File) << ": " << dos::ErrorMessage(failure->Status)
+  // Before the journal the set's files are held open for writing: a refusal then is
+  // the folder's, which takes no new file.
+  ErrorLine(err) << (failure->Reached == Stage::Unchanged
+                         ? dos::NewFileFailure(failure->File, failure->Status)
+                         : Escaped(failure->File) + ": " + dos::ErrorMessage(failure->Status))
                  << WhatIsLeft(failure->Reached);
   return failure->Reached == Stage::Done ? kDoneFolderNotSynced : 1;
 }

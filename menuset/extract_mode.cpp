@@ -11,6 +11,8 @@
 #include "platform/dos_errors.h"
 #include "platform/escaped_text.h"
 #include "platform/folder.h"
+#include "platform/folder_refusal.h"
+#include "platform/number_text.h"
 #include "platform/replacement_file.h"
 
 namespace menuset {
@@ -94,10 +96,10 @@ int ExtractMenuSet(const std::string& name, const std::string& into, bool force,
     const std::string path = SourcePath(into, used.Entry);
     if (dos::Error status = WriteSourceFile(folder, data, used, force, folderError);
         status != dos::kOk) {
-      ErrorLine(err) << Escaped(path) << ": " << dos::ErrorMessage(status) << '\n';
+      ErrorLine(err) << dos::NewFileFailure(path, status) << '\n';
       return 1;
     }
-    out << Escaped(path) << ": " << used.Slot.BodySize << " bytes\n";
+    out << Escaped(path) << ": " << Bytes(used.Slot.BodySize) << '\n';
   }
   if (folderError == dos::kOk) return 0;
   ErrorLine(err) << Escaped(into) << ": " << dos::ErrorText(dos::kFolderNotSynced) << ": "

@@ -45,6 +45,12 @@ constexpr Error AsError(int code) {
   return static_cast<Error>(code);
 }
 
+// What a record's read or write that failed as kInputOutputError counts as where only
+// DOS's numbers are told (a run-time error): diskError, the disk read or write error.
+constexpr Error AsDiskError(int code, Error diskError) {
+  return code == kInputOutputError ? diskError : static_cast<Error>(code);
+}
+
 // A short English reason for a code, for messages shown to the user.
 std::string_view ErrorText(Error code);
 // For the command lines' messages: what the system said, then the DOS number, as

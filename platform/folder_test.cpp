@@ -88,6 +88,16 @@ TEST_F(FolderTest, FilesAreMadeInTheFolderOpenedEvenAfterItsNameIsSwapped) {
   EXPECT_EQ(FolderEntries("edit.old"), (std::vector<std::string>{"5002", "5003"}));
   EXPECT_EQ(ReadFileBytes("edit.old/5002"), "first");
   EXPECT_TRUE(FolderEntries("elsewhere").empty());
+  // A link at a name in the folder is replaced itself, never written through.
+  WriteFileBytes("outside", "kept");
+  fs::create_symlink("../outside", "edit.old/5004");
+  dos::ReplacementFile replaced(edit, "5004", dos::ReplacementFile::Placement::Replace);
+  ASSERT_EQ(replaced.Create(), dos::kOk);
+  ASSERT_EQ(replaced.NewFile().WriteAll(0, "new", 3), dos::kOk);
+  ASSERT_EQ(replaced.Commit(), dos::kOk);
+  EXPECT_FALSE(fs::is_symlink("edit.old/5004"));
+  EXPECT_EQ(ReadFileBytes("edit.old/5004"), "new");
+  EXPECT_EQ(ReadFileBytes("outside"), "kept");
   dos::File made;
   ASSERT_EQ(edit.CreateFile("Menu.Txt", 0600, made), dos::kOk);
   EXPECT_EQ(edit.EntryName("MENU.TXT"), "Menu.Txt");

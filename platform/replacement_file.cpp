@@ -112,10 +112,13 @@ Error ReplacementFile::Create() {
   if (Error code = Start(); code != kOk) return code;
   struct stat old;
   if (fstatat(folder_.Descriptor(), target_.c_str(), &old, AT_SYMLINK_NOFOLLOW) == 0) {
-    // A New file's name taken meanwhile is told at the commit.
+    // In a folder the caller holds, a link at the name is an entry like any other: the
+    // rename replaces the link itself, never what it leads to. A New file's name taken
+    // meanwhile is told at the commit.
+    const bool linkInHeldFolder = path_.empty() && S_ISLNK(old.st_mode);
     if (Error code = AdmitRegular(old); code == kOk)
       TakeOwnerAndMode(old);
-    else if (placement_ == Placement::Replace && !(path_.empty() && S_ISLNK(old.st_mode)))
+    else if (placement_ == Placement::Replace && !linkInHeldFolder)
       return code;
   } else if (errno != ENOENT) {
     return FromErrno(errno);

@@ -30,8 +30,10 @@ int LockedRewrite::Flush() {
     replacement_ = std::make_unique<dos::ReplacementFile>(
         path_,
         exists_ ? dos::ReplacementFile::Placement::Replace : dos::ReplacementFile::Placement::New);
-    if (int code = exists_ ? replacement_->Create(lock_.Held()) : replacement_->Create())
+    if (int code = exists_ ? replacement_->Create(lock_.Held()) : replacement_->Create()) {
+      newFileRefused_ = true;
       return code;
+    }
   }
   if (int code = replacement_->NewFile().WriteAll(written_, pending_.data(), pending_.size()))
     return code;

@@ -43,6 +43,11 @@ class LockedRewrite {
   [[nodiscard]] int Commit();
   dos::Error FolderSyncError() const { return folderSyncError_; }
 
+  // The file's name as it is on disk, and whether the last step failed in making the
+  // new file beside it: then the folder, not the file, refused.
+  const std::string& Path() const { return path_; }
+  bool NewFileRefused() const { return newFileRefused_; }
+
  private:
   [[nodiscard]] int Flush();
 
@@ -51,6 +56,7 @@ class LockedRewrite {
   ObjectFileLock lock_;
   RecordReader old_;
   std::unique_ptr<dos::ReplacementFile> replacement_;
+  bool newFileRefused_ = false;
   int64_t written_ = 0;  // bytes in the new file
   std::vector<uint8_t> pending_;
   dos::Error folderSyncError_ = dos::kOk;

@@ -2,6 +2,7 @@
 
 #include "platform/dos_errors.h"
 #include "platform/escaped_text.h"
+#include "platform/folder_refusal.h"
 #include "store/locked_rewrite.h"
 
 int ReportFailure(std::ostream& err, const std::string& name, std::string_view reason) {
@@ -23,4 +24,13 @@ int RewriteEnding(std::ostream& err, const std::string& name, const LockedRewrit
 
 bool IsInPlace(int commitCode) {
   return commitCode == dos::kOk || commitCode == dos::kFolderNotSynced;
+}
+
+int ReportRewriteFailure(std::ostream& err, const LockedRewrite& rewrite, const std::string& name,
+                         int code) {
+  const dos::Error error = dos::AsError(code);
+  if (!rewrite.NewFileRefused() || !dos::IsFolderRefusal(error))
+    return ReportDosFailure(err, name, code);
+  err << "langfiler: " << dos::FolderRefusal(rewrite.Path(), error) << '\n';
+  return kBatchFailed;
 }

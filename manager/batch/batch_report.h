@@ -1,16 +1,18 @@
-// How a batch mode tells of a failure: one line on standard error, exit code 1.
+// How a batch mode tells what it did, and of a failure: one line on standard error,
+// exit code 1.
 #pragma once
 
 #include <ostream>
 #include <string>
 #include <string_view>
 
+#include "platform/number_text.h"
+#include "store/locked_rewrite.h"
+
 inline constexpr int kBatchFailed = 1;
 // The change is in place, but the folder holding it could not be synced: a script must
 // not make it again (a second --delete would remove another record).
 inline constexpr int kBatchDoneFolderUnsynced = 6;
-
-class LockedRewrite;
 
 // "langfiler: NAME: REASON", their control characters escaped; gives kBatchFailed.
 int ReportFailure(std::ostream& err, const std::string& name, std::string_view reason);
@@ -22,3 +24,13 @@ int ReportDosFailure(std::ostream& err, const std::string& name, int code);
 int RewriteEnding(std::ostream& err, const std::string& name, const LockedRewrite& rewrite);
 // A rewrite's Commit that left the change in place, whatever happened to its folder.
 bool IsInPlace(int commitCode);
+
+// A failed step of a rewrite of the file name: as ReportDosFailure, but naming the
+// folder where the folder would not take the new file.
+int ReportRewriteFailure(std::ostream& err, const LockedRewrite& rewrite, const std::string& name,
+                         int code);
+
+// "1 record", "2 records", for the line of what was done.
+inline std::string Records(int64_t count) {
+  return Counted(count, "record", "records");
+}
