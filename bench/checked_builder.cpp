@@ -2,9 +2,10 @@
 // folder of sources that all open (no fallback files), with Tamzorin's locks and
 // writes and the shared-folder checks (O_NOFOLLOW and O_NONBLOCK, one fstat an open
 // that for the data file also gives its end, one stat that the data file's name still
-// names the locked file), and its syncs (each entry before its slot, the index at the
-// end, a new set's files and their folder). Plain libc, so it costs what the calls
-// cost. Its set is byte for byte Tamzorin's.
+// names the locked file), and the syncs that keep a reported build through a power
+// cut (each entry's data before its slot, the index at the end, a new set's files and
+// their folder). Plain libc, so it costs what the calls cost. Its set is byte for
+// byte Tamzorin's.
 #include <fcntl.h>
 #include <sys/file.h>
 #include <sys/stat.h>
@@ -17,13 +18,6 @@
 namespace {
 
 constexpr int kOpenFlags = O_RDWR | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC;
-
-// Without them (--no-sync), to tell what the syncs cost.
-bool g_syncs = true;
-
-int SyncData(int fd) {
-  return g_syncs ? fdatasync(fd) : 0;
-}
 
 int OpenRegular(const char* name, struct stat* info) {
   int fd = open(name, kOpenFlags);
@@ -38,7 +32,7 @@ void Put32(unsigned char* at, uint32_t value) {
   for (int i = 0; i < 4; ++i) at[i] = static_cast<unsigned char>(value >> (8 * i));
 }
 
-// True when the file was made.
+// True when it made the file.
 bool MakeIfMissing(const char* name, std::size_t zeros) {
   struct stat info;
   int fd = OpenRegular(name, &info);
@@ -46,17 +40,16 @@ bool MakeIfMissing(const char* name, std::size_t zeros) {
   if (made) {
     fd = open(name, kOpenFlags | O_CREAT | O_EXCL, 0666);
     static const unsigned char kZeros[4008] = {};
-    if (fd >= 0 && zeros > 0 &&
-        (pwrite(fd, kZeros, zeros, 0) != static_cast<ssize_t>(zeros) || SyncData(fd) != 0))
+    if (fd >= 0 && zeros > 0 && pwrite(fd, kZeros, zeros, 0) != static_cast<ssize_t>(zeros))
       std::fputs("index not written\n", stderr);
   }
   if (fd >= 0) close(fd);
   return made;
 }
 
-void SyncFolder() {
-  const int fd = open(".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-  if (fd < 0 || (g_syncs && fsync(fd) != 0)) std::fputs("folder not synced\n", stderr);
+void Sync(const char* name, int flags) {
+  int fd = open(name, flags | O_CLOEXEC);
+  if (fd >= 0 && fsync(fd) != 0) std::fputs("not synced\n", stderr);
   if (fd >= 0) close(fd);
 }
 
@@ -77,7 +70,7 @@ bool AppendEntry(const char* data, const unsigned char* body, int32_t size, int3
     std::memcpy(entry + 9, body, static_cast<std::size_t>(size));
     position = static_cast<int32_t>(info.st_size);
     ok = pwrite(fd, entry, 9 + static_cast<std::size_t>(size), info.st_size) == 9 + size &&
-         SyncData(fd) == 0;
+         fdatasync(fd) == 0;
   }
   close(fd);
   return ok;
@@ -86,13 +79,11 @@ bool AppendEntry(const char* data, const unsigned char* body, int32_t size, int3
 }  // namespace
 
 int main(int argc, char** argv) {
-  if (argc < 2 || argc > 3 || (argc == 3 && std::strcmp(argv[2], "--no-sync") != 0)) return 2;
-  g_syncs = argc == 2;
+  if (argc != 2) return 2;
   char data[256], index[256];
   std::snprintf(data, sizeof data, "%s.DSP", argv[1]);
   std::snprintf(index, sizeof index, "%s.DSI", argv[1]);
-  const bool madeData = MakeIfMissing(data, 0);
-  const bool madeIndex = MakeIfMissing(index, 4008);
+  const bool made = MakeIfMissing(data, 0) | MakeIfMissing(index, 4008);
   static unsigned char body[8192];
   for (int n = 2; n <= 500; ++n) {
     std::printf("Importing entry #%d - from file %d\n", n, 5000 + n);
@@ -115,10 +106,10 @@ int main(int argc, char** argv) {
       close(fd);
     }
   }
-  struct stat info;
-  const int fd = OpenRegular(index, &info);
-  if (fd < 0 || SyncData(fd) != 0) std::fputs("index not synced\n", stderr);
-  if (fd >= 0) close(fd);
-  if (madeData || madeIndex) SyncFolder();
+  Sync(index, O_RDWR);
+  if (made) {
+    Sync(data, O_RDWR);
+    Sync(".", O_RDONLY | O_DIRECTORY);
+  }
   return 0;
 }

@@ -1,7 +1,6 @@
 // A full tamzorin run over 499 source files of 8192 bytes, against two floors: one cat
 // process moving the same bytes, and the checked builder (the least a builder with
-// Tamzorin's locks, writes, syncs and shared-folder checks does), also run without
-// its syncs to show what they cost. Prints the times, the
+// Tamzorin's locks, writes and shared-folder checks does). Prints the times, the
 // system calls an entry of tamzorin and the checked builder (strace -c), and the
 // ratios; the checked builder's set must be tamzorin's byte for byte.
 #include <fcntl.h>
@@ -115,7 +114,6 @@ int main() {
       {tamzorin, "BENCH\n", set},
       {checked, "", set},
       {{"sh", "-c", "exec cat 5* > out"}, "", {"out"}},
-      {{CHECKED_BUILDER_BINARY, "BENCH", "--no-sync"}, "", set},
   };
   const bool ran = TimeInTurns(folder, timed);
   // The checked builder ran last of the two: its set is on disk.
@@ -142,11 +140,7 @@ int main() {
   std::printf("cat of the same bytes:              %.2f ms\n", catTime);
   std::printf("time against the checked builder: %.2f (target at most 1.2)\n",
               tamzorinTime / checkedTime);
-  std::printf("checked builder without its syncs:  %.2f ms\n", timed[3].Best);
-  // Each entry now waits for the disk, which cat never does: the line before says
-  // what that costs.
-  std::printf("time against cat: %.2f (no target: every entry is synced)\n",
-              tamzorinTime / catTime);
+  std::printf("time against cat: %.2f (target at most 3)\n", tamzorinTime / catTime);
   if (tamzorinCalls < 0 || checkedCalls < 0) {
     std::printf("system calls: strace is not installed or may not trace here\n");
     return 0;
