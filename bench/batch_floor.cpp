@@ -18,7 +18,7 @@ constexpr int kRecordSize = 1051;
 constexpr int kTexts[] = {0, 81, 162, 953};
 const char* const kTextNames[] = {"description", "language", "menuPath", "accessCode"};
 constexpr int kFirstFlag = 1037;
-const char* const kFlagNames[] = {"ascii8bit", "ansi", "avatar", "vt52",    "atari",
+const char* const kFlagNames[] = {"ascii8bit", "ansi",  "avatar", "vt52",    "atari",
                                   "vt100",     "iemsi", "naplps", "ripscrip"};
 constexpr int kFlagCount = 9;
 
@@ -38,8 +38,12 @@ void Put(const char* text, int size) {
   std::memcpy(out + used, text, static_cast<size_t>(size));
   used += size;
 }
-void Put(const char* text) { Put(text, static_cast<int>(std::strlen(text))); }
-void PutNumber(long value) { used += std::snprintf(out + used, 24, "%ld", value); }
+void Put(const char* text) {
+  Put(text, static_cast<int>(std::strlen(text)));
+}
+void PutNumber(long value) {
+  used += std::snprintf(out + used, 24, "%ld", value);
+}
 void PutHex(uint8_t byte) {
   out[used++] = "0123456789abcdef"[byte >> 4];
   out[used++] = "0123456789abcdef"[byte & 15];

@@ -1,18 +1,16 @@
 #include "platform/dos_file.h"
 
-#include <dirent.h>
 #include <fcntl.h>
-#include <strings.h>
 #include <sys/file.h>
 #include <sys/stat.h>
 #include <sys/uio.h>
 #include <unistd.h>
 
 #include <cerrno>
-#include <optional>
 #include <utility>
 
 #include "platform/dos_errors.h"
+#include "platform/folder_index.h"
 #include "platform/named_file.h"
 
 namespace dos {
@@ -22,26 +20,6 @@ namespace {
 constexpr uint8_t kAccessRead = 0;
 constexpr uint8_t kAccessWrite = 1;
 constexpr uint8_t kSharingDenyAll = 1;
-
-// The entry of folder whose name equals component without regard to ASCII case; an
-// exact match wins, else the first in name order so the choice does not depend on
-// the folder's layout.
-std::optional<std::string> FindEntry(const std::string& folder, const std::string& component) {
-  DIR* dir = opendir(folder.empty() ? "." : folder.c_str());
-  if (dir == nullptr) return std::nullopt;
-  std::optional<std::string> found;
-  while (dirent* entry = readdir(dir)) {
-    std::string entryName = entry->d_name;
-    if (strcasecmp(entryName.c_str(), component.c_str()) != 0) continue;
-    if (entryName == component) {
-      found = entryName;
-      break;
-    }
-    if (!found || entryName < *found) found = entryName;
-  }
-  closedir(dir);
-  return found;
-}
 
 bool IsFolder(const std::string& path) {
   struct stat info;
@@ -86,7 +64,7 @@ std::string ResolveName(const std::string& name) {
       struct stat info;
       std::string exact = resolved + component;
       if (lstat(exact.c_str(), &info) != 0) {
-        if (auto entry = FindEntry(folder, component))
+        if (auto entry = FindCaseBlind(folder, component))
           spelled = *entry;
         else
           folderExists = false;

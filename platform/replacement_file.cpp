@@ -11,6 +11,7 @@
 
 #include "platform/dos_errors.h"
 #include "platform/dos_file.h"
+#include "platform/folder_index.h"
 #include "platform/named_file.h"
 
 namespace dos {
@@ -168,6 +169,7 @@ Error ReplacementFile::Commit() {
   } else if (renameat(folder_, from, folder_, to) != 0) {
     return FromErrno(errno);
   }
+  if (placement_ == Placement::New) NoteOwnEntry(folder_, target_);
   committed_ = true;
   // The rename itself reaches the disk with the folder.
   return placement_ == Placement::New || fsync(folder_) == 0 ? kOk : FromErrno(errno);

@@ -40,10 +40,11 @@ int ListRecords(const Invocation& invocation, std::ostream& out, std::ostream& e
     out.write(lines.data(), static_cast<std::streamsize>(lines.size()));
     lines.clear();
   };
-  const int code = ReadEachRecord(invocation, err, [&](int64_t position, const LanguageObject& object) {
-    AppendLine(lines, position, object);
-    if (lines.size() >= kFlushSize) flush();
-  });
+  const int code =
+      ReadEachRecord(invocation, err, [&](int64_t position, const LanguageObject& object) {
+        AppendLine(lines, position, object);
+        if (lines.size() >= kFlushSize) flush();
+      });
   flush();
   return code;
 }
