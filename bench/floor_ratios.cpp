@@ -116,8 +116,9 @@ std::string ReadAll(const fs::path& path) {
 // Both write the same bytes, or the floor is no floor.
 bool SameOutput(const fs::path& folder, const std::string& ours, const std::string& floor) {
   const std::string a = (folder / "ours").string(), b = (folder / "floor").string();
-  const bool ran = std::system(("cd " + folder.string() + " && " + ours + " > " + a).c_str()) == 0 &&
-                   std::system((floor + " > " + b).c_str()) == 0;
+  const bool ran =
+      std::system(("cd " + folder.string() + " && " + ours + " > " + a).c_str()) == 0 &&
+      std::system((floor + " > " + b).c_str()) == 0;
   const bool same = ran && ReadAll(a) == ReadAll(b);
   fs::remove(a);
   fs::remove(b);
@@ -149,20 +150,31 @@ int main(int argc, char** argv) {
     }
   }
   const std::string null = "/dev/null";
-  const Command build = {{"/bin/sh", "-c", "rm -f MAIN.* && echo MAIN | " TAMZORIN_BINARY}, {}, null};
+  const Command build = {
+      {"/bin/sh", "-c", "rm -f MAIN.* && echo MAIN | " TAMZORIN_BINARY}, {}, null};
   Command crowdedBuild = build, cleanBuild = build;
   crowdedBuild.Folder = crowded;
   cleanBuild.Folder = clean;
   const std::vector<Row> rows = {
-      {"--list", {{LANGFILER_BINARY, "--list"}, folder, null},
-       {{BATCH_FLOOR_BINARY, "list", data}, folder, null}, 1.2},
-      {"--export", {{LANGFILER_BINARY, "--export"}, folder, null},
-       {{BATCH_FLOOR_BINARY, "export", data}, folder, null}, 1.5},
+      {"--list",
+       {{LANGFILER_BINARY, "--list"}, folder, null},
+       {{BATCH_FLOOR_BINARY, "list", data}, folder, null},
+       1.2},
+      {"--export",
+       {{LANGFILER_BINARY, "--export"}, folder, null},
+       {{BATCH_FLOOR_BINARY, "export", data}, folder, null},
+       1.5},
       {"tamzorin beside 5,000 files / clean folder", crowdedBuild, cleanBuild, 1.5},
-      {"tamzorin --version / minimal program", {{TAMZORIN_BINARY, "--version"}, folder, null},
-       {{TAMZORIN_STARTUP_FLOOR}, folder, null}, 1.1, 200},
-      {"langfiler --version / minimal program", {{LANGFILER_BINARY, "--version"}, folder, null},
-       {{LANGFILER_STARTUP_FLOOR}, folder, null}, 1.1, 200},
+      {"tamzorin --version / minimal program",
+       {{TAMZORIN_BINARY, "--version"}, folder, null},
+       {{TAMZORIN_STARTUP_FLOOR}, folder, null},
+       1.1,
+       200},
+      {"langfiler --version / minimal program",
+       {{LANGFILER_BINARY, "--version"}, folder, null},
+       {{LANGFILER_STARTUP_FLOOR}, folder, null},
+       1.1,
+       200},
   };
   for (const Row& row : rows) met = Measure(row) && met;
   fs::remove_all(folder);

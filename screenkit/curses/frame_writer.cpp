@@ -9,6 +9,11 @@ namespace {
 // frame and shadow); a change in more looks goes row by row.
 constexpr std::size_t kMaxLookPasses = 6;
 
+// Two looks that show a blank alike: the same background, reverse video and underline.
+bool BlanksAlike(const CellLook& a, const CellLook& b) {
+  return a.Bg == b.Bg && a.Reverse == b.Reverse && a.Underline == b.Underline;
+}
+
 // The shortest of the ways that are possible (not empty).
 void KeepShorter(std::string& best, const std::string& way) {
   if (!way.empty() && (best.empty() || way.size() < best.size())) best = way;
@@ -91,7 +96,8 @@ void FrameWriter::WriteCells(const CellScreen* shown, const CellScreen& screen,
       }
       const Cell& cell = screen.At(x, y);
       int count = 1;
-      while (x + count <= kScreenColumns && wanted(x + count, y) && screen.At(x + count, y) == cell)
+      while (x + count <= kScreenColumns && wanted(x + count, y) &&
+             ShowsAlike(screen.At(x + count, y), cell))
         ++count;
       bool last = IsLastCell(x + count - 1, y);
       if (count > 1 || !last) {
@@ -126,15 +132,12 @@ std::vector<CellLook> FrameWriter::ChangedLooks(const CellScreen& shown,
 // A blank shows only its background, reverse video and underline, so a change of its
 // foreground or boldness alone shows nothing and is not sent.
 bool FrameWriter::Changed(const CellScreen* shown, const CellScreen& screen, int x, int y) const {
-  if (shown == nullptr) return true;
-  const Cell& was = shown->At(x, y);
-  const Cell& now = screen.At(x, y);
-  if (was == now) return false;
-  if (!IsBlank(was.Ch) || !IsBlank(now.Ch)) return true;
-  const CellLook before = LookOf(was.Attr, depth_);
-  const CellLook after = LookOf(now.Attr, depth_);
-  return before.Bg != after.Bg || before.Reverse != after.Reverse ||
-         before.Underline != after.Underline;
+  return shown == nullptr || !ShowsAlike(shown->At(x, y), screen.At(x, y));
+}
+
+bool FrameWriter::ShowsAlike(const Cell& a, const Cell& b) const {
+  return a == b || (IsBlank(a.Ch) && IsBlank(b.Ch) &&
+                    BlanksAlike(LookOf(a.Attr, depth_), LookOf(b.Attr, depth_)));
 }
 
 bool FrameWriter::IsBlank(uint8_t ch) const {
@@ -219,20 +222,24 @@ std::optional<std::string> FrameWriter::Rewritten(int from, int x, int y,
 
 // count copies of cell from the cursor, which is then right of them; at the screen's
 // column 80 its place is taken as unknown, as terminals differ at the margin.
+// Blanks are written in the look set where it shows them alike.
 void FrameWriter::Write(const Cell& cell, int count) {
   const WrittenGlyph& glyph = glyphs_[cell.Ch];
   CellLook look = LookOf(cell.Attr, depth_);
+  if (IsBlank(cell.Ch) && held_.Look && BlanksAlike(*held_.Look, look)) look = *held_.Look;
   SetLook(look);
   SetLineDrawing(glyph.LineDrawing);
-  bool endsRow = held_.X + count > kScreenColumns;
   std::string bytes = Copies(glyph, count);
   if (Erasable(look, glyph)) {
-    // The cursor stays where the erase starts; at the row's end it need not move.
-    std::string erase = Expand(caps_.Ech, count) + (endsRow ? "" : Expand(caps_.Cuf, count));
-    if ((endsRow || !caps_.Cuf.empty()) && erase.size() < bytes.size()) bytes = erase;
+    // The cursor stays where the erase starts, for the next move to go on from.
+    std::string erase = Expand(caps_.Ech, count);
+    if (erase.size() < bytes.size()) {
+      out_ += erase;
+      return;
+    }
   }
   out_ += bytes;
-  held_.X = endsRow ? 0 : held_.X + count;
+  held_.X = held_.X + count > kScreenColumns ? 0 : held_.X + count;
 }
 
 // A repeat needs a single-byte glyph (a line-drawing one is repeated in the line

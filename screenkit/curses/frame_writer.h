@@ -43,6 +43,8 @@ class FrameWriter {
   void WriteCells(const CellScreen* shown, const CellScreen& screen, const CellLook* only);
   std::vector<CellLook> ChangedLooks(const CellScreen& shown, const CellScreen& screen) const;
   bool Changed(const CellScreen* shown, const CellScreen& screen, int x, int y) const;
+  // Equal, or both blanks that show alike (see Changed).
+  bool ShowsAlike(const Cell& a, const Cell& b) const;
   bool IsBlank(uint8_t ch) const;
   void MoveTo(int x, int y, const CellScreen& screen);
   std::string Cup(int x, int y) const;

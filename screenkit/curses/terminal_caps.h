@@ -19,8 +19,8 @@ struct KeyCaps {
 // Strings are as terminfo has them, parameters unexpanded (see Expand), padding
 // delays ("$<5>") taken out: no terminal today needs them and they must not be shown.
 struct TerminalCaps {
-  std::string Cup;    // move to row and column
-  std::string Cuf;    // move right, left, up and down a number of cells
+  std::string Cup;  // move to row and column
+  std::string Cuf;  // move right, left, up and down a number of cells
   std::string Cub;
   std::string Cuu;
   std::string Cud;
