@@ -22,7 +22,7 @@ namespace {
 
 class NullTerminal : public Terminal {
  public:
-  uint8_t ReadKey(const CellScreen&) override { return 27; }
+  KeyEvent ReadKey(const CellScreen&) override { return KeyEvent::Key(27); }
   void Tone(int, int) override {}
 };
 

@@ -7,7 +7,11 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <filesystem>
+#include <fstream>
+#include <regex>
+#include <set>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -126,6 +130,48 @@ const Case kEveryMode[] = {
     {Program::Tamzorin, {"--show"}},
     {Program::Tamzorin, {"--list", "MAIN", "OTHER"}},
 };
+
+// The names the program's own table offers: its modes and options.
+std::set<std::string> TableNames(Program program) {
+  const Output run = RunIn(program, {"--complete", "-"});
+  std::set<std::string> names;
+  std::istringstream lines(run.Out);
+  for (std::string line; std::getline(lines, line);) names.insert(line);
+  return names;
+}
+
+// The options a manual page lists as items: ".B \-\-force", ".BR \-q \", \" \-\-quiet".
+std::set<std::string> ManualPageNames(Program program) {
+  std::ifstream page(std::string(SOURCE_DIR "/man/") + NameOf(program) + ".1");
+  std::set<std::string> names;
+  const std::regex option(R"(\\-\\-([a-z\\-]+))");
+  bool item = false;
+  for (std::string line; std::getline(page, line); item = line == ".TP") {
+    if (!item) continue;
+    for (std::sregex_iterator at(line.begin(), line.end(), option), end; at != end; ++at)
+      names.insert("--" + std::regex_replace((*at)[1].str(), std::regex(R"(\\-)"), "-"));
+  }
+  return names;
+}
+
+TEST_F(CommandLineConventions, EveryModeOfTheTableIsTriedAndEveryOptionIsInTheManualPage) {
+  for (Program program : {Program::LangFiler, Program::Tamzorin}) {
+    const std::set<std::string> table = TableNames(program);
+    ASSERT_TRUE(table.contains("--help")) << NameOf(program);
+    EXPECT_EQ(ManualPageNames(program), table) << NameOf(program);
+    for (const std::string& name : table) {
+      const bool tried =
+          std::any_of(std::begin(kEveryMode), std::end(kEveryMode), [&](const Case& c) {
+            return c.Program == program &&
+                   std::find(c.Arguments.begin(), c.Arguments.end(), name) != c.Arguments.end();
+          });
+      const Output help = RunIn(program, {"--help"});
+      const bool isMode =
+          help.Out.find("\n  " + std::string(NameOf(program)) + " " + name) != std::string::npos;
+      EXPECT_TRUE(tried || !isMode) << NameOf(program) << " " << name << " is not in kEveryMode";
+    }
+  }
+}
 
 TEST_F(CommandLineConventions, EveryLineOnStandardErrorNamesTheProgram) {
   for (const Case& c : kEveryMode) {

@@ -32,6 +32,10 @@ std::string Joined(const std::set<std::string>& names) {
 
 }  // namespace
 
+std::string CutLine(const std::string& files) {
+  return "Cut to " + std::to_string(kEntryBodyLimit) + " bytes: " + files + ".\n";
+}
+
 std::vector<std::string> NearMissNames(const std::string& folder) {
   std::vector<std::string> names;
   std::error_code error;
@@ -76,8 +80,7 @@ std::string BuildSummary(const std::string& name, const BuildResult& result,
                         " entries stored: " + std::to_string(fromSources) + " from sources, " +
                         std::to_string(fromFallbacks) + " from prompt.ans / prompt.asc, " +
                         std::to_string(defaultPrompts) + " default prompts.\n";
-  if (!cut.empty())
-    summary += "Cut to " + std::to_string(kEntryBodyLimit) + " bytes: " + Joined(cut) + ".\n";
+  if (!cut.empty()) summary += CutLine(Joined(cut));
   if (!skipped.empty()) summary += "Skipped, empty or unreadable: " + Joined(skipped) + ".\n";
   if (!nearMisses.empty())
     summary +=

@@ -17,6 +17,9 @@ std::vector<std::string> NearMissNames(const std::string& folder);
 // near-miss name, an entry not recorded, an index not made.
 bool NeedsAttention(const BuildResult& result, const std::vector<std::string>& nearMisses);
 
+// "Cut to 8192 bytes: 5002.": files is a list of file names, already escaped.
+std::string CutLine(const std::string& files);
+
 // A few lines, each ended by a line end.
 std::string BuildSummary(const std::string& name, const BuildResult& result,
                          const std::vector<std::string>& nearMisses);

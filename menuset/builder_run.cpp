@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <csignal>
 
+#include "menuset/build_summary.h"
 #include "menuset/compaction_journal.h"
 #include "menuset/error_line.h"
 #include "menuset/menu_set_files.h"
@@ -149,7 +150,11 @@ int RunBuilder(std::istream& in, std::ostream& out, std::ostream& err) {
     ErrorLine(err) << *problem << '\n';
     return 1;
   }
-  return BuildMenuSet(*name, {}, {out, err}).ExitCode();
+  const BuildResult result = BuildMenuSet(*name, {}, {out, err});
+  // The run keeps its own lines on standard output; a cut body is told beside them.
+  for (const EntryOutcome& entry : result.Entries)
+    if (!entry.CutFile.empty()) ErrorLine(err) << CutLine(Escaped(entry.CutFile));
+  return result.ExitCode();
 }
 
 }  // namespace menuset

@@ -31,6 +31,9 @@ enum : unsigned {
   kInto = 1u << 4,
   kForce = 1u << 5,
   kTerminalPalette = 1u << 6,
+  kIce = 1u << 7,
+  kNoBlink = 1u << 8,
+  kNoSauce = 1u << 9,
 };
 
 using TamzorinMode = cli::Mode<ModeArguments>;
@@ -68,13 +71,16 @@ const TamzorinMode kModes[] = {
        return ExtractMenuSet(a.Name, a.Into, a.Force, out, err);
      }},
     {{.Flag = "--show",
-      .Usage = "NAME ENTRY [--terminal-palette]",
+      .Usage = "NAME ENTRY [PREVIEW OPTION]...",
       .Description = "one entry's body: raw into a pipe, a preview on a terminal",
-      .Takes = kName | kEntry | kTerminalPalette,
+      .Takes = kName | kEntry | kTerminalPalette | kIce | kNoBlink | kNoSauce,
       .Needs = kName | kEntry},
      [](const ModeArguments& a, std::ostream& out, std::ostream& err) {
-       return ShowEntry(a.Name, a.Entry, ShowAsForStandardOutput(), out, err,
-                        PreviewLookOfStandardOutput(a.TerminalPalette));
+       PreviewLook look = PreviewLookOfStandardOutput(a.TerminalPalette);
+       look.Ice = a.Ice;
+       look.Blinks = look.Blinks && !a.NoBlink;
+       look.SauceLine = !a.NoSauce;
+       return ShowEntry(a.Name, a.Entry, ShowAsForStandardOutput(), out, err, look);
      }},
     {{.Flag = "--compact",
       .Usage = "NAME",
@@ -140,6 +146,13 @@ int RunTamzorin(std::span<const std::string> arguments, std::istream& in, std::o
   shell.AddFlag("--terminal-palette", args.TerminalPalette,
                 "--show: the preview in the terminal's own 16 colours, not the PC's",
                 kTerminalPalette);
+  shell.AddFlag("--ice", args.Ice,
+                "--show: blink gives the bright backgrounds (iCE colours), as the art's SAUCE "
+                "record may also say",
+                kIce);
+  shell.AddFlag("--no-blink", args.NoBlink, "--show: blinking text shown steady", kNoBlink);
+  shell.AddFlag("--no-sauce", args.NoSauce,
+                "--show: no line of the art's title, author and group below it", kNoSauce);
   shell.AddOperand("NAME", args.Name, CheckName, kName);
   shell.AddOperand("ENTRY", entry, CheckEntry, kEntry);
   shell.AddModes(std::span<const TamzorinMode>(kModes), noValues);

@@ -76,6 +76,9 @@ TEST_F(TamzorinCommandLineTest, AUsageErrorExitsTwoWithAHintAndMakesNothing) {
       {"--force", "--list", "NAME"},
       {"--quiet", "--show", "NAME", "4"},
       {"--terminal-palette", "NAME"},
+      {"--ice", "NAME"},
+      {"--no-blink", "--list", "NAME"},
+      {"--no-sauce", "--extract", "NAME"},
       {"--show", "NAME"},
       {"--show", "NAME", "501"},
       {"NAME", "4"},
@@ -121,6 +124,7 @@ TEST_F(TamzorinCommandLineTest, ABuildByNameMakesTheFilesTheQuestionMakes) {
   WriteSources(".");
   RunResult asked = RunTamzorin("NAME\n");
   ASSERT_EQ(asked.ExitCode, 0);
+  EXPECT_EQ(asked.Err, "tamzorin: Cut to 8192 bytes: 5002.\n");
   const MenuSet byQuestion("NAME");
 
   fs::create_directory("by name");

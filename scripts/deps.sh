@@ -7,7 +7,7 @@
 #                                      the ARCH libraries and qemu-user to run its tests
 set -euo pipefail
 packages=(
-  build-essential cmake pkg-config clang libclang-rt-14-dev clang-format
+  build-essential cmake pkg-config clang libclang-rt-14-dev clang-format clang-tidy
   libncurses-dev ncurses-base ncurses-term
   libgtest-dev libgmock-dev libbenchmark-dev libvterm-dev
   libcli11-dev nlohmann-json3-dev

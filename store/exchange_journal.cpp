@@ -13,10 +13,10 @@
 
 #include "platform/dos_errors.h"
 #include "platform/escaped_text.h"
+#include "platform/held_notices.h"
 #include "platform/little_endian.h"
 #include "platform/named_file.h"
 #include "platform/running_checksum.h"
-#include "store/journal_notices.h"
 #include "store/record_reader.h"
 #include "store/write_lock.h"
 
@@ -113,8 +113,8 @@ dos::Error SetAside(const std::string& journal) {
       break;
     if (errno != EEXIST && errno != EINVAL) return dos::FromErrno(errno);
   }
-  TellOfJournal("langfiler: " + Escaped(journal) +
-                ": holds records that the file does not; kept as " + Escaped(kept));
+  dos::Tell("langfiler: " + Escaped(journal) + ": holds records that the file does not; kept as " +
+            Escaped(kept));
   return dos::kOk;
 }
 

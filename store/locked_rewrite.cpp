@@ -17,7 +17,7 @@ LockedRewrite::LockedRewrite() = default;
 LockedRewrite::~LockedRewrite() = default;
 
 int LockedRewrite::Begin(const std::string& name, bool mayCreate) {
-  path_ = dos::ResolveName(name);
+  path_ = name;
   struct stat info;
   exists_ = stat(path_.c_str(), &info) == 0;
   if (!exists_) return mayCreate && errno == ENOENT ? dos::kOk : dos::FromErrno(errno);

@@ -22,7 +22,8 @@ class LockedRewrite {
   // Refuses a read-only file (no write bit, also for root), takes the lock (waiting
   // briefly for a sort), finishes an exchange a killed sort left half done, and opens
   // the file for Old(). With mayCreate a missing file reads as empty and Commit makes
-  // it. 0 or a DOS error; kSharingViolation while another program holds the lock.
+  // it. name is already resolved (dos::ResolveName). 0 or a DOS error;
+  // kSharingViolation while another program holds the lock.
   [[nodiscard]] int Begin(const std::string& name, bool mayCreate);
   // The file as it was, to copy from; no records when it was missing.
   RecordReader& Old() { return old_; }

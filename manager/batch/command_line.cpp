@@ -16,7 +16,7 @@ enum : unsigned {
 // --help lists the modes in this order; the full screen runs through main()'s function.
 const BatchMode kModes[] = {
     {{.Flag = "",
-      .Usage = "[--no-mouse] [--mono] [--terminal-palette]",
+      .Usage = "[--no-mouse] [--mouse-motion] [--mono] [--terminal-palette]",
       .Description = "the full screen: edit, list and sort the records",
       .Takes = kScreen},
      nullptr},
@@ -81,6 +81,8 @@ int RunLangFiler(std::span<const std::string> arguments, std::istream& in, std::
                  CheckFileName);
   bool noMouse = false;
   shell.AddFlag("--no-mouse", noMouse, "full screen: never switch mouse reporting on", kScreen);
+  shell.AddFlag("--mouse-motion", invocation.Terminal.MouseMotion,
+                "full screen: moving the mouse acts as the arrow keys, button or not", kScreen);
   shell.AddFlag("--mono", invocation.Terminal.Mono, "full screen: the monochrome look", kScreen);
   shell.AddFlag("--terminal-palette", invocation.Terminal.TerminalPalette,
                 "full screen: the terminal's own 16 colours, not the PC's", kScreen);
@@ -92,7 +94,8 @@ int RunLangFiler(std::span<const std::string> arguments, std::istream& in, std::
   const cli::Shell::Choice choice = shell.Parse(arguments);
   if (choice.ExitCode) return *choice.ExitCode;
   invocation.Terminal.Mouse = !noMouse;
-  if (!fileName.empty()) invocation.ObjectFileName = dos::ResolveName(fileName);
+  // Resolved once, here: every mode and the full screen then reach, or make, one name.
+  invocation.ObjectFileName = dos::ResolveName(fileName.empty() ? kObjectFileName : fileName);
   const BatchMode& mode = kModes[choice.Mode];
   return (mode.Run != nullptr ? mode.Run : fullScreen)(invocation, out, err);
 }

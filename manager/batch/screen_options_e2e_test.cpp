@@ -55,7 +55,11 @@ constexpr const char* kMouseModes[] = {"\x1b[?1000h", "\x1b[?1002h", "\x1b[?1003
 
 TEST_F(ScreenOptions, NoMouseNeverSwitchesMouseReportingOn) {
   const std::string withMouse = Start({}).Output();
-  EXPECT_NE(withMouse.find("\x1b[?1003h"), std::string::npos);
+  EXPECT_NE(withMouse.find("\x1b[?1000h"), std::string::npos);  // clicks, no movement
+  EXPECT_EQ(withMouse.find("\x1b[?1003h"), std::string::npos);
+  Quit();
+  const std::string withMotion = Start({"--mouse-motion"}).Output();
+  EXPECT_NE(withMotion.find("\x1b[?1003h"), std::string::npos);
   Quit();
   Start({"--no-mouse"});
   Quit();
@@ -104,6 +108,18 @@ TEST_F(ScreenOptions, FileNamesTheObjectFileOfTheEditorListAndSorts) {
   added.SetText(TextField::Description, "Added");
   EXPECT_TRUE(ReadFileBytes(file) == RecordBytes({NumberedObject(7), added}));
   EXPECT_FALSE(fs::exists(folder_.Path() / "langfile.dat"));
+}
+
+// A new file gets the name as it was given, whichever mode makes it.
+TEST_F(ScreenOptions, FileMakesANewFileUnderTheNameAsGivenInEveryMode) {
+  PtySession& screen = Start({"--file", "NEW.DAT", "--no-mouse"});
+  screen.Send("a");  // the editor makes the file
+  ASSERT_TRUE(screen.WaitForText("Record # 0/0")) << screen.ScreenText();
+  screen.SendKey("Esc");
+  ASSERT_TRUE(screen.WaitForText(kMenuReady));
+  Quit();
+  EXPECT_TRUE(fs::exists(folder_.Path() / "NEW.DAT"));
+  EXPECT_FALSE(fs::exists(folder_.Path() / "new.dat"));
 }
 
 }  // namespace
