@@ -136,13 +136,13 @@ const Json* Member(const Json& json, std::string_view name) {
   return found == json.end() ? nullptr : &*found;
 }
 
-bool KnownMember(const std::string& name) {
+}  // namespace
+
+bool IsRecordMember(std::string_view name) {
   return name == kFlagsMember || name == kOtherBytesMember ||
          std::any_of(kTextFields.begin(), kTextFields.end(),
-                     [&name](TextField field) { return name == NameOf(field); });
+                     [name](TextField field) { return name == NameOf(field); });
 }
-
-}  // namespace
 
 void AppendRecordJson(std::string& out, const LanguageObject& object) {
   out.append("    {");
@@ -165,7 +165,7 @@ void AppendRecordJson(std::string& out, const LanguageObject& object) {
 bool RecordFromJson(const Json& json, LanguageObject& object, std::string& error) {
   if (!json.is_object()) return Fail(error, "record", "not an object");
   for (const auto& [name, value] : json.items())
-    if (!KnownMember(name)) return Fail(error, name, "unknown member");
+    if (!IsRecordMember(name)) return Fail(error, name, "unknown member");
   ClearObject(object);
   if (const Json* other = Member(json, kOtherBytesMember))
     if (!ApplyOtherBytes(*other, object, error)) return false;

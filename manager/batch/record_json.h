@@ -9,6 +9,7 @@
 
 #include <nlohmann/json.hpp>
 #include <string>
+#include <string_view>
 
 #include "store/language_object.h"
 
@@ -20,3 +21,6 @@ void AppendRecordJson(std::string& out, const LanguageObject& object);
 
 // False with a reason that names the member, as "description: ...".
 bool RecordFromJson(const Json& json, LanguageObject& object, std::string& error);
+
+// True for a member a record may have, so a reader can refuse any other at once.
+bool IsRecordMember(std::string_view name);
