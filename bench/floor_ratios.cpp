@@ -151,7 +151,7 @@ int main(int argc, char** argv) {
   }
   const std::string null = "/dev/null";
   const Command build = {
-      {"/bin/sh", "-c", "rm -f MAIN.* && echo MAIN | " TAMZORIN_BINARY}, {}, null};
+      {"/bin/sh", "-c", "rm -f MAIN.DSP MAIN.DSI && echo MAIN | " TAMZORIN_BINARY}, {}, null};
   Command crowdedBuild = build, cleanBuild = build;
   crowdedBuild.Folder = crowded;
   cleanBuild.Folder = clean;

@@ -6,7 +6,6 @@
 #include <time.h>
 
 #include <algorithm>
-#include <cctype>
 #include <cstdint>
 #include <map>
 #include <unordered_map>
@@ -39,14 +38,17 @@ struct Index {
 
 using FolderKey = std::pair<dev_t, ino_t>;
 
+// Kept to the end of the run and never destroyed: a folder of many names would
+// otherwise cost as much again at exit as its read.
 std::map<FolderKey, Index>& Indexes() {
-  static std::map<FolderKey, Index> indexes;
-  return indexes;
+  static auto* indexes = new std::map<FolderKey, Index>;
+  return *indexes;
 }
 
+// ASCII only, as the case-blind match is.
 std::string LowerCase(std::string name) {
-  std::transform(name.begin(), name.end(), name.begin(),
-                 [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+  for (char& c : name)
+    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
   return name;
 }
 
