@@ -103,7 +103,8 @@ void FuzzEditor(Kit& kit, FuzzTerminal& terminal, Input input) {
   // -1 (the append position) up to the append position itself.
   const Position start = static_cast<Position>(input.Take() % (records.size() + 2)) - 1;
   terminal.Script(input.Data, input.Size, {key::kEsc});
-  EditObjects(kit, start);
+  ObjectFile file(kObjectFileName);
+  EditObjects(kit, start, file);
   CheckSmallFile(records);
 }
 

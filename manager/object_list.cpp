@@ -57,11 +57,6 @@ void DrawRow(Kit& kit, int y, const LanguageObject& object) {
 
 }  // namespace
 
-void ListObjects(Kit& kit) {
-  ObjectFile file(kObjectFileName);
-  ListObjects(kit, file);
-}
-
 void ListObjects(Kit& kit, ObjectFile& file) {
   EnsureObjectFile(file);
   kit.CursorHidden();

@@ -45,12 +45,13 @@ class ObjectListTest : public ::testing::Test {
 
   void Run(const std::vector<uint8_t>& keys) {
     for (uint8_t k : keys) terminal_.Push(k);
-    ListObjects(kit_);
+    ListObjects(kit_, file_);
   }
 
   TempFolder folder_;
   RecordingTerminal terminal_;
   Kit kit_{terminal_};
+  ObjectFile file_{kObjectFileName};
 };
 
 struct Paging {
@@ -140,7 +141,7 @@ TEST_F(ObjectListTest, ClickOnTheFooterActsAsItsKey) {
   terminal_.Click(35, 25);  // "<PgUp>"
   terminal_.Click(58, 25);  // its "page"
   terminal_.Click(74, 25);  // "Abort"
-  ListObjects(kit_);
+  ListObjects(kit_, file_);
   EXPECT_EQ(terminal_.KeysLeft(), 0u);
   ASSERT_EQ(terminal_.Shown.size(), 4u);
   EXPECT_EQ(VisibleRow(terminal_.Shown[1], 8), ListedRow(10));

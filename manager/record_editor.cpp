@@ -104,11 +104,6 @@ void ActOnKey(Kit& kit, ObjectFile& file, EditorState& state, uint8_t ending) {
 
 }  // namespace
 
-void EditObjects(Kit& kit, Position startPosition) {
-  ObjectFile file(kObjectFileName);
-  EditObjects(kit, startPosition, file);
-}
-
 void EditObjects(Kit& kit, Position startPosition, ObjectFile& file) {
   kit.FillArea(1, 1, 80, 25, pc::kWhite, pc::kBlue, kBackground);
   EnsureObjectFile(file);

@@ -73,13 +73,13 @@ class RecordEditorTest : public ::testing::Test {
   // Runs the editor until it asks for a key past the script: the shown screen is
   // then the one the user would see.
   void EditUntilKeysRunOut(Position start = -1) {
-    EXPECT_THROW(EditObjects(*kit_, start), KeyScriptExhausted);
+    EXPECT_THROW(EditObjects(*kit_, start, file_), KeyScriptExhausted);
   }
   void EditUntilKeysRunOut(ObjectFile& file) {
     EXPECT_THROW(EditObjects(*kit_, -1, file), KeyScriptExhausted);
   }
   void EditToTheEnd() {
-    EXPECT_NO_THROW(EditObjects(*kit_, -1));
+    EXPECT_NO_THROW(EditObjects(*kit_, -1, file_));
     EXPECT_EQ(kit_->WindowCount(), 0);
     EXPECT_EQ(terminal_->KeysLeft(), 0u);
   }
@@ -92,6 +92,7 @@ class RecordEditorTest : public ::testing::Test {
   TempFolder folder_;
   std::unique_ptr<ScriptedTerminal> terminal_;
   std::unique_ptr<Kit> kit_;
+  ObjectFile file_{kObjectFileName};
 };
 
 TEST_F(RecordEditorTest, DrawsItsWindowToTheCell) {

@@ -343,12 +343,14 @@ INSTANTIATE_TEST_SUITE_P(
                                BarMenu menu;
                                SetUpMainMenu(kit, menu);
                                keys.Push(key::kEsc);
-                               EditObjects(kit, -1);
+                               ObjectFile file(kObjectFileName);
+                               EditObjects(kit, -1, file);
                              }},
                       Opener{"List",
                              [](Kit& kit, ScriptedTerminal& keys) {
                                keys.Push(key::kEsc);
-                               ListObjects(kit);
+                               ObjectFile file(kObjectFileName);
+                               ListObjects(kit, file);
                              }},
                       Opener{"Sort", [](Kit& kit, ScriptedTerminal&) { SortObjects(kit, 1); }}),
     [](const auto& info) { return std::string(info.param.Name); });
@@ -376,6 +378,30 @@ TEST_F(SortObjectsTest, AnExchangeThatFailsOnAFullDiskPutsBothRecordsBack) {
 }
 
 }  // namespace
+
+// The disk itself failing (EIO) on a record's read or write ends the sort as the
+// disk's read or write error, the numbers the run-time error report knows.
+class FailingDiskFile : public ObjectFile {
+ public:
+  explicit FailingDiskFile(bool reads) : ObjectFile(kObjectFileName), reads_(reads) {}
+  int Read(Position position, LanguageObject& object) override {
+    return reads_ ? dos::kInputOutputError : ObjectFile::Read(position, object);
+  }
+  int Write(Position, const LanguageObject&) override { return dos::kInputOutputError; }
+
+ private:
+  bool reads_;
+};
+
+TEST_F(SortObjectsTest, AFailingDiskEndsTheSortAsADiskReadOrWriteError) {
+  WriteFileBytes(kObjectFileName, RecordBytes({Record("b"), Record("a")}));
+  FailingDiskFile reads(true);
+  EXPECT_EXIT(SortObjects(kit_, 1, reads), ::testing::ExitedWithCode(100),
+              "^Runtime error 100 at ReadPair\\.\n$");
+  FailingDiskFile writes(false);
+  EXPECT_EXIT(SortObjects(kit_, 1, writes), ::testing::ExitedWithCode(101),
+              "^Runtime error 101 at WritePair\\.\n$");
+}
 
 // As another account that can write the folder would swap the journal's name for a
 // link once the sort has begun: the file seam plants it at the sort's first read. The

@@ -38,6 +38,12 @@ enum : unsigned {
 
 using TamzorinMode = cli::Mode<ModeArguments>;
 
+// Where a mode's lines of what it did go: nowhere under --quiet.
+std::ostream& Progress(const ModeArguments& args, std::ostream& out) {
+  static std::ostream nowhere(nullptr);
+  return args.Quiet ? nowhere : out;
+}
+
 // --help lists the modes in this order.
 const TamzorinMode kModes[] = {
     {{.Flag = "",
@@ -63,12 +69,12 @@ const TamzorinMode kModes[] = {
        return VerifyMenuSet(a.Name, out, err);
      }},
     {{.Flag = "--extract",
-      .Usage = "NAME [--into DIR] [--force]",
+      .Usage = "NAME [--into DIR] [--force] [--quiet]",
       .Description = "write the entries back as source files",
-      .Takes = kName | kInto | kForce,
+      .Takes = kName | kInto | kForce | kQuiet,
       .Needs = kName},
      [](const ModeArguments& a, std::ostream& out, std::ostream& err) {
-       return ExtractMenuSet(a.Name, a.Into, a.Force, out, err);
+       return ExtractMenuSet(a.Name, a.Into, a.Force, Progress(a, out), err);
      }},
     {{.Flag = "--show",
       .Usage = "NAME ENTRY [PREVIEW OPTION]...",
@@ -83,12 +89,12 @@ const TamzorinMode kModes[] = {
        return ShowEntry(a.Name, a.Entry, ShowAsForStandardOutput(), out, err, look);
      }},
     {{.Flag = "--compact",
-      .Usage = "NAME",
+      .Usage = "NAME [--quiet]",
       .Description = "rewrite the set with one copy of each entry",
-      .Takes = kName,
+      .Takes = kName | kQuiet,
       .Needs = kName},
      [](const ModeArguments& a, std::ostream& out, std::ostream& err) {
-       return CompactMenuSet(a.Name, out, err);
+       return CompactMenuSet(a.Name, Progress(a, out), err);
      }},
 };
 
@@ -135,9 +141,11 @@ int RunTamzorin(std::span<const std::string> arguments, std::istream& in, std::o
   ModeArguments args;
   std::string wait, entry;
   std::vector<std::string> noValues;
-  shell.AddFlag("-q,--quiet", args.Quiet,
-                "build: no progress lines; the summary only when something needs attention",
-                kQuiet);
+  shell.AddFlag(
+      "-q,--quiet", args.Quiet,
+      "build, --compact, --extract: no progress lines; a build's summary only when something "
+      "needs attention",
+      kQuiet);
   shell.AddValue("--wait", wait, "SECONDS", "build: wait up to SECONDS for a busy data file",
                  CheckSeconds, kWait);
   shell.AddValue("--into", args.Into, "DIR", "--extract: the folder to write to (default: .)",

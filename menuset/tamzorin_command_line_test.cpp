@@ -159,6 +159,45 @@ TEST_F(TamzorinCommandLineTest, QuietStillPrintsTheFailureLines) {
       << run.Err;
 }
 
+// A name given with the set's extension, or a folder without one source: the build is
+// the one asked for, and even a quiet one says what it made.
+TEST_F(TamzorinCommandLineTest, AQuietBuildStillTellsOfANameOrAFolderThatLooksWrong) {
+  const std::string extension =
+      "tamzorin: The name ends in .DSP: this built MAIN.DSP.DSP and MAIN.DSP.DSI; the set's "
+      "name is the part before .DSP.\n";
+  const std::string noSource = "tamzorin: No entry came from a menu source file (5002 to 5500) in ";
+  const struct {
+    std::string Name;
+    bool WithSource;
+    std::string Told;  // among the summary's lines; empty: nothing on stderr
+  } cases[] = {
+      {"MAIN.DSP", true, extension},
+      {"main.dsi", true, "tamzorin: The name ends in .dsi: this built main.dsi.DSP and "},
+      {"MAIN", false, noSource},
+      {"MAIN", true, ""},
+      {"MAINDSP", true, ""},
+  };
+  for (const auto& c : cases) {
+    TempFolder folder;
+    if (c.WithSource) WriteFileBytes("5002", "alpha");
+    const RunResult run = RunTamzorinWith({"-q", c.Name});
+    EXPECT_EQ(run.ExitCode, 0) << c.Name;
+    EXPECT_EQ(run.Out, "") << c.Name;
+    if (c.Told.empty()) {
+      EXPECT_EQ(run.Err, "") << c.Name;
+    } else {
+      EXPECT_NE(run.Err.find(c.Told), std::string::npos) << c.Name << "\n" << run.Err;
+    }
+    if (!c.WithSource) {
+      EXPECT_NE(run.Err.find(" in " + fs::canonical(".").string() + ".\n"), std::string::npos)
+          << run.Err;
+    }
+    RunTamzorinWith({"-q", "SET"});
+    EXPECT_TRUE(MenuSet(c.Name).Data == MenuSet("SET").Data) << c.Name;
+    EXPECT_TRUE(MenuSet(c.Name).Index == MenuSet("SET").Index) << c.Name;
+  }
+}
+
 TEST_F(TamzorinCommandLineTest, WaitOutlastsAHolderThatLetsGo) {
   WriteFileBytes("NAME.DSP", "");
   WriteFileBytes("NAME.DSI", std::string(4008, '\0'));

@@ -4,6 +4,7 @@
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <time.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cstdint>
@@ -74,11 +75,15 @@ void Add(Index& index, const std::string& name) {
   if (!added && name < at->second) at->second = name;
 }
 
-bool Read(const std::string& folder, Index& index) {
+bool Read(int folder, Index& index) {
   timespec now{};
   clock_gettime(CLOCK_REALTIME, &now);
-  DIR* dir = opendir(folder.c_str());
-  if (dir == nullptr) return false;
+  const int listing = openat(folder, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  DIR* dir = listing < 0 ? nullptr : fdopendir(listing);
+  if (dir == nullptr) {
+    if (listing >= 0) close(listing);
+    return false;
+  }
   struct stat info;
   if (fstat(dirfd(dir), &info) != 0) {
     closedir(dir);
@@ -94,12 +99,11 @@ bool Read(const std::string& folder, Index& index) {
 
 }  // namespace
 
-std::optional<std::string> FindCaseBlind(const std::string& folder, const std::string& component) {
-  const std::string path = folder.empty() ? "." : folder;
+std::optional<std::string> FindCaseBlind(int folder, const std::string& component) {
   struct stat info;
-  if (stat(path.c_str(), &info) != 0 || !S_ISDIR(info.st_mode)) return std::nullopt;
+  if (fstat(folder, &info) != 0 || !S_ISDIR(info.st_mode)) return std::nullopt;
   Index& index = Indexes()[{info.st_dev, info.st_ino}];
-  if ((!index.Settled || !(index.ReadAt == StampOf(info))) && !Read(path, index)) {
+  if ((!index.Settled || !(index.ReadAt == StampOf(info))) && !Read(folder, index)) {
     Indexes().erase({info.st_dev, info.st_ino});
     return std::nullopt;
   }

@@ -9,10 +9,11 @@
 
 namespace dos {
 
-// The entry of folder whose name equals component without regard to ASCII case: the
-// first of them in name order, so the choice does not depend on the folder's layout.
-// Nothing when the folder has none or cannot be read.
-std::optional<std::string> FindCaseBlind(const std::string& folder, const std::string& component);
+// The entry of the folder open at folder (a descriptor, kept open) whose name equals
+// component without regard to ASCII case: the first of them in name order, so the
+// choice does not depend on the folder's layout. Nothing when the folder has none or
+// cannot be read.
+std::optional<std::string> FindCaseBlind(int folder, const std::string& component);
 
 // Tells the index that this program has just made the entry path (relative to folder,
 // a descriptor or AT_FDCWD), so the change of the folder costs no new read.

@@ -20,6 +20,14 @@ class FolderIndexTest : public ::testing::Test {
   TempFolder folder_;
 };
 
+std::optional<std::string> Find(const std::string& folder, const std::string& name) {
+  const int fd = open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (fd < 0) return std::nullopt;
+  std::optional<std::string> found = dos::FindCaseBlind(fd, name);
+  close(fd);
+  return found;
+}
+
 // Changes made by another program, one after the other at once, are each seen by the
 // next lookup: the index never answers from a folder that has changed.
 TEST_F(FolderIndexTest, ChangesMadeByOthersAreSeenAtOnce) {
@@ -36,9 +44,9 @@ TEST_F(FolderIndexTest, ChangesMadeByOthersAreSeenAtOnce) {
   };
   for (const Step& step : steps) {
     step.Change();
-    EXPECT_EQ(dos::FindCaseBlind(".", "menu.dsp"), step.Found) << step.What;
+    EXPECT_EQ(Find(".", "menu.dsp"), step.Found) << step.What;
   }
-  EXPECT_EQ(dos::FindCaseBlind("no-such-folder", "menu.dsp"), std::nullopt);
+  EXPECT_EQ(Find("no-such-folder", "menu.dsp"), std::nullopt);
 }
 
 // Once the index has settled, the program's own new entry is added to it, and the same
@@ -46,15 +54,15 @@ TEST_F(FolderIndexTest, ChangesMadeByOthersAreSeenAtOnce) {
 TEST_F(FolderIndexTest, OwnEntriesAreFoundInASettledIndex) {
   WriteFileBytes("Old.Txt", "x");
   std::this_thread::sleep_for(std::chrono::milliseconds(30));  // past the clock's ticks
-  ASSERT_EQ(dos::FindCaseBlind(".", "old.txt"), "Old.Txt");
+  ASSERT_EQ(Find(".", "old.txt"), "Old.Txt");
   for (const char* made : {"NEW.TXT", "Second.Txt"}) {
     int fd = -1;
     ASSERT_EQ(dos::CreateByName(AT_FDCWD, made, 0644, fd), dos::kOk);
     close(fd);
   }
-  EXPECT_EQ(dos::FindCaseBlind(folder_.Path().string(), "new.txt"), "NEW.TXT");
-  EXPECT_EQ(dos::FindCaseBlind(".", "SECOND.TXT"), "Second.Txt");
-  EXPECT_EQ(dos::FindCaseBlind(".", "old.txt"), "Old.Txt");
+  EXPECT_EQ(Find(folder_.Path().string(), "new.txt"), "NEW.TXT");
+  EXPECT_EQ(Find(".", "SECOND.TXT"), "Second.Txt");
+  EXPECT_EQ(Find(".", "old.txt"), "Old.Txt");
 }
 
 }  // namespace

@@ -34,10 +34,19 @@ class LockedRewrite {
   // The old file's records that keep(position, record) keeps, then its trailing piece.
   [[nodiscard]] int CopyOldRecords(const std::function<bool(int64_t, const LanguageObject&)>& keep);
   [[nodiscard]] int CopyOldPiece();
-  // Keeps the old file's permission bits, and its owner where that is allowed. A new
+  // Keeps the permission bits of the file locked and read (never set-id bits), and its
+  // owner where that is allowed. A new
   // file gets the permissions the umask leaves, and kFileExists where another program
   // has made the file meanwhile. Nothing written is a file of no records.
+  // kFolderNotSynced when the new file is in place and only the folder's sync failed,
+  // for the reason FolderSyncError() gives.
   [[nodiscard]] int Commit();
+  dos::Error FolderSyncError() const { return folderSyncError_; }
+
+  // The file's name as it is on disk, and whether the last step failed in making the
+  // new file beside it: then the folder, not the file, refused.
+  const std::string& Path() const { return path_; }
+  bool NewFileRefused() const { return newFileRefused_; }
 
  private:
   [[nodiscard]] int Flush();
@@ -47,6 +56,8 @@ class LockedRewrite {
   ObjectFileLock lock_;
   RecordReader old_;
   std::unique_ptr<dos::ReplacementFile> replacement_;
+  bool newFileRefused_ = false;
   int64_t written_ = 0;  // bytes in the new file
   std::vector<uint8_t> pending_;
+  dos::Error folderSyncError_ = dos::kOk;
 };

@@ -58,14 +58,15 @@ SortResult SortOpenFile(ObjectFile& file, uint8_t sortOrder, ExchangeJournal& jo
     for (int32_t i = gap + 1; i <= n; ++i) {
       for (int32_t j = i - gap; j > 0; j -= gap) {
         int32_t k = j + gap;
-        if (int code = ReadPair(file, j, k, a, b)) return Failure(result, code, "ReadPair");
+        if (int code = ReadPair(file, j, k, a, b))
+          return Failure(result, dos::AsDiskError(code, dos::kDiskReadError), "ReadPair");
         if (!KeyGreater(SortKeyView(a, sortOrder), SortKeyView(b, sortOrder))) break;
         if (int code = journal.Write(j - 1, a, k - 1, b))
           return Failure(result, code, "WriteJournal");
         bool restored = false;
         if (int code = WritePair(file, j, k, b, a, restored)) {
           if (!restored) journal.Keep();
-          return Failure(result, code, "WritePair");
+          return Failure(result, dos::AsDiskError(code, dos::kDiskWriteError), "WritePair");
         }
       }
     }

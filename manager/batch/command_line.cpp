@@ -1,5 +1,7 @@
 #include "manager/batch/command_line.h"
 
+#include <cstdlib>
+
 #include "cli/shell.h"
 #include "manager/batch/batch_modes.h"
 #include "platform/dos_file.h"
@@ -83,7 +85,8 @@ int RunLangFiler(std::span<const std::string> arguments, std::istream& in, std::
   shell.AddFlag("--no-mouse", noMouse, "full screen: never switch mouse reporting on", kScreen);
   shell.AddFlag("--mouse-motion", invocation.Terminal.MouseMotion,
                 "full screen: moving the mouse acts as the arrow keys, button or not", kScreen);
-  shell.AddFlag("--mono", invocation.Terminal.Mono, "full screen: the monochrome look", kScreen);
+  shell.AddFlag("--mono", invocation.Terminal.Mono,
+                "full screen: the monochrome look (also when NO_COLOR is set)", kScreen);
   shell.AddFlag("--terminal-palette", invocation.Terminal.TerminalPalette,
                 "full screen: the terminal's own 16 colours, not the PC's", kScreen);
   shell.AddFlag("--replace", invocation.Replace, "--import: the file becomes the imported records",
@@ -94,6 +97,9 @@ int RunLangFiler(std::span<const std::string> arguments, std::istream& in, std::
   const cli::Shell::Choice choice = shell.Parse(arguments);
   if (choice.ExitCode) return *choice.ExitCode;
   invocation.Terminal.Mouse = !noMouse;
+  // no-color.org: set and not empty.
+  if (const char* noColour = std::getenv("NO_COLOR"); noColour != nullptr && *noColour != '\0')
+    invocation.Terminal.Mono = true;
   // Resolved once, here: every mode and the full screen then reach, or make, one name.
   invocation.ObjectFileName = dos::ResolveName(fileName.empty() ? kObjectFileName : fileName);
   const BatchMode& mode = kModes[choice.Mode];

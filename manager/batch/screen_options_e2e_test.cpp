@@ -3,6 +3,7 @@
 #include <sys/wait.h>
 
 #include <filesystem>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -19,9 +20,9 @@ constexpr const char* kMenuReady = "<Enter> selects desired option.";
 class ScreenOptions : public ::testing::Test {
  protected:
   // Starts langfiler with the options and waits for the main menu.
-  PtySession& Start(std::vector<std::string> options) {
+  PtySession& Start(std::vector<std::string> options, std::map<std::string, std::string> env = {}) {
     options.insert(options.begin(), LANGFILER_BINARY);
-    session_ = std::make_unique<PtySession>(options, folder_.Path().string());
+    session_ = std::make_unique<PtySession>(options, folder_.Path().string(), std::move(env));
     EXPECT_TRUE(session_->Start());
     EXPECT_TRUE(session_->WaitForText(kMenuReady)) << session_->ScreenText();
     session_->Settle();
@@ -67,13 +68,26 @@ TEST_F(ScreenOptions, NoMouseNeverSwitchesMouseReportingOn) {
     EXPECT_EQ(session_->Output().find(mode), std::string::npos) << mode + 2;
 }
 
+// NO_COLOR asks for no colour when set and not empty, as no-color.org has it.
 TEST_F(ScreenOptions, MonoShowsNoColourOnAColourTerminal) {
-  EXPECT_TRUE(AnyCell(Start({}), Coloured));
-  Quit();
-  PtySession& mono = Start({"--mono"});
-  EXPECT_FALSE(AnyCell(mono, Coloured));
-  EXPECT_TRUE(AnyCell(mono, Reversed));  // the lit bar
-  Quit();
+  const struct {
+    std::vector<std::string> Options;
+    std::map<std::string, std::string> Env;
+    bool Mono;
+  } cases[] = {
+      {{}, {}, false},
+      {{"--mono"}, {}, true},
+      {{}, {{"NO_COLOR", "1"}}, true},
+      {{}, {{"NO_COLOR", ""}}, false},
+  };
+  for (const auto& c : cases) {
+    PtySession& session = Start(c.Options, c.Env);
+    EXPECT_EQ(AnyCell(session, Coloured), !c.Mono) << c.Options.size() << c.Env.size();
+    if (c.Mono) {
+      EXPECT_TRUE(AnyCell(session, Reversed));  // the lit bar
+    }
+    Quit();
+  }
 }
 
 TEST_F(ScreenOptions, TerminalPaletteKeepsTheTerminalsOwnColours) {
