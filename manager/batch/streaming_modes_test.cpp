@@ -109,7 +109,7 @@ TEST_F(StreamingModes, ImportRefusesWhatTheDocumentDoesNotSayOnceAndClearly) {
        "records[0].description: duplicate member"},
       {"FlagTwice", R"({"records": [{}, {"flags": {"ansi": true, "ansi": false}}]})",
        "records[1].flags.ansi: duplicate member"},
-      {"NumberPastDouble", R"({"records": [], "x": 1e999})",
+      {"NumberPastDouble", R"({"records": [], "formatVersion": 1e999})",
        "not JSON: number overflow parsing '1e999'"},
       {"CutShort", R"({"records": [{}, {"descr)", "not JSON: "},
   };
@@ -130,6 +130,44 @@ TEST_F(StreamingModes, ImportRefusesWhatTheDocumentDoesNotSayOnceAndClearly) {
   const ProgramRun emptied = Langfiler({"--import", "-", "--replace"}, R"({"records": []})");
   EXPECT_EQ(emptied.ExitCode, 0) << emptied.Err;
   EXPECT_EQ(ReadFileBytes(kFile), "");
+}
+
+// A fault in the document's head, then a megabyte of members: the import reads no
+// more than a buffer or two past the fault, so the pipe takes little of the document
+// before the reader is gone.
+TEST_F(StreamingModes, ImportStopsAtTheFirstFaultWithoutReadingOn) {
+  const std::vector<Refusal> cases = {
+      {"UnknownFirstMember", R"({"records": [{"colour": "red", )",
+       "records[0].colour: unknown member"},
+      {"DescriptionTwice", R"({"records": [{}, {"description": "a", "description": "b", )",
+       "records[1].description: duplicate member"},
+      {"OtherBytesTwice", R"({"records": [{"otherBytes": {"7": "01", "7": "02", )",
+       "records[0].otherBytes.7: duplicate member"},
+      {"UnknownTopMember", R"({"record": {)", "record: unknown member"},
+  };
+  std::string members;
+  for (int m = 0; m < 80000; ++m) members += "\"m" + std::to_string(m) + "\": 0, ";
+  members += "\"end\": 0}]}";
+  WriteFileBytes(kFile, RecordBytes({TextObject("Kept")}));
+  signal(SIGPIPE, SIG_IGN);
+  for (const Refusal& refusal : cases) {
+    int in[2];
+    ASSERT_EQ(pipe2(in, O_CLOEXEC), 0);
+    StartedProgram program(LANGFILER_BINARY, "langfiler", {{"--import", "-"}, "", in[0]});
+    close(in[0]);
+    const std::string document = refusal.Document + members;
+    std::size_t taken = 0;
+    for (ssize_t n = 0; taken < document.size() && n >= 0; taken += static_cast<std::size_t>(n))
+      n = write(in[1], document.data() + taken, document.size() - taken);
+    close(in[1]);
+    const ProgramRun run = program.Wait();
+    EXPECT_LT(taken, document.size() / 4) << refusal.Name;
+    EXPECT_EQ(run.ExitCode, 1) << refusal.Name;
+    EXPECT_EQ(run.Err.rfind("langfiler: standard input: " + refusal.Reason, 0), 0u)
+        << refusal.Name << ": " << run.Err;
+  }
+  signal(SIGPIPE, SIG_DFL);
+  EXPECT_TRUE(ReadFileBytes(kFile) == RecordBytes({TextObject("Kept")}));
 }
 
 TEST_F(StreamingModes, SortGivesTheFullScreensOrderOnRandomFiles) {
