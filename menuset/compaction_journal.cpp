@@ -219,7 +219,11 @@ dos::Error FinishCompaction(const std::string& dataName, const std::string& inde
   bool matches = false;
   if (valid)
     if (dos::Error status = DataMatches(held, journal, matches)) return status;
-  if (!matches) return dos::RemoveFile(journalName);
+  if (!matches) {
+    // Killed before its data file's rename: the copy named beside the set goes too.
+    dos::RemoveStaleReplacementsOf(dataName);
+    return dos::RemoveFile(journalName);
+  }
   const dos::Error status = SwitchIndex(dataName, indexName, journal);
   return status == dos::kFolderNotSynced ? dos::kOk : status;
 }

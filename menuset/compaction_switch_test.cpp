@@ -135,6 +135,9 @@ TEST_F(CompactionSwitchTest, AKillBeforeTheDataFileIsSwitchedLeavesTheSetAsItWas
   EXPECT_EQ(listed.ExitCode, 0) << listed.Err;
   EXPECT_EQ(listed.Err, "");
   EXPECT_FALSE(fs::exists(kJournal));
+  // The new data file, named beside the old one when the kill came, goes with it.
+  for (const auto& entry : fs::directory_iterator("."))
+    EXPECT_EQ(entry.path().filename().string().find(".new-"), std::string::npos) << entry.path();
   MenuSet now("NAME");
   EXPECT_TRUE(now.Data == built_.Data);
   EXPECT_TRUE(now.Index == built_.Index);
