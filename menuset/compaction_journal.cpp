@@ -105,7 +105,7 @@ bool IndexTilesData(const CompactionJournal& journal, std::vector<IndexSlot>& en
 }
 
 // 0 with valid telling whether the journal is whole and fits its own index, or with
-// notOurs saying why it is not ours; else the open's error.
+// notOurs saying why it is not ours; else the error of its open or read.
 dos::Error ReadJournal(const std::string& path, const dos::File& data, CompactionJournal& journal,
                        bool& valid, std::optional<std::string>& notOurs) {
   dos::File file;
@@ -116,11 +116,14 @@ dos::Error ReadJournal(const std::string& path, const dos::File& data, Compactio
     return notOurs ? dos::kOk : status;
   }
   if ((notOurs = NotOurs(file, data))) return dos::kOk;
+  valid = false;
+  if (file.LengthAtOpen() != int64_t{kJournalSize}) return dos::kOk;
   JournalBytes bytes;
   std::size_t done = 0;
-  valid = file.LengthAtOpen() == int64_t{kJournalSize} &&
-          file.ReadAt(0, bytes.data(), kJournalSize, done) == dos::kOk && done == kJournalSize &&
-          Decode(bytes, journal);
+  // A read that fails says nothing of the journal, which may be the only copy of the
+  // new index: it is kept for a run that can read it.
+  if (dos::Error status = file.ReadAt(0, bytes.data(), kJournalSize, done)) return status;
+  valid = done == kJournalSize && Decode(bytes, journal);
   return dos::kOk;
 }
 

@@ -162,6 +162,28 @@ TEST_F(CompactionSwitchTest, ASwitchThatCannotBeFinishedStopsTheBuildAndIsTold) 
   EXPECT_FALSE(fs::exists(kJournal));
 }
 
+// An input/output error on the journal is no sign of a torn one: it is the only copy of
+// the new index, so it stays for a run that can read it.
+TEST_F(CompactionSwitchTest, AJournalThatCannotBeReadIsKeptForTheNextRun) {
+  for (const char* calls : {"openat,openat2", "read,pread64"}) {
+    SCOPED_TRACE(calls);
+    CompactKilledAt(kIndexInPlace);
+    RunResult failed = RunProgram({kStrace, "-f", "-o", "/dev/null", "-P", kJournal, "-e",
+                                   std::string("trace=") + calls, "-e",
+                                   std::string("inject=") + calls + ":error=EIO", "--",
+                                   TAMZORIN_BINARY, "--quiet", "NAME"});
+    EXPECT_EQ(failed.ExitCode, 1);
+    EXPECT_NE(failed.Err.find("NAME.DSP-journal: the switch of a compaction is not finished: "
+                              "input/output error"),
+              std::string::npos)
+        << failed.Err;
+    EXPECT_TRUE(fs::exists(kJournal));
+    EXPECT_EQ(RunTamzorinWith({"--verify", "NAME"}).ExitCode, 0);
+    ExpectCompacted();
+    Build();
+  }
+}
+
 // Set readers whose open of NAME.DSP has found the old data file when a compaction
 // starts, held there until it is done: a reader that read the new index beside the old
 // data file would find the old build's copies where the new index points. Both builds
