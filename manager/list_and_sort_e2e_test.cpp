@@ -91,10 +91,10 @@ TEST_F(ListAndSortEndToEnd, SortsByLanguageNameFromTheMenu) {
   const std::string message = " 5 records sorted ";
   for (std::size_t i = 0; i < message.size(); ++i)
     EXPECT_EQ(session_.CellAt(30 + i, 20).Codepoint, uint32_t(message[i])) << "column " << 30 + i;
+  Quit();  // the message is up before the sort ends; the program after it
   // "", Alpha, Beta, Gamma, alpha: code page order, upper case first.
   EXPECT_EQ(ReadFileBytes(folder_.Path() / "langfile.dat"),
             RecordBytes({records[2], records[4], records[3], records[0], records[1]}));
-  Quit();
 }
 
 TEST_F(ListAndSortEndToEnd, ASortWhileAnotherProcessHoldsTheFileSaysSoAndChangesNothing) {

@@ -33,6 +33,8 @@ std::string_view ErrorText(Error code) {
       return "file changed by another program";
     case kTooManyRecords:
       return "more records than record positions reach (2147483647)";
+    case kUnreadJournal:
+      return "held back by an exchange journal that could not be read";
     default:
       return "file error";
   }

@@ -29,6 +29,9 @@ enum [[nodiscard]] Error : int {
   kChangedMeanwhile = 212,
   // A file of more records than a 32-bit record position reaches.
   kTooManyRecords = 213,
+  // An exchange journal beside the file could not be read: the file is not written
+  // until it can be, since the journal may hold the only copy of a record.
+  kUnreadJournal = 214,
 };
 // clang-format on
 

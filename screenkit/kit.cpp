@@ -184,6 +184,10 @@ uint8_t Kit::GetKeyCode() {
   return terminal_.ReadKey(screen_);
 }
 
+void Kit::Show() {
+  terminal_.Show(screen_);
+}
+
 void Kit::Tone(int hertz, int milliseconds) {
   terminal_.Tone(hertz, milliseconds);
 }

@@ -49,6 +49,8 @@ class Kit {
 
   // Shows the screen and waits for the next key code.
   uint8_t GetKeyCode();
+  // Shows the screen as it is, before work that makes the user wait.
+  void Show();
   void Tone(int hertz, int milliseconds);
 
   void ShowBarMenu(BarMenu& menu, bool inWindow, int16_t& choice, int16_t& result);

@@ -1,6 +1,7 @@
 #include "store/locked_rewrite.h"
 
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <cerrno>
 
@@ -62,6 +63,14 @@ int LockedRewrite::CopyOldPiece() {
   std::string piece;
   if (int code = old_.ReadTrailingPiece(piece)) return code;
   return WritePiece(piece);
+}
+
+int LockedRewrite::WrittenFile(dos::File& file) {
+  if (int code = Flush()) return code;
+  const int fd = dup(replacement_->NewFile().Descriptor());
+  if (fd < 0) return dos::FromErrno(errno);
+  file = dos::File(fd);
+  return dos::kOk;
 }
 
 int LockedRewrite::Commit() {

@@ -5,6 +5,7 @@
 #include <limits>
 
 #include "platform/dos_errors.h"
+#include "platform/named_file.h"
 #include "store/exchange_journal.h"
 
 namespace {
@@ -63,6 +64,10 @@ int ObjectFile::CutTo(int64_t length) {
   return file_.CutTo(length);
 }
 
+int ObjectFile::SyncData() {
+  return file_.SyncData();
+}
+
 bool FileExists(const std::string& name) {
   return dos::EntryExists(name);
 }
@@ -74,7 +79,8 @@ void EnsureObjectFile(ObjectFile& file) {
     return;
   }
   dos::File created;
-  static_cast<void>(created.CreateNew(file.Name()));
+  if (created.CreateNew(file.Name()) == dos::kOk)
+    static_cast<void>(dos::SyncFolderOf(dos::ResolveName(file.Name())));
 }
 
 int32_t RecordCount(ObjectFile& file) {
@@ -97,6 +103,7 @@ int WriteObject(ObjectFile& file, Position position, const LanguageObject& objec
   int64_t before = 0, after = 0;
   int code = file.Length(before);
   if (code == dos::kOk) code = file.Write(position, object);
+  if (code == dos::kOk) code = file.SyncData();
   // The write's own failure is the one told; a cut that fails too leaves the piece.
   if (code != dos::kOk && file.Length(after) == dos::kOk && after > before)
     static_cast<void>(file.CutTo(before));

@@ -2,9 +2,8 @@
 
 #include "platform/dos_errors.h"
 #include "platform/signal_hold.h"
-#include "store/exchange_journal.h"
+#include "store/locked_rewrite.h"
 #include "store/sort_key.h"
-#include "store/write_lock.h"
 
 namespace {
 
@@ -29,24 +28,15 @@ int ReadPair(ObjectFile& file, int32_t j, int32_t k, LanguageObject& a, Language
 }
 
 // The exchange of a pair read as second (record j) and first (record k): writes first
-// as record j, then second as record k. Ending signals wait until both are written.
-// When a write fails both records are put back as they were (both tried); restored
-// tells whether that worked.
+// as record j, then second as record k.
 int WritePair(ObjectFile& file, int32_t j, int32_t k, const LanguageObject& first,
-              const LanguageObject& second, bool& restored) {
-  dos::SignalHold hold(dos::HeldSignals::Ending);
-  int code = file.Write(j - 1, first);
-  if (code == dos::kOk) code = file.Write(k - 1, second);
-  if (code != dos::kOk) {
-    int back = file.Write(j - 1, second);
-    int forth = file.Write(k - 1, first);
-    restored = back == dos::kOk && forth == dos::kOk;
-  }
-  return code;
+              const LanguageObject& second) {
+  if (int code = file.Write(j - 1, first)) return code;
+  return file.Write(k - 1, second);
 }
 
-// The loop of the sort; the file is open and locked.
-SortResult SortOpenFile(ObjectFile& file, uint8_t sortOrder, ExchangeJournal& journal,
+// The loop of the sort, on the copy that file works on.
+SortResult SortOpenFile(ObjectFile& file, uint8_t sortOrder,
                         const std::function<void(int32_t)>& counted) {
   SortResult result;
   if (int code = file.Count(result.Count)) return Failure(result, code, "SortObjects");
@@ -60,17 +50,23 @@ SortResult SortOpenFile(ObjectFile& file, uint8_t sortOrder, ExchangeJournal& jo
         int32_t k = j + gap;
         if (int code = ReadPair(file, j, k, a, b)) return Failure(result, code, "ReadPair");
         if (!KeyGreater(SortKeyView(a, sortOrder), SortKeyView(b, sortOrder))) break;
-        if (int code = journal.Write(j - 1, a, k - 1, b))
-          return Failure(result, code, "WriteJournal");
-        bool restored = false;
-        if (int code = WritePair(file, j, k, b, a, restored)) {
-          if (!restored) journal.Keep();
-          return Failure(result, code, "WritePair");
-        }
+        if (int code = WritePair(file, j, k, b, a)) return Failure(result, code, "WritePair");
       }
     }
   }
   return result;
+}
+
+// Copies the whole file, records and trailing piece, into the rewrite's new file and
+// lets file work on that copy.
+int CopyForSort(LockedRewrite& rewrite, ObjectFile& file) {
+  if (int code = rewrite.CopyOldRecords([](int64_t, const LanguageObject&) { return true; }))
+    return code;
+  dos::File copy;
+  if (int code = rewrite.CopyOldPiece()) return code;
+  if (int code = rewrite.WrittenFile(copy)) return code;
+  file.Adopt(std::move(copy));
+  return dos::kOk;
 }
 
 }  // namespace
@@ -78,16 +74,17 @@ SortResult SortOpenFile(ObjectFile& file, uint8_t sortOrder, ExchangeJournal& jo
 SortResult SortObjectFile(ObjectFile& file, uint8_t sortOrder,
                           const std::function<void(int32_t)>& counted) {
   dos::SignalHold hangUp(dos::HeldSignals::HangUp);  // the sort reads no keys: it runs out
-  ObjectFileLock lock;
-  if (int code = LockForWrite(file.Name(), lock)) {
+  LockedRewrite rewrite;
+  if (int code = rewrite.Begin(file.Name(), false)) {
     if (code == dos::kSharingViolation) return Ended(SortResult::Outcome::InUse, code);
-    if (!lock.IsHeld()) return Ended(SortResult::Outcome::NotOpened, code);
+    if (!rewrite.LockHeld() || code == dos::kUnreadJournal)
+      return Ended(SortResult::Outcome::NotOpened, code);
     return Failure({}, code, "SortObjects");
   }
-  if (int code = file.Open()) return Ended(SortResult::Outcome::NotOpened, code);
-  ExchangeJournal journal(file.Name());
-  SortResult result = SortOpenFile(file, sortOrder, journal, counted);
-  journal.Remove();
+  if (int code = CopyForSort(rewrite, file)) return Failure({}, code, "CopyObjectFile");
+  SortResult result = SortOpenFile(file, sortOrder, counted);
   file.Close();
+  if (result.Ending != SortResult::Outcome::Sorted) return result;
+  if (int code = rewrite.Commit()) return Failure(result, code, "ReplaceObjectFile");
   return result;
 }
