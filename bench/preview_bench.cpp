@@ -63,6 +63,13 @@ Measured Show(int entry) {
   return measured;
 }
 
+// A SAUCE record of the widest art the preview draws, in iCE colours: it ends the body.
+std::string WidestIceRecord() {
+  std::string record = "SAUCE00" + std::string(83, ' ');  // title, author, group, date
+  record += std::string(4, '\0') + "\x01\x01\xff" + std::string(8, '\0') + "\x01";
+  return record + std::string(22, '\0');
+}
+
 }  // namespace
 
 int main() {
@@ -75,6 +82,9 @@ int main() {
       {"4 MB of coloured lines", 5,
        Repeat("\x1b[1;33;44mcolour\x1b[0;31m\xDB\xB1\x1b[5C\x1b[K\r\n", 4'000'000)},
       {"8 KB of ANSI art", 6, Repeat("\x1b[0;36m\xC9\xCD\xBB\x1b[1;37mhello\x1b[0m\r\n", 8192)},
+      {"4 MB, 255 columns, iCE", 8,
+       Repeat("\x1b[5;44m\xB1\xB2\xDB\xDB\xDB\xDB\xDB\xDB\xDB\xDB\xDB\xDB", 4'000'000) +
+           WidestIceRecord()},
   };
   {
     MenuEntries set;

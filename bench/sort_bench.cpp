@@ -21,7 +21,7 @@ namespace {
 
 class NullTerminal : public Terminal {
  public:
-  uint8_t ReadKey(const CellScreen&) override { return 27; }
+  KeyEvent ReadKey(const CellScreen&) override { return KeyEvent::Key(27); }
   void Show(const CellScreen&) override {}
   void Tone(int, int) override {}
 };

@@ -7,7 +7,11 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <filesystem>
+#include <fstream>
+#include <regex>
+#include <set>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -58,10 +62,20 @@ std::string Shown(const std::vector<std::string>& arguments) {
   return shown;
 }
 
-// The real program, its standard output the given descriptor.
-ProgramRun RunBinary(Program program, const std::vector<std::string>& arguments, int stdoutFd) {
+// The real program, its standard output the given descriptor (else captured).
+ProgramRun RunBinary(Program program, const std::vector<std::string>& arguments,
+                     int stdoutFd = -1) {
   const char* path = program == Program::LangFiler ? LANGFILER_BINARY : TAMZORIN_BINARY;
   return StartedProgram(path, NameOf(program), {arguments, "", -1, stdoutFd}).Wait();
+}
+
+// The same as the board account, with input piped in.
+ProgramRun RunBinaryAsBoardAccount(Program program, const std::vector<std::string>& arguments,
+                                   const std::string& input) {
+  const char* path = program == Program::LangFiler ? LANGFILER_BINARY : TAMZORIN_BINARY;
+  return StartedProgram(BoardAccount::kSetpriv, "setpriv",
+                        {BoardAccount::SetprivArguments(path, arguments), input})
+      .Wait();
 }
 
 // A language file with a damaged record among sound ones, a menu set MAIN and a
@@ -126,6 +140,48 @@ const Case kEveryMode[] = {
     {Program::Tamzorin, {"--show"}},
     {Program::Tamzorin, {"--list", "MAIN", "OTHER"}},
 };
+
+// The names the program's own table offers: its modes and options.
+std::set<std::string> TableNames(Program program) {
+  const Output run = RunIn(program, {"--complete", "-"});
+  std::set<std::string> names;
+  std::istringstream lines(run.Out);
+  for (std::string line; std::getline(lines, line);) names.insert(line);
+  return names;
+}
+
+// The options a manual page lists as items: ".B \-\-force", ".BR \-q \", \" \-\-quiet".
+std::set<std::string> ManualPageNames(Program program) {
+  std::ifstream page(std::string(SOURCE_DIR "/man/") + NameOf(program) + ".1");
+  std::set<std::string> names;
+  const std::regex option(R"(\\-\\-([a-z\\-]+))");
+  bool item = false;
+  for (std::string line; std::getline(page, line); item = line == ".TP") {
+    if (!item) continue;
+    for (std::sregex_iterator at(line.begin(), line.end(), option), end; at != end; ++at)
+      names.insert("--" + std::regex_replace((*at)[1].str(), std::regex(R"(\\-)"), "-"));
+  }
+  return names;
+}
+
+TEST_F(CommandLineConventions, EveryModeOfTheTableIsTriedAndEveryOptionIsInTheManualPage) {
+  for (Program program : {Program::LangFiler, Program::Tamzorin}) {
+    const std::set<std::string> table = TableNames(program);
+    ASSERT_TRUE(table.contains("--help")) << NameOf(program);
+    EXPECT_EQ(ManualPageNames(program), table) << NameOf(program);
+    for (const std::string& name : table) {
+      const bool tried =
+          std::any_of(std::begin(kEveryMode), std::end(kEveryMode), [&](const Case& c) {
+            return c.Program == program &&
+                   std::find(c.Arguments.begin(), c.Arguments.end(), name) != c.Arguments.end();
+          });
+      const Output help = RunIn(program, {"--help"});
+      const bool isMode =
+          help.Out.find("\n  " + std::string(NameOf(program)) + " " + name) != std::string::npos;
+      EXPECT_TRUE(tried || !isMode) << NameOf(program) << " " << name << " is not in kEveryMode";
+    }
+  }
+}
 
 TEST_F(CommandLineConventions, EveryLineOnStandardErrorNamesTheProgram) {
   for (const Case& c : kEveryMode) {
@@ -297,10 +353,12 @@ TEST_F(CommandLineConventions, QuietRunsThatGoWellPrintNothing) {
       {Program::Tamzorin, {"--quiet", "MAIN"}},
       {Program::Tamzorin, {"-q", "--wait", "1", "MAIN"}},
       {Program::Tamzorin, {"--verify", "MAIN"}},
+      {Program::Tamzorin, {"--compact", "MAIN", "-q"}},
+      {Program::Tamzorin, {"--quiet", "--extract", "MAIN", "--into", "edit"}},
   };
   for (const Case& c : cases) {
-    const Output run = RunIn(c.Program, c.Arguments);
-    EXPECT_EQ(run.Code, 0) << NameOf(c.Program) << Shown(c.Arguments) << run.Err;
+    const ProgramRun run = RunBinary(c.Program, c.Arguments);
+    EXPECT_EQ(run.ExitCode, 0) << NameOf(c.Program) << Shown(c.Arguments) << run.Err;
     EXPECT_EQ(run.Out + run.Err, "") << NameOf(c.Program) << Shown(c.Arguments);
   }
 }
@@ -320,15 +378,18 @@ TEST_F(CommandLineConventions, EachChangingModeSaysWhatItDid) {
     std::vector<std::string> Arguments;
     std::string Line;
   } cases[] = {
-      {{"--import", "documents.json"}, "1 records imported\n"},
-      {{"--compact"}, "1 records removed\n"},
+      {{"--import", "documents.json"}, "1 record imported\n"},
+      {{"--compact"}, "1 record removed\n"},
+      {{"--compact"}, "0 records removed\n"},
       {{"--sort", "type"}, "4 records sorted\n"},
       {{"--delete", "0", "3"}, "2 records removed\n"},
-      {{"--import", "documents.json", "--replace"}, "1 records imported, replacing the file's\n"},
+      {{"--delete", "0"}, "1 record removed\n"},
+      {{"--import", "documents.json", "--replace"}, "1 record imported, replacing the file's\n"},
+      {{"--sort", "menu"}, "1 record sorted\n"},
   };
   for (const auto& c : cases) {
-    const Output run = RunIn(Program::LangFiler, c.Arguments);
-    EXPECT_EQ(run.Code, 0) << Shown(c.Arguments) << run.Err;
+    const ProgramRun run = RunBinary(Program::LangFiler, c.Arguments);
+    EXPECT_EQ(run.ExitCode, 0) << Shown(c.Arguments) << run.Err;
     EXPECT_EQ(run.Out, c.Line) << Shown(c.Arguments);
   }
 }
@@ -381,6 +442,56 @@ TEST_F(CommandLineConventions, EveryRefusalSaysWhyInWords) {
     const ProgramRun run = RunBinary(c.Program, c.Arguments, -1);
     EXPECT_EQ(run.ExitCode, 1) << NameOf(c.Program) << Shown(c.Arguments);
     EXPECT_EQ(run.Err, c.Err) << c.Planted << " " << NameOf(c.Program) << Shown(c.Arguments);
+  }
+}
+
+// The board's folder closed to the board account, which may still write the files in
+// it: a rewrite, which makes its new file beside the old one, names the folder, and a
+// new menu set, or one without its index, tries no entry.
+TEST_F(CommandLineConventions, AFolderThatTakesNoNewFileIsNamed) {
+  if (!BoardAccount::Available()) GTEST_SKIP() << BoardAccount::SkipReason();
+  const struct {
+    ::Program Program;
+    std::vector<std::string> Arguments;
+    std::string Tail;
+    std::string Input;  // the question's answer
+  } cases[] = {
+      {Program::LangFiler, {"--delete", "0"}, "", ""},
+      {Program::LangFiler, {"--sort", "language"}, "", ""},
+      {Program::LangFiler, {"--import", "documents.json"}, "", ""},
+      {Program::LangFiler, {"--import", "documents.json", "--replace"}, "", ""},
+      {Program::LangFiler, {"--compact"}, "", ""},
+      {Program::Tamzorin, {"NEW"}, "; nothing was built", ""},
+      {Program::Tamzorin, {"-q", "NEW"}, "; nothing was built", ""},
+      {Program::Tamzorin, {}, "; nothing was built", "NEW\n"},
+      {Program::Tamzorin, {"-q", "HALF"}, "; nothing was built", ""},
+      {Program::Tamzorin, {"--compact", "MAIN"}, "; the menu set is unchanged", ""},
+      {Program::Tamzorin, {"--extract", "MAIN", "--force"}, "", ""},
+  };
+  for (const auto& c : cases) {
+    TempFolder board;
+    const std::string records = RecordBytes({NumberedObject(1), LanguageObject{}});
+    WriteFileBytes("langfile.dat", records);
+    WriteFileBytes("documents.json", R"({"records": [{"description": "Imported"}]})");
+    WriteFileBytes("5002", "alpha");
+    for (const char* set : {"MAIN", "HALF"})
+      ASSERT_EQ(RunIn(Program::Tamzorin, {"--quiet", set}).Code, 0);
+    fs::remove("HALF.DSI");
+    for (const char* file : {"langfile.dat", "MAIN.DSP", "MAIN.DSI", "HALF.DSP"})
+      ASSERT_EQ(chown(file, BoardAccount::kUid, BoardAccount::kGid), 0) << file;
+    chmod(board.Path().c_str(), 0755);
+    const std::vector<std::string> before = FolderEntries(board.Path());
+    const ProgramRun run = RunBinaryAsBoardAccount(c.Program, c.Arguments, c.Input);
+    EXPECT_EQ(run.ExitCode, 1) << NameOf(c.Program) << Shown(c.Arguments);
+    // Nothing after the question, if there was one.
+    EXPECT_TRUE(run.Out.empty() || run.Out.ends_with("Name of menu file to create:"))
+        << NameOf(c.Program) << Shown(c.Arguments) << run.Out;
+    EXPECT_EQ(run.Err, std::string(NameOf(c.Program)) + ": cannot write in the folder " +
+                           fs::canonical(board.Path()).string() +
+                           ": Permission denied (DOS error 5)" + c.Tail + "\n")
+        << Shown(c.Arguments);
+    EXPECT_EQ(FolderEntries(board.Path()), before) << Shown(c.Arguments);
+    EXPECT_TRUE(ReadFileBytes("langfile.dat") == records) << Shown(c.Arguments);
   }
 }
 

@@ -4,20 +4,12 @@
 #include <cctype>
 
 #include "cli/help_text.h"
+#include "cli/option_words.h"
 #include "platform/escaped_text.h"
 
 namespace cli {
 
 namespace {
-
-bool IsOptionWord(const std::string& word) {
-  return word.size() > 1 && word[0] == '-' && !std::isdigit(static_cast<unsigned char>(word[1]));
-}
-
-// "--file=x" is "--file"; "-q" is "-q".
-std::string OptionName(const std::string& word) {
-  return word.starts_with("--") ? word.substr(0, word.find('=')) : word.substr(0, 2);
-}
 
 std::string Quoted(const std::string& word) {
   return "'" + Escaped(word) + "'";
@@ -188,6 +180,10 @@ std::string Shell::ModeName(const ModeRow& mode) const {
 }
 
 Shell::Choice Shell::Parse(std::span<const std::string> arguments) {
+  if (!arguments.empty() && arguments[0] == kCompleteFlag) {
+    for (const std::string& offer : Offers(arguments.subspan(1))) out_ << offer << '\n';
+    return {0, 0};
+  }
   if (std::optional<std::string> misuse = Misused(arguments)) return {0, UsageError(*misuse)};
   std::vector<std::string> reversed(arguments.rbegin(), arguments.rend());
   try {

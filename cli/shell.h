@@ -16,6 +16,7 @@
 namespace cli {
 
 inline constexpr int kUsageError = 2;
+inline constexpr const char* kCompleteFlag = "--complete";
 
 struct Program {
   const char* Name;      // "langfiler", also the prefix of every message
@@ -55,6 +56,12 @@ class Shell {
   // "PROG: message" and the pointer to --help on err; gives kUsageError.
   int UsageError(const std::string& message) const;
 
+  // What the shell's completion may offer for the last of the words typed after the
+  // program's name (empty when a new word is begun): option names, a value's choices,
+  // or "@VALUE" ("@PATH", "@NAME") for a value or operand the completion finds itself.
+  // Told by the hidden first argument kCompleteFlag, so the table is the only list.
+  std::vector<std::string> Offers(std::span<const std::string> words) const;
+
  private:
   struct Entry {
     CLI::Option* Option;
@@ -83,6 +90,7 @@ class Shell {
   std::string HelpText() const;
   std::string VersionText() const;
   const Entry* Find(const std::string& name) const;
+  const ModeRow* ModeOf(const Entry& entry) const;
 
   Program program_;
   std::ostream& out_;

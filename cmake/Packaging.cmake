@@ -31,7 +31,8 @@ set(LANGFILER_PACKAGE_MAINTAINER "Brivanta language kit maintainers <langkit@bri
     CACHE STRING "Maintainer named in the Debian package")
 
 # The package's documents, where Debian looks for them: the copyright, a changelog of
-# this version dated by the last commit, and the README.
+# this version dated by the last commit, and the README for those who run the programs
+# (the tree's README is for building them).
 set(package_name brivanta-langkit)
 set(package_docdir ${CMAKE_INSTALL_DATAROOTDIR}/doc/${package_name})
 set(changelog ${PROJECT_BINARY_DIR}/doc/changelog.gz)
@@ -44,9 +45,9 @@ add_custom_target(changelog ALL
   BYPRODUCTS ${changelog}
   COMMENT "Writing the changelog of ${PROJECT_VERSION}"
   VERBATIM)
-install(FILES ${PROJECT_SOURCE_DIR}/packaging/copyright ${changelog} ${PROJECT_SOURCE_DIR}/README.md
+install(FILES ${PROJECT_SOURCE_DIR}/packaging/copyright ${changelog} ${PROJECT_SOURCE_DIR}/packaging/README.md
         DESTINATION ${package_docdir})
-# The README's pictures, so that its links work where it is installed.
+# The pictures, so that the README's links work where it is installed.
 install(DIRECTORY ${PROJECT_SOURCE_DIR}/docs/ DESTINATION ${package_docdir}/docs
         FILES_MATCHING PATTERN "*.png")
 

@@ -1,9 +1,11 @@
 # shellcheck shell=bash disable=SC2154
-# The harness of the completion tests, sourced by each with $program set: loads
-# bash-completion and the program's completion, moves into an empty work folder, and
-# gives expect and finish.
+# The harness of the completion tests, sourced by each with $program set and the
+# program's built binary as the first argument: loads bash-completion and the
+# program's completion, moves into an empty work folder, and gives expect and finish.
 
 here=$(cd "$(dirname "${BASH_SOURCE[0]}")" && pwd)
+# The completion asks the program itself, as a user's shell finds it.
+PATH="$(cd "$(dirname "$1")" && pwd):$PATH"
 framework=/usr/share/bash-completion/bash_completion
 if [ ! -r "$framework" ]; then
   echo "SKIPPED: bash-completion is not installed"
@@ -28,7 +30,7 @@ expect() {
   COMP_LINE=$line
   COMP_POINT=${#line}
   COMPREPLY=()
-  "_$program"
+  _brivanta_langkit
   local got
   got=$(printf '%s\n' "${COMPREPLY[@]}" | sort | tr '\n' ' ')
   if [ "$got" != "$expected " ]; then

@@ -23,7 +23,8 @@ expect "$program --delete 3 " "--file --quiet"
 expect "$program --list " "--file"
 expect "$program --list --file x " ""
 expect "$program --import x " "--file --quiet --replace"
-expect "$program --mono " "--file --no-mouse --terminal-palette"
+expect "$program --mono " "--file --mouse-motion --no-mouse --terminal-palette"
+expect "$program --mou" "--mouse-motion"
 expect "$program -q --sort type " "--file"
 
 finish

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "fuzz/fuzz_check.h"
+#include "screenkit/key_codes.h"
 #include "screenkit/terminal.h"
 
 // Keys taken from a script before the ending keys begin.
@@ -29,16 +30,27 @@ class FuzzTerminal : public Terminal {
     Script(keys.data(), keys.size(), std::move(endingKeys));
   }
 
-  uint8_t ReadKey(const CellScreen& screen) override {
+  // A script's 0 starts an event that is no key code: 0 then a byte above 127 is that
+  // character typed (0 0 one that code page 437 lacks); 0, x, y a left click at the
+  // cell x % 80 + 1, y % 25 + 1.
+  KeyEvent ReadKey(const CellScreen& screen) override {
     Require(CellScreen::Contains(screen.Cursor.X, screen.Cursor.Y), "cursor off the screen");
-    if (next_ < keys_.size()) return keys_[next_++];
+    if (next_ < keys_.size()) {
+      const uint8_t code = keys_[next_++];
+      if (code != 0) return KeyEvent::Key(code);
+      const uint8_t kind = Take();
+      if (kind == 0 || kind >= 128) return KeyEvent::Character(kind);
+      return KeyEvent::Click(key::kLeftButton, kind % kScreenColumns + 1, Take() % kScreenRows + 1);
+    }
     Require(endingSent_ < kMaxEndingKeys, "the screen does not end on its ending keys");
-    return ending_[endingSent_++ % ending_.size()];
+    return KeyEvent::Key(ending_[endingSent_++ % ending_.size()]);
   }
   void Show(const CellScreen&) override {}
   void Tone(int, int) override {}
 
  private:
+  uint8_t Take() { return next_ < keys_.size() ? keys_[next_++] : 0; }
+
   std::vector<uint8_t> keys_;
   std::size_t next_ = 0;
   std::vector<uint8_t> ending_;

@@ -3,7 +3,8 @@
 //   1 the record editor on a small file; byte 1 picks the start position
 //   2 the attribute selector; bytes 1-9 are the record's flag bytes
 //   3 the whole main loop on a small file
-// The rest are key codes (at most 4096); then each screen gets the keys that end it.
+// The rest are key codes (at most 4096; a 0 starts a typed character or a click, as
+// FuzzTerminal reads them); then each screen gets the keys that end it.
 // Every screen must end, close what it opened, keep the cursor on the screen and
 // touch a record only as promised.
 #include <cstddef>
@@ -102,7 +103,8 @@ void FuzzEditor(Kit& kit, FuzzTerminal& terminal, Input input) {
   // -1 (the append position) up to the append position itself.
   const Position start = static_cast<Position>(input.Take() % (records.size() + 2)) - 1;
   terminal.Script(input.Data, input.Size, {key::kEsc});
-  EditObjects(kit, start);
+  ObjectFile file(kObjectFileName);
+  EditObjects(kit, start, file);
   CheckSmallFile(records);
 }
 

@@ -57,7 +57,8 @@ void DrawInForm(Kit& kit, FuzzTerminal& terminal, const LanguageObject& stored) 
 void DrawInList(Kit& kit, FuzzTerminal& terminal) {
   terminal.Script({key::kSpace, key::kSpace, key::kPgUp, key::kSpace, key::kSpace, key::kSpace},
                   {key::kEsc});
-  ListObjects(kit);
+  ObjectFile file(kObjectFileName);
+  ListObjects(kit, file);
   Require(kit.WindowCount() == 0, "the list left a window open");
 }
 
@@ -67,7 +68,8 @@ void DrawInEditor(Kit& kit, FuzzTerminal& terminal, std::size_t records) {
   keys.insert(keys.end(), records + 1, key::kPgDn);
   keys.insert(keys.end(), {key::kPgUp, key::kPgUp, key::kF2});
   terminal.Script(keys, {key::kEsc});
-  EditObjects(kit, 0);
+  ObjectFile file(kObjectFileName);
+  EditObjects(kit, 0, file);
   Require(kit.WindowCount() == 0, "the editor left a window open");
 }
 

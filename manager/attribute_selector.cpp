@@ -32,6 +32,19 @@ constexpr const char* kLabelLines[] = {
 };
 
 constexpr uint8_t kMark = 254;
+constexpr int kRightColumnMark = 36;
+constexpr int kPanelRight = 59;
+
+// An item's mark and label, where a click moves the focus to it.
+std::array<HitArea, kExitItem> ItemAreas() {
+  std::array<HitArea, kExitItem> areas{};
+  for (std::size_t i = 0; i < kItems.size(); ++i) {
+    const int right = kItems[i].X < kRightColumnMark ? kRightColumnMark - 1 : kPanelRight;
+    areas[i] = {kItems[i].X, kItems[i].Y, right, kItems[i].Y};
+  }
+  areas[kExitItem - 1] = {kRightColumnMark, 14, kPanelRight, 14};  // "[EXIT]"
+  return areas;
+}
 
 // The editor's panel again, so the pop-up covers it exactly.
 void DrawLabels(Kit& kit) {
@@ -64,15 +77,16 @@ uint8_t SelectAttributes(Kit& kit, LanguageObject& object) {
   DrawLabels(kit);
   do {
     DrawMarks(kit, object);
-    if (item == kExitItem) {
-      ending = key::kEsc;
-    } else {
+    KeyEvent ended = KeyEvent::Key(key::kEsc);  // [EXIT] closes at once
+    if (item != kExitItem) {
       const FlagItem& focused = kItems[item - 1];
       bool on = object.IsSet(focused.Flag);
-      ending = EditFlag(kit, focused.X, focused.Y, "", 0, on);
+      EditFlag(kit, focused.X, focused.Y, "", 0, on);
       object.SetFlag(focused.Flag, on);
+      ended = kit.LastEvent;  // the key or click that ended the flag's field
     }
-    MoveFocus(ending, item, kExitItem);
+    ending = ended.Code;
+    MoveFocusOrClick(ended, item, kExitItem, ItemAreas());
   } while (!IsClosingKey(ending));
   kit.CloseWindow();
   kit.LastKey = ending;  // [EXIT] closes with Esc, as if typed

@@ -60,6 +60,18 @@ TEST_P(LangFilerInTmux, AddsARecordAndQuits) {
   EXPECT_EQ(Text(bytes, 953), "");
 }
 
+// Within tmux's escape-time, Esc and the next key reach the program together: still
+// Esc (the bar goes to " Quit"), then Enter (which takes it).
+TEST_P(LangFilerInTmux, EscAndEnterTogetherQuit) {
+  const auto& [term, locale] = GetParam();
+  TempFolder folder;
+  TmuxSession tmux(LANGFILER_BINARY, folder.Path(), term, locale);
+  ASSERT_TRUE(tmux.Started());
+  ASSERT_TRUE(tmux.WaitForText("selects desired option.")) << tmux.Screen();
+  tmux.SendKeys({"Escape", "Enter"});
+  EXPECT_EQ(tmux.WaitExit(), 0) << tmux.Screen();
+}
+
 INSTANTIATE_TEST_SUITE_P(Terminals, LangFilerInTmux,
                          ::testing::Values(std::make_tuple("screen-256color", "C.UTF-8"),
                                            std::make_tuple("tmux-256color", "C.UTF-8"),

@@ -6,12 +6,10 @@
 #include "manager/main_menu.h"
 #include "screenkit/curses/curses_terminal.h"
 #include "screenkit/kit.h"
-#include "store/journal_notices.h"
 
 namespace {
 
 int RunFullScreen(const Invocation& invocation, std::ostream&, std::ostream&) {
-  JournalNoticesHeld notices;  // told once the terminal is given back
   CursesTerminal terminal(invocation.Terminal);
   if (!terminal.Start()) return 1;
   Kit kit(terminal);

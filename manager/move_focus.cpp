@@ -20,6 +20,15 @@ void MoveFocus(uint8_t lastKey, int& current, int last) {
   }
 }
 
+void MoveFocusOrClick(const KeyEvent& ended, int& current, int last,
+                      std::span<const HitArea> areas) {
+  if (ended.Code != key::kLeftButton || !ended.IsClick()) {
+    MoveFocus(ended.Code, current, last);
+    return;
+  }
+  if (const int hit = HitTest(areas, ended.X, ended.Y)) current = hit;
+}
+
 bool IsClosingKey(uint8_t lastKey) {
   return key::IsOneOf(lastKey,
                       {key::kEsc, key::kRightButton, key::kF2, key::kF10, key::kPgUp, key::kPgDn});

@@ -3,6 +3,7 @@
 #include <string>
 
 #include "platform/cp437.h"
+#include "screenkit/hit_test.h"
 #include "screenkit/key_codes.h"
 #include "store/object_file.h"
 
@@ -11,6 +12,7 @@ namespace {
 constexpr int kPageRows = 10;
 constexpr int kFirstRow = 8;  // screen row of page row 1
 constexpr uint8_t kMark = 251;
+constexpr int kFooterRow = 25;
 constexpr const char* kFooter =
     "Press any key for next page, <PgUp> for Previous page, <ESC> to Abort";
 
@@ -22,6 +24,21 @@ std::string SeparatorLine() {
   std::string line(74, '\xC4');
   line[9] = line[42] = '\xC1';  // under the header's vertical lines
   return line;
+}
+
+// A click on the footer's "<PgUp> ..." or "<ESC> ..." is that key; any other click is
+// the left button, which shows the next page as any key does.
+uint8_t KeyOf(const KeyEvent& event) {
+  if (!event.IsClick() || event.Code != key::kLeftButton) return event.Code;
+  const std::string_view footer = kFooter;
+  const int first = 40 - static_cast<int>(footer.size()) / 2;
+  const auto part = [&](std::string_view text) {
+    const int start = first + static_cast<int>(footer.find(text));
+    return HitArea{start, kFooterRow, start + static_cast<int>(text.size()) - 1, kFooterRow};
+  };
+  const HitArea parts[] = {part("<PgUp> for Previous page"), part("<ESC> to Abort")};
+  const int hit = HitTest(parts, event.X, event.Y);
+  return hit == 1 ? key::kPgUp : hit == 2 ? key::kEsc : event.Code;
 }
 
 void DrawRow(Kit& kit, int y, const LanguageObject& object) {
@@ -40,19 +57,14 @@ void DrawRow(Kit& kit, int y, const LanguageObject& object) {
 
 }  // namespace
 
-void ListObjects(Kit& kit) {
-  ObjectFile file(kObjectFileName);
-  ListObjects(kit, file);
-}
-
 void ListObjects(Kit& kit, ObjectFile& file) {
   EnsureObjectFile(file);
   kit.CursorHidden();
   kit.OpenWindow(3, 5, 78, 19, pc::kWhite, pc::kBlue, frame::Of(cp437::kFullBlock));
   kit.WriteAt(4, 6, pc::kWhite, pc::kBlue, ColumnHeader());
   kit.WriteAt(4, 7, pc::kWhite, pc::kBlue, SeparatorLine());
-  kit.FillArea(3, 25, 78, 25, pc::kWhite, pc::kBlue, 32);
-  kit.WriteCentered(25, pc::kWhite, pc::kBlue, kFooter);
+  kit.FillArea(3, kFooterRow, 78, kFooterRow, pc::kWhite, pc::kBlue, 32);
+  kit.WriteCentered(kFooterRow, pc::kWhite, pc::kBlue, kFooter);
 
   // Positions are 32-bit so that every record of a large file can be reached.
   Position nextPos = 0;
@@ -67,7 +79,7 @@ void ListObjects(Kit& kit, ObjectFile& file) {
       ++pageRow;
       ++nextPos;
     }
-    uint8_t code = kit.GetKeyCode();
+    uint8_t code = KeyOf(kit.GetKey());
     if (code == key::kEsc)
       done = true;
     else if (code == key::kPgUp)

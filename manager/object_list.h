@@ -6,6 +6,4 @@
 
 // Any key shows the next page, PgUp the page before, Esc leaves; paging past the
 // last record ends the list too. Only reads the file (creating it empty if missing).
-void ListObjects(Kit& kit);
-// The same on a given file.
 void ListObjects(Kit& kit, ObjectFile& file);

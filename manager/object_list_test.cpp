@@ -16,7 +16,7 @@ namespace {
 // Keeps the screen of every key wait: one per page shown.
 class RecordingTerminal : public ScriptedTerminal {
  public:
-  uint8_t ReadKey(const CellScreen& screen) override {
+  KeyEvent ReadKey(const CellScreen& screen) override {
     Shown.push_back(screen);
     return ScriptedTerminal::ReadKey(screen);
   }
@@ -45,12 +45,13 @@ class ObjectListTest : public ::testing::Test {
 
   void Run(const std::vector<uint8_t>& keys) {
     for (uint8_t k : keys) terminal_.Push(k);
-    ListObjects(kit_);
+    ListObjects(kit_, file_);
   }
 
   TempFolder folder_;
   RecordingTerminal terminal_;
   Kit kit_{terminal_};
+  ObjectFile file_{kObjectFileName};
 };
 
 struct Paging {
@@ -129,6 +130,24 @@ INSTANTIATE_TEST_SUITE_P(
                  return starts;
                }()}),
     [](const auto& info) { return std::string(info.param.Name); });
+
+// The footer's "<PgUp> for Previous page" and "<ESC> to Abort" act as those keys when
+// clicked; a click anywhere else is the left button, which shows the next page.
+TEST_F(ObjectListTest, ClickOnTheFooterActsAsItsKey) {
+  std::vector<LanguageObject> records;
+  for (int p = 0; p < 25; ++p) records.push_back(NumberedObject(p));
+  StoreRecords(records);
+  terminal_.Click(40, 12);  // a row: the next page
+  terminal_.Click(35, 25);  // "<PgUp>"
+  terminal_.Click(58, 25);  // its "page"
+  terminal_.Click(74, 25);  // "Abort"
+  ListObjects(kit_, file_);
+  EXPECT_EQ(terminal_.KeysLeft(), 0u);
+  ASSERT_EQ(terminal_.Shown.size(), 4u);
+  EXPECT_EQ(VisibleRow(terminal_.Shown[1], 8), ListedRow(10));
+  EXPECT_EQ(VisibleRow(terminal_.Shown[2], 8), ListedRow(0));
+  EXPECT_EQ(VisibleRow(terminal_.Shown[3], 8), ListedRow(0));
+}
 
 TEST_F(ObjectListTest, DrawsTheWindowAndGivesTheScreenBack) {
   StoreRecords({NumberedObject(0)});

@@ -62,7 +62,10 @@ void MoveTo(ObjectFile& file, EditorState& state, Position position) {
 
 // On failure the editor stays where it is, with the buffer as typed; a new record
 // that another program's records have overtaken goes after them.
+// A record in the file that the form left as it was is not written: browsing changes
+// nothing. The append position appends, also a blank record.
 bool Save(Kit& kit, ObjectFile& file, EditorState& state) {
+  if (!state.Shown.IsNew && state.Buffer == state.Shown.Read) return true;
   state.WriteFailure = WriteObjectLocked(file, state.Shown, state.Buffer);
   if (state.WriteFailure != 0) Beep(kit);
   return state.WriteFailure == 0;
@@ -100,11 +103,6 @@ void ActOnKey(Kit& kit, ObjectFile& file, EditorState& state, uint8_t ending) {
 }
 
 }  // namespace
-
-void EditObjects(Kit& kit, Position startPosition) {
-  ObjectFile file(kEditorFileName);
-  EditObjects(kit, startPosition, file);
-}
 
 void EditObjects(Kit& kit, Position startPosition, ObjectFile& file) {
   kit.FillArea(1, 1, 80, 25, pc::kWhite, pc::kBlue, kBackground);

@@ -5,10 +5,5 @@
 #include "store/language_object.h"
 #include "store/object_file.h"
 
-// The file name the editor binds; the same file as kObjectFileName.
-inline constexpr const char* kEditorFileName = "langfile.DAT";
-
-// A negative start position means the append position.
-void EditObjects(Kit& kit, Position startPosition);
-// The same on a given file.
+// The editor over file; a negative start position means the append position.
 void EditObjects(Kit& kit, Position startPosition, ObjectFile& file);

@@ -27,15 +27,17 @@ std::string Blanks(std::size_t n) {
   return std::string(n, ' ');
 }
 
-// Fails the writes numbered first to last (counted from 1) as a full disk would.
+// Fails the writes numbered first to last (counted from 1) as a full disk would, and
+// counts every write.
 class FailingWrites : public ObjectFile {
  public:
-  FailingWrites(int first, int last) : ObjectFile(kEditorFileName), first_(first), last_(last) {}
+  FailingWrites(int first, int last) : ObjectFile(kObjectFileName), first_(first), last_(last) {}
   int Write(Position position, const LanguageObject& object) override {
     ++writes_;
     if (writes_ >= first_ && writes_ <= last_) return dos::kDiskWriteError;
     return ObjectFile::Write(position, object);
   }
+  int Writes() const { return writes_; }
 
  private:
   int first_, last_, writes_ = 0;
@@ -47,7 +49,7 @@ class KeysWithMeanwhile : public ScriptedTerminal {
  public:
   KeysWithMeanwhile(int beforeKey, std::function<void()> meanwhile)
       : beforeKey_(beforeKey), meanwhile_(std::move(meanwhile)) {}
-  uint8_t ReadKey(const CellScreen& screen) override {
+  KeyEvent ReadKey(const CellScreen& screen) override {
     if (Reads() == beforeKey_) meanwhile_();
     return ScriptedTerminal::ReadKey(screen);
   }
@@ -71,13 +73,13 @@ class RecordEditorTest : public ::testing::Test {
   // Runs the editor until it asks for a key past the script: the shown screen is
   // then the one the user would see.
   void EditUntilKeysRunOut(Position start = -1) {
-    EXPECT_THROW(EditObjects(*kit_, start), KeyScriptExhausted);
+    EXPECT_THROW(EditObjects(*kit_, start, file_), KeyScriptExhausted);
   }
   void EditUntilKeysRunOut(ObjectFile& file) {
     EXPECT_THROW(EditObjects(*kit_, -1, file), KeyScriptExhausted);
   }
   void EditToTheEnd() {
-    EXPECT_NO_THROW(EditObjects(*kit_, -1));
+    EXPECT_NO_THROW(EditObjects(*kit_, -1, file_));
     EXPECT_EQ(kit_->WindowCount(), 0);
     EXPECT_EQ(terminal_->KeysLeft(), 0u);
   }
@@ -90,6 +92,7 @@ class RecordEditorTest : public ::testing::Test {
   TempFolder folder_;
   std::unique_ptr<ScriptedTerminal> terminal_;
   std::unique_ptr<Kit> kit_;
+  ObjectFile file_{kObjectFileName};
 };
 
 TEST_F(RecordEditorTest, DrawsItsWindowToTheCell) {
@@ -159,39 +162,112 @@ TEST_F(RecordEditorTest, PgUpFromTheAppendPositionDropsWhatWasTyped) {
   EXPECT_EQ(FieldRow(11), "English" + Blanks(23));
 }
 
-TEST_F(RecordEditorTest, RecordWithoutDescriptionIsShownAndWrittenBlank) {
+// Records written by other programs: a long text, no Description, odd flag and length
+// bytes, reserved bytes. Paging over them with every moving and saving key writes
+// nothing at all.
+TEST_F(RecordEditorTest, PagingOverRecordsWritesNothing) {
   LanguageObject noDescription = TextObject("", "English", "MENUS\\ENG", "S10");
   noDescription.SetFlag(FlagField::Ansi, true);
   noDescription.Bytes[500] = 7;  // reserved
-  const LanguageObject last = TextObject("Last");
-  WriteFileBytes("langfile.dat", RecordBytes({noDescription, last}));
+  LanguageObject odd = TextObject(std::string(54, 'd'), std::string(80, 'l'));
+  odd.Bytes[OffsetOf(FlagField::Avatar)] = 2;
+  odd.Bytes[OffsetOf(TextField::AccessCode)] = 200;  // runs past the record's end
+  WriteFileBytes("langfile.dat", RecordBytes({noDescription, odd, TextObject("Last")}));
+  const std::string file = FileBytes();
+  FailingWrites counted(1, 0);  // none fails
+  Keys().Push({key::kPgUp, key::kPgUp, key::kPgUp, key::kPgDn, key::kF2, key::kPgUp, key::kPgUp});
+  terminal_->Push({key::kTab, key::kTab, key::kTab, key::kEnter, key::kEnter, key::kF2});
+  EditUntilKeysRunOut(counted);
+  EXPECT_EQ(counted.Writes(), 0);
+  EXPECT_EQ(FileBytes(), file);
 
-  Keys().Push({key::kPgUp, key::kPgUp});
-  EditUntilKeysRunOut();
-  EXPECT_EQ(Counter(32, 47), "  Record # 0/2  ");
-  for (int y = 11; y <= 14; ++y) EXPECT_EQ(FieldRow(y), Blanks(30)) << y;
-
-  Keys().Push({key::kPgUp, key::kPgUp, key::kF2});
-  EditUntilKeysRunOut();
-  EXPECT_EQ(FileBytes(), RecordBytes({LanguageObject{}, last}));
+  Keys().Push({key::kPgUp, key::kPgUp, key::kPgUp, key::kPgDn, key::kPgUp, key::kF10});
+  EditToTheEnd();
+  EXPECT_EQ(FileBytes(), file);
 }
 
-TEST_F(RecordEditorTest, LongTextShowsToColumn74AndIsCutTo30WhenItsFieldIsLeft) {
+TEST_F(RecordEditorTest, RecordWithoutDescriptionIsShownAsItIsAndTypingKeepsTheRest) {
+  LanguageObject noDescription = TextObject("", "English", "MENUS\\ENG", "S10");
+  noDescription.SetFlag(FlagField::Ansi, true);
+  noDescription.Bytes[500] = 7;  // reserved
+  WriteFileBytes("langfile.dat", RecordBytes({noDescription}));
+
+  Keys().Push(key::kPgUp);
+  EditUntilKeysRunOut();
+  EXPECT_EQ(FieldRow(10), Blanks(30));
+  EXPECT_EQ(FieldRow(11), "English" + Blanks(23));
+  EXPECT_EQ(FieldRow(12), "MENUS\\ENG" + Blanks(21));
+  EXPECT_EQ(FieldRow(13), "S10" + Blanks(27));
+  EXPECT_EQ(FieldRow(14), Blanks(4) + "ANS" + Blanks(23));
+
+  Keys().Push(key::kPgUp);
+  terminal_->Type("Named");
+  terminal_->Push(key::kF10);
+  EditToTheEnd();
+  LanguageObject named = noDescription;
+  named.SetText(TextField::Description, "Named");
+  EXPECT_EQ(FileBytes(), RecordBytes({named}));
+}
+
+TEST_F(RecordEditorTest, LongTextShowsToColumn74AndIsKeptWholeUnlessTypedIn) {
   const std::string text = "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRS";
   ASSERT_EQ(text.size(), 45u);
   WriteFileBytes("langfile.dat", RecordBytes({TextObject(text)}));
+  const std::string file = FileBytes();
 
-  Keys().Push(key::kPgUp);
+  Keys().Push({key::kPgUp, key::kEnter});
   EditUntilKeysRunOut();
   EXPECT_EQ(RowText(Shown(), 10, 30, 74), text);
   EXPECT_EQ(Shown().At(75, 10).Ch, 177);
 
   Keys().Push({key::kPgUp, key::kEnter, key::kF10});
   EditToTheEnd();
-  const std::string bytes = FileBytes();
-  ASSERT_EQ(bytes.size(), kObjectSize);
-  EXPECT_EQ(bytes[0], 30);
-  EXPECT_EQ(bytes.substr(1, 30), text.substr(0, 30));
+  EXPECT_EQ(FileBytes(), file);
+
+  // Typed in, the field scrolls over the whole text and saves it whole.
+  Keys().Push({key::kPgUp, key::kBackspace, 'Z'});
+  EditUntilKeysRunOut();
+  EXPECT_EQ(FieldRow(10), text.substr(15, 29) + "Z");
+  Keys().Push({key::kPgUp, key::kBackspace, 'Z', key::kHome, 'X', key::kF10});
+  EditToTheEnd();
+  EXPECT_EQ(FileBytes(), RecordBytes({TextObject("X" + text.substr(1, 43) + "Z")}));
+}
+
+// Letters above ASCII are typed into every field and stored as code page 437: none of
+// them acts as the key code it shares a number with.
+TEST_F(RecordEditorTest, LettersAboveAsciiAreTypedIntoEveryField) {
+  const std::string letters = "\x84\x81\x80\xC4\xBC";  // ä ü Ç ─ ╝
+  Keys();
+  for (int field = 0; field < 4; ++field) {
+    for (char c : letters) terminal_->Push(KeyEvent::Character(static_cast<uint8_t>(c)));
+    terminal_->Push(KeyEvent::Character(0));  // one the code page lacks: a beep
+    terminal_->Push(key::kTab);
+  }
+  terminal_->Push(key::kEsc);  // closes the attribute pop-up
+  terminal_->Push(key::kF10);
+  EditToTheEnd();
+  EXPECT_EQ(FileBytes(), RecordBytes({TextObject(letters, letters, letters, letters)}));
+  EXPECT_EQ(terminal_->Tones(), std::vector<ToneEvent>(4, ToneEvent{500, 50}));
+}
+
+// A click on a line moves the focus there; a click on no line leaves it.
+TEST_F(RecordEditorTest, ClickOnALineEditsThatLine) {
+  WriteFileBytes("langfile.dat", RecordBytes({TextObject("D", "L", "M", "C")}));
+  Keys().Push(key::kPgUp);
+  terminal_->Click(20, 13);  // the label "Access Code"
+  terminal_->Type("3");
+  terminal_->Click(45, 11);  // the value of "Language"
+  terminal_->Type("1");
+  terminal_->Click(5, 3);  // the background
+  terminal_->Type("2");
+  terminal_->Click(18, 14);  // "Attributes ": the pop-up, on its first item
+  terminal_->Push('y');
+  terminal_->Click(40, 14);  // its "[EXIT]"
+  terminal_->Push(key::kF10);
+  EditToTheEnd();
+  LanguageObject expected = TextObject("D", "L12", "M", "C3");
+  expected.SetFlag(FlagField::Ascii8Bit, true);
+  EXPECT_EQ(FileBytes(), RecordBytes({expected}));
 }
 
 TEST_F(RecordEditorTest, FocusMovesByTheEndingKeyAndUpStaysOnDescription) {
@@ -254,10 +330,10 @@ TEST_F(RecordEditorTest, FailedWriteKeepsTheRecordAndTellsWhy) {
 TEST_F(RecordEditorTest, FailedWriteStaysPutForEveryKeyAndTheNextGoodWriteClearsTheMessage) {
   WriteFileBytes("langfile.dat",
                  RecordBytes({TextObject("First"), TextObject("Second"), TextObject("Third")}));
-  FailingWrites file(2, 5);
-  Keys().Push({key::kPgUp, key::kPgUp});  // to record 1, writing record 2 back (write 1)
+  FailingWrites file(1, 4);
+  Keys().Push({key::kPgUp, key::kPgUp});  // to record 1; record 2 is left as it was
   terminal_->Type("xyz");
-  // Writes 2-5 fail, 6 works.
+  // Writes 1-4 fail, 5 works.
   terminal_->Push({key::kPgDn, key::kPgUp, key::kF2, key::kF10, key::kF2});
   EditUntilKeysRunOut(file);
   EXPECT_EQ(terminal_->Tones(), std::vector<ToneEvent>(4, kEditorBeep));

@@ -9,6 +9,7 @@
 
 namespace {
 
+constexpr int kLabelColumn = 18;
 constexpr int kValueColumn = 30;
 constexpr int kFirstValueRow = 10;
 constexpr int kSummaryRow = 14;
@@ -40,26 +41,38 @@ void ShowValues(Kit& kit, const LanguageObject& object) {
       kit.WriteAt(tag.Column, kSummaryRow, pc::kWhite, pc::kBlue, tag.Tag);
 }
 
+// The record is changed only where the user typed, so paging over a record written
+// by another program (longer texts, odd length bytes) leaves it as it was.
 uint8_t EditLine(Kit& kit, LanguageObject& object, int line) {
   TextField field = kTextFields[line - 1];
   std::string text = object.Text(field);
   const uint8_t ending =
       EditString(kit, kValueColumn, kFirstValueRow + line - 1, kFieldWidth, "", 0, text);
-  object.SetText(field, text);
+  if (text != object.StoredText(field)) object.SetText(field, text);
   return ending;
+}
+
+// A line's label and value, where a click moves the focus to it.
+std::array<HitArea, kAttributesLine> LineAreas() {
+  std::array<HitArea, kAttributesLine> lines{};
+  for (int line = 1; line <= kAttributesLine; ++line) {
+    const int y = kFirstValueRow + line - 1;
+    lines[line - 1] = {kLabelColumn, y, kValueColumn + kFieldWidth - 1, y};
+  }
+  return lines;
 }
 
 }  // namespace
 
+// A record is shown as it is, also one without a Description.
 uint8_t EditForm(Kit& kit, LanguageObject& object) {
-  if (object.IsBlank()) ClearObject(object);
   int focus = 1;
   uint8_t ending = 0;
   do {
     ShowValues(kit, object);
     if (focus < kAttributesLine) {
       ending = EditLine(kit, object, focus);
-      MoveFocus(ending, focus, kLastLine);
+      MoveFocusOrClick(kit.LastEvent, focus, kLastLine, LineAreas());
     } else if (focus == kAttributesLine) {
       SelectAttributes(kit, object);
       // The key that closed the selector must not end the form.
@@ -75,9 +88,10 @@ uint8_t EditForm(Kit& kit, LanguageObject& object) {
 uint8_t EditString(Kit& kit, int x, int y, int width, std::string_view prompt, int boxStyle,
                    std::string& text) {
   kit.CursorNormal();
-  std::string copy = text.substr(0, kMaxTextLength);
+  const std::string before = text.substr(0, kMaxTextLength);
+  std::string copy = before;
   const uint8_t ending = kit.EditTextField(x, y, width, prompt, boxStyle, copy);
-  text = copy;
+  if (copy != before) text = copy;  // a text left alone keeps its whole value
   kit.PaintArea(x, y, x + width, y, pc::kWhite, pc::kBlue);
   kit.CursorHidden();
   return ending;

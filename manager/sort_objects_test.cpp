@@ -359,12 +359,14 @@ INSTANTIATE_TEST_SUITE_P(
                                BarMenu menu;
                                SetUpMainMenu(kit, menu);
                                keys.Push(key::kEsc);
-                               EditObjects(kit, -1);
+                               ObjectFile file(kObjectFileName);
+                               EditObjects(kit, -1, file);
                              }},
                       Opener{"List",
                              [](Kit& kit, ScriptedTerminal& keys) {
                                keys.Push(key::kEsc);
-                               ListObjects(kit);
+                               ObjectFile file(kObjectFileName);
+                               ListObjects(kit, file);
                              }},
                       Opener{"Sort", [](Kit& kit, ScriptedTerminal&) { SortObjects(kit, 1); }}),
     [](const auto& info) { return std::string(info.param.Name); });

@@ -2,8 +2,9 @@
 // terminal: every cell's character and PC colours as the terminal shows them, on each
 // kind of terminal. The art uses cursor-forward runs, a saved and restored place, bold
 // and background changes mid-line, the pictures of codes 1-31, lines that fill column
-// 80 exactly and one that wraps, text hidden black on black, and a SAUCE record behind
-// Ctrl-Z.
+// 80 exactly (no line end after them: the PC's cursor is on the next row already) and
+// one that wraps, text hidden black on black, and a SAUCE record behind Ctrl-Z, whose
+// title and author are shown below the art.
 #include <gtest/gtest.h>
 
 #include <cstdio>
@@ -30,7 +31,9 @@ struct Run {
   int Column;
   std::u32string Text;
   uint8_t Attr;
+  bool Blink = false;
 };
+using ArtRows = std::vector<std::vector<Run>>;
 
 std::u32string Repeated(char32_t ch, int count) {
   return std::u32string(static_cast<std::size_t>(count), ch);
@@ -76,18 +79,24 @@ const std::vector<std::vector<Run>> kWelcome = {
     {{1, U"X", 0x2C}, {2, U"back to grey", 0x07}},
 };
 
+// The record's title and author as the line below the art gives them.
+constexpr const char* kWelcomeSauce = "Welcome by Brivanta";
+
 struct ExpectedCell {
   char32_t Ch = U' ';
   uint8_t Attr = 0x07;
+  bool Blink = false;
 };
 
-std::vector<std::vector<ExpectedCell>> Cells(const std::vector<std::vector<Run>>& rows) {
+// Rows of columns cells; a run past them is cut.
+std::vector<std::vector<ExpectedCell>> Cells(const std::vector<std::vector<Run>>& rows,
+                                             std::size_t columns = 80) {
   std::vector<std::vector<ExpectedCell>> cells;
   for (const std::vector<Run>& runs : rows) {
-    std::vector<ExpectedCell>& row = cells.emplace_back(80);
+    std::vector<ExpectedCell>& row = cells.emplace_back(columns);
     for (const Run& run : runs)
-      for (std::size_t i = 0; i < run.Text.size(); ++i)
-        row[run.Column - 1 + i] = {run.Text[i], run.Attr};
+      for (std::size_t i = 0; i < run.Text.size() && run.Column - 1 + i < columns; ++i)
+        row[run.Column - 1 + i] = {run.Text[i], run.Attr, run.Blink};
   }
   return cells;
 }
@@ -99,18 +108,31 @@ struct TerminalKind {
   std::map<std::string, std::string> Env;
   std::vector<std::string> Args;
   std::function<bool(const PtyColour&)> FormOk;
+  bool EightColours = false;
 };
 
 bool Eight(const PtyColour& c) {
   return c.Entry >= 0 && c.Entry < 8;
 }
 
-// Every cell of the art's rows as the terminal shows it, and nothing below them.
-void ExpectArt(const PtySession& pty, const std::string& name,
-               const std::function<bool(const PtyColour&)>& formOk) {
-  const auto expected = Cells(kWelcome);
+// The nearest an 8-colour terminal has to each PC colour: its colour number, and bold
+// for the bright foregrounds. It has no brown: red is nearer than its light yellow.
+struct EightLook {
+  int Colour;
+  bool Bold;
+};
+constexpr EightLook kOnEight[16] = {
+    {0, false}, {4, false}, {2, false}, {6, false}, {1, false}, {5, false}, {1, false}, {7, false},
+    {0, true},  {4, true},  {2, true},  {6, true},  {1, true},  {5, true},  {3, true},  {7, true}};
+
+// Every cell of the art's rows as the terminal shows it, then the lines below them.
+void ExpectCells(const PtySession& pty, const std::string& name,
+                 const std::vector<std::vector<ExpectedCell>>& expected,
+                 const std::vector<std::string>& below,
+                 const std::function<bool(const PtyColour&)>& formOk, bool eightColours) {
   EXPECT_EQ(pty.Output().find("SAUCE"), std::string::npos) << name;
-  EXPECT_EQ(pty.RowText(int(expected.size()) + 1), "") << name;
+  for (std::size_t line = 0; line < below.size(); ++line)
+    EXPECT_EQ(pty.RowText(int(expected.size() + line) + 1), below[line]) << name;
   for (std::size_t y = 0; y < expected.size(); ++y) {
     for (std::size_t x = 0; x < expected[y].size(); ++x) {
       const PtyCell cell = pty.CellAt(int(x) + 1, int(y) + 1);
@@ -120,24 +142,32 @@ void ExpectArt(const PtySession& pty, const std::string& name,
       ASSERT_FALSE(cell.Fg.Default || cell.Bg.Default) << where;
       ASSERT_TRUE(formOk(cell.Fg) && formOk(cell.Bg)) << where;
       EXPECT_EQ(cell.Codepoint == 0 ? U' ' : cell.Codepoint, want.Ch) << where;
-      const bool eight = Eight(cell.Fg);
-      EXPECT_EQ(CursesColour(cell.FgIndex) + (eight && cell.Bold ? 8 : 0), want.Attr & 15) << where;
-      EXPECT_EQ(CursesColour(cell.BgIndex), eight ? want.Attr >> 4 & 7 : want.Attr >> 4) << where;
+      EXPECT_EQ(cell.Blink, want.Blink) << where;
+      if (eightColours) {
+        EXPECT_EQ(cell.FgIndex, kOnEight[want.Attr & 15].Colour) << where;
+        EXPECT_EQ(cell.Bold, kOnEight[want.Attr & 15].Bold) << where;
+        EXPECT_EQ(cell.BgIndex, kOnEight[want.Attr >> 4].Colour) << where;
+        continue;
+      }
+      EXPECT_EQ(CursesColour(cell.FgIndex), want.Attr & 15) << where;
+      EXPECT_EQ(CursesColour(cell.BgIndex), want.Attr >> 4) << where;
     }
   }
 }
 
-std::string ArtBytes() {
-  std::ifstream file(ANSI_ART, std::ios::binary);
+void ExpectArt(const PtySession& pty, const std::string& name,
+               const std::function<bool(const PtyColour&)>& formOk, bool eightColours = false) {
+  ExpectCells(pty, name, Cells(kWelcome), {kWelcomeSauce, ""}, formOk, eightColours);
+}
+
+std::string ArtBytes(const std::string& path = ANSI_ART) {
+  std::ifstream file(path, std::ios::binary);
   return {std::istreambuf_iterator<char>(file), {}};
 }
 
-TEST(AnsiArt, EveryCellInItsCharacterAndPcColoursOnEachTerminal) {
-  TempFolder folder;
-  const std::string art = ArtBytes();
-  ASSERT_NE(art.find("\x1aSAUCE00"), std::string::npos);
-  BuildMenuSet("ART", {{3, art}});
-  const TerminalKind kKinds[] = {
+// The kinds of terminal every piece is checked on.
+std::vector<TerminalKind> TerminalKinds() {
+  return {
       {"xterm-256color",
        {},
        {},
@@ -150,9 +180,16 @@ TEST(AnsiArt, EveryCellInItsCharacterAndPcColoursOnEachTerminal) {
        {{"COLORTERM", "truecolor"}},
        {"--terminal-palette"},
        [](const PtyColour& c) { return c.Entry >= 0 && c.Entry < 16; }},
-      {"TERM=xterm", {{"TERM", "xterm"}}, {}, Eight},
+      {"TERM=xterm", {{"TERM", "xterm"}}, {}, Eight, true},
   };
-  for (const TerminalKind& kind : kKinds) {
+}
+
+TEST(AnsiArt, EveryCellInItsCharacterAndPcColoursOnEachTerminal) {
+  TempFolder folder;
+  const std::string art = ArtBytes();
+  ASSERT_NE(art.find("\x1aSAUCE00"), std::string::npos);
+  BuildMenuSet("ART", {{3, art}});
+  for (const TerminalKind& kind : TerminalKinds()) {
     std::vector<std::string> argv = {TAMZORIN_BINARY, "--show", "ART", "3"};
     argv.insert(argv.end(), kind.Args.begin(), kind.Args.end());
     PtySession pty(argv, folder.Path().string(), kind.Env);
@@ -161,7 +198,91 @@ TEST(AnsiArt, EveryCellInItsCharacterAndPcColoursOnEachTerminal) {
     ASSERT_TRUE(pty.WaitExit(status)) << kind.Name;
     pty.Settle();
     EXPECT_EQ(WEXITSTATUS(status), 0) << kind.Name;
-    ExpectArt(pty, kind.Name, kind.FormOk);
+    ExpectArt(pty, kind.Name, kind.FormOk, kind.EightColours);
+  }
+}
+
+// Blink on each of the eight backgrounds, white or black text, then steady text: in iCE
+// colours the bright backgrounds, else blinking where the terminal shows it.
+ArtRows BlinkRows(bool ice, bool blinking) {
+  std::vector<Run> row;
+  for (int pc = 0; pc < 8; ++pc) {
+    const int background = pc | (ice ? 8 : 0);
+    const int text = pc == 2 || pc == 3 || pc == 7 ? 0 : 7;
+    row.push_back({1 + 10 * pc, U" blink " + std::u32string(1, U'0' + pc) + U"  ",
+                   uint8_t(background << 4 | text), !ice && blinking});
+  }
+  return {row, {{1, U"steady", 0x07}}};
+}
+
+// Each PC colour as text on light grey, each dark one as a background.
+ArtRows ColourRows() {
+  std::vector<Run> texts, backgrounds;
+  for (int pc = 0; pc < 16; ++pc) {
+    const std::u32string number = {U'0' + pc / 10, U'0' + pc % 10};
+    texts.push_back({1 + 5 * pc, U"fg" + number + U" ", uint8_t(0x70 | pc)});
+  }
+  for (int pc = 0; pc < 8; ++pc)
+    backgrounds.push_back(
+        {1 + 6 * pc, U" bg" + std::u32string(1, U'0' + pc) + U"  ", uint8_t(pc << 4 | 7)});
+  return {texts, backgrounds};
+}
+
+// Pieces of our own making, one for each thing the PC draws in its own way, through
+// the real tamzorin on each kind of terminal.
+TEST(AnsiArt, EachPieceAsThePcDrewIt) {
+  const ArtRows kWide = {
+      {{1, Repeated(U'▒', 132), 0x9E}}, {{122, U"0123456789X", 0x03}}, {{1, U"end", 0x07}}};
+  const std::string kWideSauce = "Harbour at Dusk by Mira (Brivanta Art)";
+  struct Piece {
+    const char* What;
+    int Entry;
+    std::vector<std::string> Args;  // after --show ART ENTRY
+    int Columns;                    // the window's
+    ArtRows Rows;
+    std::vector<std::string> Below;
+  };
+  const Piece kPieces[] = {
+      {"a full row, then CR LF: a blank row",
+       10,
+       {},
+       80,
+       {{{1, Repeated(U'▀', 80), 0x1E}}, {}, {{1, U"after the blank row", 0x07}}},
+       {""}},
+      {"blink", 11, {}, 80, BlinkRows(false, true), {""}},
+      {"blink shown steady", 11, {"--no-blink"}, 80, BlinkRows(false, false), {""}},
+      {"--ice", 11, {"--ice"}, 80, BlinkRows(true, false), {""}},
+      {"132 columns in iCE colours by the record", 12, {}, 132, kWide, {kWideSauce, ""}},
+      {"132 columns in a window of 80",
+       12,
+       {},
+       80,
+       kWide,
+       {kWideSauce, "[the art is 132 columns wide: the first 80 are shown]", ""}},
+      {"the record's line hidden", 12, {"--no-sauce"}, 132, kWide, {""}},
+      {"all 16 colours", 13, {}, 80, ColourRows(), {""}},
+  };
+  TempFolder folder;
+  BuildMenuSet("ART", {{10, ArtBytes(ART_FOLDER "/full_row.ans")},
+                       {11, ArtBytes(ART_FOLDER "/blink.ans")},
+                       {12, ArtBytes(ART_FOLDER "/wide_ice.ans")},
+                       {13, ArtBytes(ART_FOLDER "/colours.ans")}});
+  for (const Piece& piece : kPieces) {
+    for (const TerminalKind& kind : TerminalKinds()) {
+      const std::string what = std::string(piece.What) + " on " + kind.Name;
+      std::vector<std::string> argv = {TAMZORIN_BINARY, "--show", "ART",
+                                       std::to_string(piece.Entry)};
+      argv.insert(argv.end(), piece.Args.begin(), piece.Args.end());
+      argv.insert(argv.end(), kind.Args.begin(), kind.Args.end());
+      PtySession pty(argv, folder.Path().string(), kind.Env, piece.Columns);
+      ASSERT_TRUE(pty.Start());
+      int status = 0;
+      ASSERT_TRUE(pty.WaitExit(status)) << what;
+      pty.Settle();
+      EXPECT_EQ(WEXITSTATUS(status), 0) << what;
+      ExpectCells(pty, what, Cells(piece.Rows, std::size_t(piece.Columns)), piece.Below,
+                  kind.FormOk, kind.EightColours);
+    }
   }
 }
 
@@ -310,8 +431,9 @@ TEST(AnsiArt, EachRowTakesItsOwnLinesWhateverTheTerminalsMargins) {
     const std::vector<std::string> lines = LinesShown(pty.Output(), c.Columns, c.Shown);
     const std::size_t perRow =
         c.Shown == Margin::NoWrap ? 1 : (kPreviewColumns + c.Columns - 1) / c.Columns;
-    ASSERT_GE(lines.size(), expected.size() * perRow) << what;
-    for (std::size_t line = expected.size() * perRow; line < lines.size(); ++line)
+    ASSERT_GT(lines.size(), expected.size() * perRow) << what;
+    EXPECT_EQ(lines[expected.size() * perRow], kWelcomeSauce) << what;
+    for (std::size_t line = expected.size() * perRow + 1; line < lines.size(); ++line)
       EXPECT_EQ(lines[line], "") << what << ": line " << line + 1;
     const bool colours = c.Shown != Margin::NoWrap;  // dumb has none: hidden text stays so
     for (std::size_t y = 0; y < expected.size(); ++y) {

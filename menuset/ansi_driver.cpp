@@ -1,5 +1,6 @@
 #include "menuset/ansi_driver.h"
 
+#include <algorithm>
 #include <string>
 
 #include "platform/colour_map.h"
@@ -92,24 +93,81 @@ void SkipEscapeSequence(Bytes body, std::size_t& i) {
 constexpr std::string_view kSaveCursor = "\0337";
 constexpr std::string_view kRestoreCursor = "\0338";
 
-// The pen as the emulator takes it: both colours explicit, nothing else.
-std::string PenSequence(const DriverPen& pen) {
-  const uint8_t attr = pen.Attribute();
-  return "\x1b[0;38;5;" + std::to_string(attr & 15) + ";48;5;" + std::to_string(attr >> 4) + "m";
+// The pen as the emulator takes it: both colours explicit, blink where it blinks.
+std::string PenSequence(const DriverPen& pen, bool ice) {
+  const uint8_t attr = pen.Attribute(ice);
+  return "\x1b[0;38;5;" + std::to_string(attr & 15) + ";48;5;" + std::to_string(attr >> 4) +
+         (pen.Blinks(ice) ? ";5m" : "m");
 }
 
-// "\x1b[1;31m": each parameter in turn; an empty one is 0.
-void ApplyColours(std::string_view sequence, DriverPen& pen) {
+// "\x1b[1;31m": each parameter in turn, an empty one 0, to fn.
+template <typename Fn>
+void ForEachParameter(std::string_view sequence, Fn fn) {
   int parameter = 0;
   for (char c : sequence.substr(2)) {
     if (c >= '0' && c <= '9') {
       parameter = parameter * 10 + (c - '0');
     } else {
-      pen.Apply(parameter);
+      fn(parameter);
       parameter = 0;
     }
   }
 }
+
+// Parameter number index (from 0) of a sequence, or whenNone where it is absent or 0.
+int Parameter(std::string_view sequence, int index, int whenNone) {
+  int found = 0;
+  ForEachParameter(sequence, [&](int parameter) {
+    if (index-- == 0 && parameter != 0) found = parameter;
+  });
+  return found == 0 ? whenNone : found;
+}
+
+// The cursor's column as the PC's driver moves it, for its wrap: the emulator's own
+// comes only with the next character. Rows need no count: the emulator's are the PC's.
+class PcColumn {
+ public:
+  explicit PcColumn(int columns) : columns_(columns) {}
+
+  // True when the character just written was the row's last.
+  bool Written() {
+    if (++at_ < columns_) return false;
+    at_ = 0;
+    return true;
+  }
+  void Control(uint8_t byte) {
+    if (byte == '\r') at_ = 0;
+    if (byte == '\b') at_ = std::max(0, at_ - 1);
+    if (byte == '\t') At(at_ / 8 * 8 + 8);
+  }
+  void Sequence(std::string_view sequence) {
+    switch (sequence.back()) {
+      case 'C':
+        return At(at_ + Parameter(sequence, 0, 1));
+      case 'D':
+        return At(at_ - Parameter(sequence, 0, 1));
+      case 'H':
+      case 'f':
+        return At(Parameter(sequence, 1, 1) - 1);
+      case 'J':
+        if (Parameter(sequence, 0, 0) == 2) at_ = 0;
+        return;
+      case 's':
+        saved_ = at_;
+        return;
+      case 'u':
+        at_ = saved_;
+        return;
+    }
+  }
+
+ private:
+  void At(int column) { at_ = std::clamp(column, 0, columns_ - 1); }
+
+  int columns_;
+  int at_ = 0;
+  int saved_ = 0;
+};
 
 }  // namespace
 
@@ -118,6 +176,8 @@ void DriverPen::Apply(int parameter) {
     *this = DriverPen{};
   } else if (parameter == 1) {
     Bold = true;
+  } else if (parameter == 5) {
+    Blink = true;
   } else if (parameter == 7) {
     Reverse = true;
   } else if (parameter == 8) {
@@ -133,9 +193,11 @@ void DriverPen::Apply(int parameter) {
   }
 }
 
-bool PlayDrawing(Bytes bytes, bool utf8, const std::function<void(std::string_view)>& feed) {
+bool PlayDrawing(Bytes bytes, const DrawingWay& way,
+                 const std::function<void(std::string_view)>& feed) {
   DriverPen pen;
-  std::string input = PenSequence(pen);
+  PcColumn column(way.Columns);
+  std::string input = PenSequence(pen, way.Ice);
   bool ended = false;
   for (std::size_t i = 0; i < bytes.size(); ++i) {
     const uint8_t byte = bytes[i];
@@ -145,14 +207,15 @@ bool PlayDrawing(Bytes bytes, bool utf8, const std::function<void(std::string_vi
     }
     if (byte == kEscape && i + 1 < bytes.size() && bytes[i + 1] == '[') {
       const std::string sequence = KnownControlSequence(bytes, i);
+      if (!sequence.empty()) column.Sequence(sequence);
       if (sequence.ends_with('m')) {
-        ApplyColours(sequence, pen);
-        input += PenSequence(pen);
+        ForEachParameter(sequence, [&pen](int parameter) { pen.Apply(parameter); });
+        input += PenSequence(pen, way.Ice);
       } else if (sequence.ends_with('s')) {
         input += kSaveCursor;
       } else if (sequence.ends_with('u')) {
         input += kRestoreCursor;
-        input += PenSequence(pen);  // the colours in force stay
+        input += PenSequence(pen, way.Ice);  // the colours in force stay
       } else {
         input += sequence;
       }
@@ -161,8 +224,10 @@ bool PlayDrawing(Bytes bytes, bool utf8, const std::function<void(std::string_vi
       SkipEscapeSequence(bytes, i);
     } else if (IsTerminalControl(byte)) {
       input.push_back(static_cast<char>(byte));
+      column.Control(byte);
     } else {
-      AppendGlyph(input, byte, utf8);
+      AppendGlyph(input, byte, way.Utf8);
+      if (column.Written()) input += "\r\n";
     }
     if (input.size() >= kEmulatorChunk) {
       feed(input);

@@ -8,6 +8,9 @@
 
 #include "menuset/ansi_driver.h"
 #include "menuset/preview_screen.h"
+#include "menuset/sauce_record.h"
+#include "platform/cp437.h"
+#include "platform/escaped_text.h"
 #include "platform/utf8.h"
 
 namespace menuset {
@@ -24,12 +27,13 @@ std::string BasicColour(int base, int brightBase, int colour) {
   return std::to_string(colour < 8 ? base + colour : brightBase + colour - 8);
 }
 
-// An attribute in the terminal's form, from the reset state. LangFiler's underline
+// A cell's colours in the terminal's form, from the reset state. LangFiler's underline
 // in mono marks its input fields, which art has none of.
-std::string Style(uint8_t attr, ColourDepth depth) {
-  const CellLook look = LookOf(attr, depth);
+std::string Style(const PreviewCell& cell, ColourDepth depth, bool blinks) {
+  const CellLook look = LookOf(cell.Attr, depth);
   std::string sgr = "\x1b[0";
   if (look.Bold) sgr += ";1";
+  if (cell.Blink && blinks) sgr += ";5";
   if (look.Reverse) sgr += ";7";
   switch (depth) {
     case ColourDepth::Mono:
@@ -60,27 +64,72 @@ bool Hidden(uint8_t attr, const PreviewLook& look) {
   return !colours && (attr >> 4) == (attr & 15);
 }
 
-void WriteRow(std::ostream& out, const PreviewRow& row, const PreviewLook& look) {
+// The first columns cells of a row.
+void WriteRow(std::ostream& out, const PreviewRow& row, std::size_t columns,
+              const PreviewLook& look) {
   std::string line;
-  int attr = -1;
-  for (const PreviewCell& cell : row) {
-    if (look.Depth && cell.Attr != attr) line += Style(cell.Attr, *look.Depth);
-    attr = cell.Attr;
+  const PreviewCell* pen = nullptr;
+  for (const PreviewCell& cell : std::span(row).first(columns)) {
+    if (look.Depth && (!pen || cell.Attr != pen->Attr || cell.Blink != pen->Blink))
+      line += Style(cell, *look.Depth, look.Blinks);
+    pen = &cell;
     AppendCharacter(line, Hidden(cell.Attr, look) ? U' ' : cell.Ch, look.Utf8);
   }
   if (look.Depth) line += "\x1b[0m";  // a scroll clears the next line in the default colours
-  if (!look.RowWraps) line += '\n';
+  const bool wraps = look.WrapsAtOnce && look.WindowColumns > 0 &&
+                     static_cast<int>(columns) % look.WindowColumns == 0;
+  if (!wraps) line += '\n';
   out << line;
+}
+
+// A field of the record as the terminal shows it: code page 437, controls escaped.
+std::string ShownText(const std::string& field, bool utf8) {
+  std::string text;
+  for (const char c : field) {
+    const auto code = static_cast<uint8_t>(c);
+    if (code < 0x20 || code == 0x7F)
+      text.push_back(c);
+    else if (utf8)
+      utf8::Append(text, cp437::ToUnicode(code));
+    else
+      text.push_back(code < 0x80 ? c : cp437::AsciiLookAlike(code));
+  }
+  return Escaped(text);
+}
+
+// "Title by Author (Group)", each part only where the record fills it.
+std::string SauceLine(const SauceRecord& sauce, bool utf8) {
+  std::string line = ShownText(sauce.Title, utf8);
+  const auto add = [&line](const std::string& part) { line += (line.empty() ? "" : " ") + part; };
+  if (!sauce.Author.empty()) add("by " + ShownText(sauce.Author, utf8));
+  if (!sauce.Group.empty()) add("(" + ShownText(sauce.Group, utf8) + ")");
+  return line;
+}
+
+// The width the art is drawn at: 80 columns unless the record gives more.
+int ArtColumns(const std::optional<SauceRecord>& sauce) {
+  return sauce && sauce->Columns > kPreviewColumns ? std::min(sauce->Columns, kWidestArt)
+                                                   : kPreviewColumns;
 }
 
 }  // namespace
 
 void PreviewAnsi(std::span<const uint8_t> start, int64_t bodySize, const PreviewLook& look,
-                 std::ostream& out) {
-  PreviewScreen screen;
-  const std::span<const uint8_t> played = start.first(std::min(start.size(), kPreviewedBytes));
+                 std::ostream& out, std::span<const uint8_t> bodyEnd) {
+  const bool whole = static_cast<int64_t>(start.size()) >= bodySize;
+  const std::optional<SauceRecord> sauce = FindSauce(whole ? start : bodyEnd);
+  const int64_t drawingSize = bodySize - static_cast<int64_t>(sauce ? sauce->Size : 0);
+  const int columns = ArtColumns(sauce);
+  const int shownColumns = look.WindowColumns >= columns ? columns : kPreviewColumns;
+
+  PreviewScreen screen(columns);
+  const std::span<const uint8_t> played =
+      start.first(std::min({start.size(), kPreviewedBytes,
+                            static_cast<std::size_t>(std::max<int64_t>(drawingSize, 0))}));
+  const DrawingWay way{
+      .Utf8 = look.Utf8, .Ice = look.Ice || (sauce && sauce->Ice), .Columns = columns};
   const bool ended =
-      PlayDrawing(played, look.Utf8, [&screen](std::string_view input) { screen.Feed(input); });
+      PlayDrawing(played, way, [&screen](std::string_view input) { screen.Feed(input); });
 
   const std::deque<PreviewRow>& scrolled = screen.Scrolled();
   std::vector<PreviewRow> rows = screen.Rows();
@@ -92,9 +141,19 @@ void PreviewAnsi(std::span<const uint8_t> start, int64_t bodySize, const Preview
   if (screen.Dropped() > 0)
     out << "[" << screen.Dropped() << " earlier lines scrolled away: the preview keeps the last "
         << kKeptScrolledLines << "]\n";
-  for (std::size_t line = 0; line < shownScrolled; ++line) WriteRow(out, scrolled[line], look);
-  for (const PreviewRow& row : rows) WriteRow(out, row, look);
-  const int64_t leftOut = bodySize - static_cast<int64_t>(played.size());
+  const auto shown = static_cast<std::size_t>(shownColumns);
+  for (std::size_t line = 0; line < shownScrolled; ++line)
+    WriteRow(out, scrolled[line], shown, look);
+  for (const PreviewRow& row : rows) WriteRow(out, row, shown, look);
+  if (sauce && look.SauceLine) {
+    const std::string line = SauceLine(*sauce, look.Utf8);
+    if (!line.empty()) out << line << '\n';
+  }
+  const int artColumns = sauce ? std::max(sauce->Columns, columns) : columns;
+  if (shownColumns < artColumns)
+    out << "[the art is " << artColumns << " columns wide: the first " << shownColumns
+        << " are shown]\n";
+  const int64_t leftOut = drawingSize - static_cast<int64_t>(played.size());
   if (!ended && leftOut > 0)
     out << "[the preview ends after " << played.size() << " bytes: the other " << leftOut
         << " bytes of the entry were left out]\n";

@@ -12,11 +12,34 @@
 namespace menuset {
 namespace {
 
-std::string Preview(const std::string& body, const PreviewLook& look, int64_t bodySize = -1) {
+std::span<const uint8_t> Bytes(const std::string& text) {
+  return {reinterpret_cast<const uint8_t*>(text.data()), text.size()};
+}
+
+std::string Preview(const std::string& body, const PreviewLook& look, int64_t bodySize = -1,
+                    const std::string& bodyEnd = "") {
   std::ostringstream out;
-  const auto* bytes = reinterpret_cast<const uint8_t*>(body.data());
-  PreviewAnsi({bytes, body.size()}, bodySize < 0 ? int64_t(body.size()) : bodySize, look, out);
+  PreviewAnsi(Bytes(body), bodySize < 0 ? int64_t(body.size()) : bodySize, look, out,
+              Bytes(bodyEnd));
   return out.str();
+}
+
+// The record an art editor appends to an ANSI piece.
+std::string Sauce(const std::string& title, const std::string& author, const std::string& group,
+                  int columns = 80, uint8_t flags = 0, uint8_t comments = 0) {
+  std::string record = "SAUCE00";
+  for (const auto& [text, size] : {std::pair{title, 35}, {author, 20}, {group, 20}}) {
+    record += text;
+    record.append(std::size_t(size) - text.size(), ' ');
+  }
+  record += "20270102";
+  record.append(4, '\0');  // the file's size, which nothing here reads
+  record += "\x01\x01";    // characters, ANSI
+  record += {char(columns & 255), char(columns >> 8)};
+  record.append(6, '\0');
+  record += {char(comments), char(flags)};
+  record.append(22, '\0');
+  return record;
 }
 
 std::vector<std::string> Lines(const std::string& text) {
@@ -43,9 +66,10 @@ int CodepointCount(const std::string& line) {
 }
 
 // The PC attribute of every cell, read back from the terminal's 16 colours.
-std::vector<std::vector<uint8_t>> Attributes(const std::string& body) {
+std::vector<std::vector<uint8_t>> Attributes(const std::string& body,
+                                             const PreviewLook& look = {}) {
   std::vector<std::vector<uint8_t>> rows;
-  for (const std::string& line : Lines(Preview(body, {ColourDepth::Sixteen, true}))) {
+  for (const std::string& line : Lines(Preview(body, look))) {
     std::vector<uint8_t>& row = rows.emplace_back();
     int fg = -1, bg = -1;
     for (std::size_t i = 0; i < line.size(); ++i) {
@@ -83,8 +107,14 @@ TEST(AnsiPreview, DrawsWhatTheBodyDrawsWithOnlyItsOwnSequences) {
       {"a clear screen goes home", "old\r\n\x1b[2Jnew", "new\n"},
       {"title, bell and queries vanish", "\x1b]0;owned\x07\x1b[6n\x1b[cok\a", "ok\n"},
       {"a wide line wraps at 80", std::string(81, 'w'), std::string(80, 'w') + "\nw\n"},
-      {"a full line and its line end make one line", std::string(80, 'f') + "\r\nx",
+      {"a full line and its line end leave a blank row", std::string(80, 'f') + "\r\nx",
+       std::string(80, 'f') + "\n\nx\n"},
+      {"after a full line the cursor is on the next row", std::string(80, 'f') + "\x1b[2Dx",
        std::string(80, 'f') + "\nx\n"},
+      {"a line filled after a move wraps as well", "\x1b[1;80Hx\r\ny\x1b[5Cz\x1b[2;80Hw\t!",
+       std::string(79, ' ') + "x\n" + std::string(79, ' ') + "w\ny     z !\n"},
+      {"after a full line a restored place is the next row's",
+       std::string(78, 'f') + "\x1b[sgh\x1b[uij", std::string(78, 'f') + "ij\n"},
       {"Ctrl-Z ends the drawing", "art\x1aSAUCE00", "art\n"},
       {"a repeat before any character is dropped", "\x1b[5bok", "ok\n"},
       {"sequences the PC never knew are dropped", "\x1b[3W\x1b[?25l\x1b[2 qok", "ok\n"},
@@ -144,6 +174,118 @@ TEST(AnsiPreview, EveryCellInThePcColoursTheDriverDrawsIn) {
       EXPECT_EQ(int(rows[cell.Row - 1][cell.Column - 1]), int(cell.Attr))
           << c.What << " at " << cell.Column << "," << cell.Row;
     }
+  }
+}
+
+TEST(AnsiPreview, BlinkBrightensTheBackgroundInIceColoursElseBlinks) {
+  const std::string art = "\x1b[5;44mX\x1b[7mR\x1b[0;5;1;8mh";
+  const std::string iceRecord = Sauce("", "", "", 80, 1);
+  struct Case {
+    const char* What;
+    std::string Body;
+    PreviewLook Look;
+    std::string Shown;
+  };
+  const Case kCases[] = {
+      {"blinking", art, {.Blinks = true}, "\x1b[0;5;37;44mX\x1b[0;5;34;47mR\x1b[0;5;30;40mh"},
+      {"steady where it does not blink", art, {}, "\x1b[0;37;44mX\x1b[0;34;47mR\x1b[0;30;40mh"},
+      {"--ice",
+       art,
+       {.Blinks = true, .Ice = true},
+       "\x1b[0;37;104mX\x1b[0;34;107mR\x1b[0;90;100mh"},
+      {"the record's iCE flag",
+       art + iceRecord,
+       {.Blinks = true},
+       "\x1b[0;37;104mX\x1b[0;34;107mR\x1b[0;90;100mh"},
+      {"the flag of another kind of record",
+       art + Sauce("", "", "", 80, 1).replace(94, 1, "\x05"),
+       {.Blinks = true},
+       "\x1b[0;5;37;44mX\x1b[0;5;34;47mR\x1b[0;5;30;40mh"},
+  };
+  for (const Case& c : kCases)
+    EXPECT_EQ(Preview(c.Body, c.Look).substr(0, c.Shown.size()), c.Shown) << c.What;
+}
+
+TEST(AnsiPreview, ASauceRecordNamesThePieceBelowItAndIsNeverDrawn) {
+  const std::string record = Sauce("Night Shift", "Mira", "Brivanta");
+  const std::string named = "art\nNight Shift by Mira (Brivanta)\n";
+  const std::string comment = "COMNT" + std::string(64, 'c');
+  struct Case {
+    const char* What;
+    std::string Body;
+    std::string Shown;
+  };
+  const Case kCases[] = {
+      {"after Ctrl-Z", "art\x1a" + record, named},
+      {"without Ctrl-Z", "art" + record, named},
+      {"behind its comment block",
+       "art" + comment + Sauce("Night Shift", "Mira", "Brivanta", 80, 0, 1), named},
+      {"a count of comments without their block",
+       "art" + Sauce("Night Shift", "Mira", "Brivanta", 80, 0, 3), named},
+      {"only a group", "art" + Sauce("", "", "Brivanta"), "art\n(Brivanta)\n"},
+      {"nothing to name", "art" + Sauce("", "", ""), "art\n"},
+      {"controls escaped, code page 437", "art" + Sauce("\x1b]0;t\x07", "Jos\x82", ""),
+       "art\n<U+001B>]0;t<U+0007> by José\n"},
+      {"padded with NULs", "art" + Sauce(std::string("Tag\0\0", 5), "", ""), "art\nTag\n"},
+  };
+  for (const Case& c : kCases) EXPECT_EQ(Text(c.Body), c.Shown) << c.What;
+
+  PreviewLook hidden{std::nullopt};
+  hidden.SauceLine = false;
+  EXPECT_EQ(Lines(Preview("art" + record, hidden)).size(), 1u);
+
+  // A long body's record is read from its end, which the first mebibyte does not reach.
+  const std::string start(kPreviewedBytes, 'x');
+  const std::string end = std::string(72, 'y') + record;
+  const std::vector<std::string> lines =
+      Lines(Preview(start, {std::nullopt}, int64_t(kPreviewedBytes + end.size()), end));
+  ASSERT_GE(lines.size(), 2u);
+  EXPECT_EQ(lines[lines.size() - 2], "Night Shift by Mira (Brivanta)");
+  EXPECT_EQ(
+      lines.back(),
+      "[the preview ends after 1048576 bytes: the other 72 bytes of the entry were left out]");
+}
+
+TEST(AnsiPreview, WideArtAtItsWidthWhereTheWindowHasRoom) {
+  const std::string art = std::string(140, 'a') + "\r\nb";
+  struct Case {
+    const char* What;
+    int ArtColumns;
+    int WindowColumns;
+    std::vector<std::string> Shown;
+  };
+  const std::string wide = "[the art is 132 columns wide: the first 80 are shown]";
+  const Case kCases[] = {
+      {"a window as wide",
+       132,
+       132,
+       {std::string(132, 'a'), std::string(8, 'a') + std::string(124, ' '),
+        "b" + std::string(131, ' '), "Wide"}},
+      {"a narrower window",
+       132,
+       131,
+       {std::string(80, 'a'), std::string(8, 'a') + std::string(72, ' '),
+        "b" + std::string(79, ' '), "Wide", wide}},
+      {"a window of unknown width",
+       132,
+       0,
+       {std::string(80, 'a'), std::string(8, 'a') + std::string(72, ' '),
+        "b" + std::string(79, ' '), "Wide", wide}},
+      {"narrower art",
+       40,
+       132,
+       {std::string(80, 'a'), std::string(60, 'a') + std::string(20, ' '),
+        "b" + std::string(79, ' '), "Wide"}},
+      {"art wider than is drawn",
+       1000,
+       1000,
+       {std::string(140, 'a') + std::string(115, ' '), "b" + std::string(254, ' '), "Wide",
+        "[the art is 1000 columns wide: the first 255 are shown]"}},
+  };
+  for (const Case& c : kCases) {
+    PreviewLook look{std::nullopt};
+    look.WindowColumns = c.WindowColumns;
+    EXPECT_EQ(Lines(Preview(art + Sauce("Wide", "", "", c.ArtColumns), look)), c.Shown) << c.What;
   }
 }
 

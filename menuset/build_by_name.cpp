@@ -14,8 +14,10 @@ int BuildByName(const ModeArguments& args, std::ostream& out, std::ostream& err)
     return 1;
   }
   BuildResult result = BuildMenuSet(args.Name, {args.Quiet, args.Wait}, {out, err});
+  // A set refused before any entry was tried has said why in its one line.
+  if (result.Files == FilesMade::Refused) return result.ExitCode();
   const std::vector<std::string> nearMisses = NearMissNames(".");
-  if (!args.Quiet || NeedsAttention(result, nearMisses)) {
+  if (!args.Quiet || NeedsAttention(args.Name, result, nearMisses)) {
     out.flush();
     std::istringstream summary(BuildSummary(args.Name, result, nearMisses));
     for (std::string line; std::getline(summary, line);) ErrorLine(err) << line << '\n';

@@ -4,11 +4,13 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cstring>
 #include <filesystem>
 #include <set>
 
 #include "menuset/menu_set_files.h"
 #include "platform/escaped_text.h"
+#include "platform/number_text.h"
 
 namespace menuset {
 
@@ -23,6 +25,30 @@ bool LooksLikeSource(const std::string& name) {
   return number >= kSourceNumberBase && number <= kSourceNumberBase + kLastEntryNumber;
 }
 
+// The extension of a set's file that name already ends in, as it is spelt there;
+// empty when it ends in neither. The build adds its own after it.
+std::string SetExtensionOf(const std::string& name) {
+  for (const char* extension : {kMenuSetDataExtension, kMenuSetIndexExtension}) {
+    const std::size_t size = std::strlen(extension);
+    if (name.size() > size && strcasecmp(name.c_str() + name.size() - size, extension) == 0)
+      return name.substr(name.size() - size);
+  }
+  return "";
+}
+
+// Every entry a prompt: most likely a build run outside the folder of the sources.
+bool NoneFromSources(const BuildResult& result) {
+  return !result.Entries.empty() &&
+         std::none_of(result.Entries.begin(), result.Entries.end(),
+                      [](const EntryOutcome& entry) { return entry.From == BodyFrom::Source; });
+}
+
+std::string CurrentFolder() {
+  std::error_code error;
+  const std::filesystem::path folder = std::filesystem::current_path(error);
+  return error ? "the current folder" : Escaped(folder.string());
+}
+
 // Names from the folder, so escaped: a planted name could otherwise reach the terminal.
 std::string Joined(const std::set<std::string>& names) {
   std::string text;
@@ -31,6 +57,10 @@ std::string Joined(const std::set<std::string>& names) {
 }
 
 }  // namespace
+
+std::string CutLine(const std::string& files) {
+  return "Cut to " + std::to_string(kEntryBodyLimit) + " bytes: " + files + ".\n";
+}
 
 std::vector<std::string> NearMissNames(const std::string& folder) {
   std::vector<std::string> names;
@@ -45,8 +75,10 @@ std::vector<std::string> NearMissNames(const std::string& folder) {
   return names;
 }
 
-bool NeedsAttention(const BuildResult& result, const std::vector<std::string>& nearMisses) {
-  return result.Files != FilesMade::Both || !nearMisses.empty() ||
+bool NeedsAttention(const std::string& name, const BuildResult& result,
+                    const std::vector<std::string>& nearMisses) {
+  return result.Files != FilesMade::Both || !nearMisses.empty() || !SetExtensionOf(name).empty() ||
+         NoneFromSources(result) ||
          std::any_of(result.Entries.begin(), result.Entries.end(), [](const EntryOutcome& entry) {
            return !entry.Recorded || !entry.CutFile.empty() || !entry.Unused.empty();
          });
@@ -72,12 +104,17 @@ std::string BuildSummary(const std::string& name, const BuildResult& result,
     ++n;
   }
   std::string summary = "Menu set " + Escaped(name) + ": " +
-                        std::to_string(fromSources + fromFallbacks + defaultPrompts) +
-                        " entries stored: " + std::to_string(fromSources) + " from sources, " +
+                        Counted(fromSources + fromFallbacks + defaultPrompts, "entry", "entries") +
+                        " stored: " + std::to_string(fromSources) + " from sources, " +
                         std::to_string(fromFallbacks) + " from prompt.ans / prompt.asc, " +
-                        std::to_string(defaultPrompts) + " default prompts.\n";
-  if (!cut.empty())
-    summary += "Cut to " + std::to_string(kEntryBodyLimit) + " bytes: " + Joined(cut) + ".\n";
+                        Counted(defaultPrompts, "default prompt", "default prompts") + ".\n";
+  if (const std::string extension = SetExtensionOf(name); !extension.empty())
+    summary += "The name ends in " + Escaped(extension) + ": this built " + Escaped(name) +
+               kMenuSetDataExtension + " and " + Escaped(name) + kMenuSetIndexExtension +
+               "; the set's name is the part before " + Escaped(extension) + ".\n";
+  if (NoneFromSources(result))
+    summary += "No entry came from a menu source file (5002 to 5500) in " + CurrentFolder() + ".\n";
+  if (!cut.empty()) summary += CutLine(Joined(cut));
   if (!skipped.empty()) summary += "Skipped, empty or unreadable: " + Joined(skipped) + ".\n";
   if (!nearMisses.empty())
     summary +=

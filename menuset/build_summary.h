@@ -14,8 +14,13 @@ namespace menuset {
 std::vector<std::string> NearMissNames(const std::string& folder);
 
 // Something a quiet build must still tell: a cut, empty or unreadable file, a
-// near-miss name, an entry not recorded, an index not made.
-bool NeedsAttention(const BuildResult& result, const std::vector<std::string>& nearMisses);
+// near-miss name, an entry not recorded, an index not made, a name given with the
+// set's extension, no entry from a source.
+bool NeedsAttention(const std::string& name, const BuildResult& result,
+                    const std::vector<std::string>& nearMisses);
+
+// "Cut to 8192 bytes: 5002.": files is a list of file names, already escaped.
+std::string CutLine(const std::string& files);
 
 // A few lines, each ended by a line end.
 std::string BuildSummary(const std::string& name, const BuildResult& result,

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <csignal>
 
+#include "menuset/build_summary.h"
 #include "menuset/compaction_journal.h"
 #include "menuset/error_line.h"
 #include "menuset/menu_set_files.h"
@@ -10,6 +11,7 @@
 #include "platform/dos_errors.h"
 #include "platform/dos_file.h"
 #include "platform/escaped_text.h"
+#include "platform/folder_refusal.h"
 
 namespace menuset {
 
@@ -40,14 +42,17 @@ std::optional<std::string> ReadNameLine(std::istream& in) {
   return line;
 }
 
-// The open's answer; the line that a missing file is made is printed here.
-dos::Error LookAt(const std::string& name, const char* extension, const char* messageExtension,
-                  const BuildSettings& settings, std::ostream& out) {
-  dos::File file;
-  dos::Error status = file.OpenExisting(name + extension, dos::kModeReadWrite);
-  if (status == dos::kFileNotFound && !settings.Quiet)
+// Whether a file of the set is there, as its open answers.
+dos::Error LookAt(const std::string& file) {
+  dos::File opened;
+  return opened.OpenExisting(file, dos::kModeReadWrite);
+}
+
+// The line that a missing file of the set is made.
+void TellMade(const std::string& name, const char* messageExtension, const BuildSettings& settings,
+              std::ostream& out) {
+  if (!settings.Quiet)
     out << "Error.  " << name << messageExtension << " not found.  Creating...\n";
-  return status;
 }
 
 // A name that leads to no regular file, or through another account's link, is refused
@@ -58,6 +63,13 @@ bool Refused(const std::string& file, dos::Error status, const BuildOutput& outp
   ErrorLine(output.Err) << Escaped(file) << ": " << dos::ErrorMessage(status)
                         << "; nothing was built\n";
   return true;
+}
+
+// A folder that takes no new file would fail every entry: one line says so instead.
+FilesMade RefusedByFolder(const std::string& file, dos::Error status, const BuildOutput& output) {
+  output.Out.flush();
+  ErrorLine(output.Err) << dos::FolderRefusal(file, status) << "; nothing was built\n";
+  return FilesMade::Refused;
 }
 
 // An index left short (a first run killed while making it) is lengthened under the
@@ -76,20 +88,24 @@ FilesMade MakeSureOfFiles(const std::string& name, const BuildSettings& settings
                           const BuildOutput& output) {
   const std::string dataName = name + kMenuSetDataExtension;
   const std::string indexName = name + kMenuSetIndexExtension;
-  dos::Error status = LookAt(name, kMenuSetDataExtension, ".dsp", settings, output.Out);
+  dos::Error status = LookAt(dataName);
   if (Refused(dataName, status, output)) return FilesMade::Refused;
   if (status == dos::kFileNotFound) {
     dos::File file;
-    // A data file that could not be made fails each entry's append, which says why.
-    static_cast<void>(file.CreateNew(dataName));
+    const dos::Error made = file.CreateNew(dataName);
+    if (dos::IsFolderRefusal(made)) return RefusedByFolder(dataName, made, output);
+    // Any other failure fails each entry's append, which says why.
+    TellMade(name, ".dsp", settings, output.Out);
   }
-  status = LookAt(name, kMenuSetIndexExtension, ".dsi", settings, output.Out);
+  status = LookAt(indexName);
   if (Refused(indexName, status, output)) return FilesMade::Refused;
   if (status != dos::kFileNotFound) {
     PadShortIndex(name);
     return FilesMade::Both;
   }
   status = CreateMissingMenuSetIndex(indexName);
+  if (dos::IsFolderRefusal(status)) return RefusedByFolder(indexName, status, output);
+  TellMade(name, ".dsi", settings, output.Out);
   if (status == dos::kOk || status == dos::kFileExists) return FilesMade::Both;
   output.Out.flush();
   ErrorLine(output.Err) << "index not created: " << Escaped(indexName) << ": "
@@ -149,7 +165,11 @@ int RunBuilder(std::istream& in, std::ostream& out, std::ostream& err) {
     ErrorLine(err) << *problem << '\n';
     return 1;
   }
-  return BuildMenuSet(*name, {}, {out, err}).ExitCode();
+  const BuildResult result = BuildMenuSet(*name, {}, {out, err});
+  // The run keeps its own lines on standard output; a cut body is told beside them.
+  for (const EntryOutcome& entry : result.Entries)
+    if (!entry.CutFile.empty()) ErrorLine(err) << CutLine(Escaped(entry.CutFile));
+  return result.ExitCode();
 }
 
 }  // namespace menuset

@@ -116,7 +116,7 @@ TEST_F(BuiltSetModesTest, ExtractWritesEveryBodyAsItsSourceFile) {
   fs::create_directory("src");
   Output extracted = Extract("src");
   EXPECT_EQ(extracted.Code, 0) << extracted.Err;
-  EXPECT_EQ(extracted.Out, "src/5002: 5 bytes\nsrc/5004: 11 bytes\nsrc/5500: 1 bytes\n");
+  EXPECT_EQ(extracted.Out, "src/5002: 5 bytes\nsrc/5004: 11 bytes\nsrc/5500: 1 byte\n");
   EXPECT_EQ(FolderEntries("src"), (std::vector<std::string>{"5002", "5004", "5500"}));
   EXPECT_EQ(ReadFileBytes("src/5004"), "prompt-body");
 }

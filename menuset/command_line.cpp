@@ -31,9 +31,18 @@ enum : unsigned {
   kInto = 1u << 4,
   kForce = 1u << 5,
   kTerminalPalette = 1u << 6,
+  kIce = 1u << 7,
+  kNoBlink = 1u << 8,
+  kNoSauce = 1u << 9,
 };
 
 using TamzorinMode = cli::Mode<ModeArguments>;
+
+// Where a mode's lines of what it did go: nowhere under --quiet.
+std::ostream& Progress(const ModeArguments& args, std::ostream& out) {
+  static std::ostream nowhere(nullptr);
+  return args.Quiet ? nowhere : out;
+}
 
 // --help lists the modes in this order.
 const TamzorinMode kModes[] = {
@@ -60,29 +69,32 @@ const TamzorinMode kModes[] = {
        return VerifyMenuSet(a.Name, out, err);
      }},
     {{.Flag = "--extract",
-      .Usage = "NAME [--into DIR] [--force]",
+      .Usage = "NAME [--into DIR] [--force] [--quiet]",
       .Description = "write the entries back as source files",
-      .Takes = kName | kInto | kForce,
+      .Takes = kName | kInto | kForce | kQuiet,
       .Needs = kName},
      [](const ModeArguments& a, std::ostream& out, std::ostream& err) {
-       return ExtractMenuSet(a.Name, a.Into, a.Force, out, err);
+       return ExtractMenuSet(a.Name, a.Into, a.Force, Progress(a, out), err);
      }},
     {{.Flag = "--show",
-      .Usage = "NAME ENTRY [--terminal-palette]",
+      .Usage = "NAME ENTRY [PREVIEW OPTION]...",
       .Description = "one entry's body: raw into a pipe, a preview on a terminal",
-      .Takes = kName | kEntry | kTerminalPalette,
+      .Takes = kName | kEntry | kTerminalPalette | kIce | kNoBlink | kNoSauce,
       .Needs = kName | kEntry},
      [](const ModeArguments& a, std::ostream& out, std::ostream& err) {
-       return ShowEntry(a.Name, a.Entry, ShowAsForStandardOutput(), out, err,
-                        PreviewLookOfStandardOutput(a.TerminalPalette));
+       PreviewLook look = PreviewLookOfStandardOutput(a.TerminalPalette);
+       look.Ice = a.Ice;
+       look.Blinks = look.Blinks && !a.NoBlink;
+       look.SauceLine = !a.NoSauce;
+       return ShowEntry(a.Name, a.Entry, ShowAsForStandardOutput(), out, err, look);
      }},
     {{.Flag = "--compact",
-      .Usage = "NAME",
+      .Usage = "NAME [--quiet]",
       .Description = "rewrite the set with one copy of each entry",
-      .Takes = kName,
+      .Takes = kName | kQuiet,
       .Needs = kName},
      [](const ModeArguments& a, std::ostream& out, std::ostream& err) {
-       return CompactMenuSet(a.Name, out, err);
+       return CompactMenuSet(a.Name, Progress(a, out), err);
      }},
 };
 
@@ -129,9 +141,11 @@ int RunTamzorin(std::span<const std::string> arguments, std::istream& in, std::o
   ModeArguments args;
   std::string wait, entry;
   std::vector<std::string> noValues;
-  shell.AddFlag("-q,--quiet", args.Quiet,
-                "build: no progress lines; the summary only when something needs attention",
-                kQuiet);
+  shell.AddFlag(
+      "-q,--quiet", args.Quiet,
+      "build, --compact, --extract: no progress lines; a build's summary only when something "
+      "needs attention",
+      kQuiet);
   shell.AddValue("--wait", wait, "SECONDS", "build: wait up to SECONDS for a busy data file",
                  CheckSeconds, kWait);
   shell.AddValue("--into", args.Into, "DIR", "--extract: the folder to write to (default: .)",
@@ -140,6 +154,13 @@ int RunTamzorin(std::span<const std::string> arguments, std::istream& in, std::o
   shell.AddFlag("--terminal-palette", args.TerminalPalette,
                 "--show: the preview in the terminal's own 16 colours, not the PC's",
                 kTerminalPalette);
+  shell.AddFlag("--ice", args.Ice,
+                "--show: blink gives the bright backgrounds (iCE colours), as the art's SAUCE "
+                "record may also say",
+                kIce);
+  shell.AddFlag("--no-blink", args.NoBlink, "--show: blinking text shown steady", kNoBlink);
+  shell.AddFlag("--no-sauce", args.NoSauce,
+                "--show: no line of the art's title, author and group below it", kNoSauce);
   shell.AddOperand("NAME", args.Name, CheckName, kName);
   shell.AddOperand("ENTRY", entry, CheckEntry, kEntry);
   shell.AddModes(std::span<const TamzorinMode>(kModes), noValues);

@@ -15,6 +15,8 @@
 #include "menuset/verify_mode.h"
 #include "platform/dos_errors.h"
 #include "platform/escaped_text.h"
+#include "platform/folder_refusal.h"
+#include "platform/number_text.h"
 #include "platform/replacement_file.h"
 #include "platform/signal_hold.h"
 
@@ -134,12 +136,16 @@ int CompactMenuSet(const std::string& name, std::ostream& out, std::ostream& err
   if (!set || !SoundOrRefused(*set, "compacted", err) || !IndexWritable(*set, err)) return 1;
   int64_t newSize = 0;
   if (std::optional<Failure> failure = Rewrite(*set, data, newSize)) {
-    ErrorLine(err) << Escaped(failure->File) << ": " << dos::ErrorMessage(failure->Status)
+    // Before the journal the set's files are held open for writing: a refusal then is
+    // the folder's, which takes no new file.
+    ErrorLine(err) << (failure->Reached == Stage::Unchanged
+                           ? dos::NewFileFailure(failure->File, failure->Status)
+                           : Escaped(failure->File) + ": " + dos::ErrorMessage(failure->Status))
                    << WhatIsLeft(failure->Reached);
     return 1;
   }
-  out << Escaped(set->DataName) << ": " << set->DataSize - newSize << " bytes reclaimed, "
-      << newSize << " bytes left\n";
+  out << Escaped(set->DataName) << ": " << Bytes(set->DataSize - newSize) << " reclaimed, "
+      << Bytes(newSize) << " left\n";
   return 0;
 }
 

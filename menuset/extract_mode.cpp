@@ -12,6 +12,8 @@
 #include "menuset/verify_mode.h"
 #include "platform/dos_errors.h"
 #include "platform/escaped_text.h"
+#include "platform/folder_refusal.h"
+#include "platform/number_text.h"
 #include "platform/replacement_file.h"
 
 namespace menuset {
@@ -78,10 +80,10 @@ int ExtractMenuSet(const std::string& name, const std::string& into, bool force,
     }
     const std::string path = SourcePath(into, used.Entry);
     if (dos::Error status = WriteSourceFile(path, body, force); status != dos::kOk) {
-      ErrorLine(err) << Escaped(path) << ": " << dos::ErrorMessage(status) << '\n';
+      ErrorLine(err) << dos::NewFileFailure(path, status) << '\n';
       return 1;
     }
-    out << Escaped(path) << ": " << body.size() << " bytes\n";
+    out << Escaped(path) << ": " << Bytes(static_cast<int64_t>(body.size())) << '\n';
   }
   return 0;
 }

@@ -4,6 +4,7 @@
 #include "menuset/menu_set_reader.h"
 #include "menuset/slot_table.h"
 #include "platform/escaped_text.h"
+#include "platform/number_text.h"
 
 namespace menuset {
 
@@ -13,8 +14,8 @@ int ListMenuSet(const std::string& name, bool totals, std::ostream& out, std::os
   if (!set) return 1;
   for (const UsedSlot& used : set->Used) WriteSlotRow(out, data, *set, used);
   if (totals)
-    out << Escaped(set->DataName) << ": " << set->DataSize << " bytes, " << set->UnreferencedBytes()
-        << " of them in no entry that a slot points at\n";
+    out << Escaped(set->DataName) << ": " << Bytes(set->DataSize) << ", "
+        << set->UnreferencedBytes() << " of them in no entry that a slot points at\n";
   if (!set->IndexWhole()) ErrorLine(err) << IndexProblemLine(*set) << '\n';
   return 0;
 }

@@ -8,6 +8,7 @@
 #include "menuset/shared_append.h"
 #include "platform/dos_errors.h"
 #include "platform/escaped_text.h"
+#include "platform/number_text.h"
 
 namespace menuset {
 
@@ -101,7 +102,7 @@ std::string SlotProblemLine(const MenuSetContents& set, const UsedSlot& used) {
 
 std::string IndexProblemLine(const MenuSetContents& set) {
   if (set.IndexWhole()) return "";
-  return Escaped(set.IndexName) + ": " + std::to_string(set.IndexSize) + " bytes, not the " +
+  return Escaped(set.IndexName) + ": " + Bytes(set.IndexSize) + ", not the " +
          std::to_string(kIndexSize) + " of " + std::to_string(kSlotCount) + " slots";
 }
 

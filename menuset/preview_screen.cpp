@@ -13,7 +13,10 @@ int PcColour(const VTermColor& colour, int whenDefault) {
 
 }  // namespace
 
-PreviewScreen::PreviewScreen() : vt_(vterm_new(kPreviewRows, kPreviewColumns), vterm_free) {
+PreviewScreen::PreviewScreen(int columns)
+    : vt_(vterm_new(kPreviewRows, columns), vterm_free),
+      columns_(columns),
+      rows_(kPreviewRows, PreviewRow(static_cast<std::size_t>(columns))) {
   VTerm* vt = vt_.get();
   vterm_set_utf8(vt, 1);
   vterm_output_set_callback(
@@ -49,15 +52,16 @@ void PreviewScreen::ScrollUp() {
   }
   PreviewRow& leaving = rows_[top_];
   scrolled_.push_back(leaving);
-  leaving.fill({PreviewCell{}.Ch, pen_});  // it comes back at the bottom, erased
+  std::fill(leaving.begin(), leaving.end(), pen_);  // it comes back at the bottom, erased
   top_ = (top_ + 1) % kPreviewRows;
 }
 
 int PreviewScreen::PutGlyph(VTermGlyphInfo* info, VTermPos pos, void* user) {
   auto& screen = *static_cast<PreviewScreen*>(user);
-  if (pos.row < 0 || pos.row >= kPreviewRows || pos.col < 0 || pos.col >= kPreviewColumns) return 1;
-  screen.At(pos.row, pos.col) = {info->chars[0] == 0 ? PreviewCell{}.Ch : info->chars[0],
-                                 screen.pen_};
+  if (pos.row < 0 || pos.row >= kPreviewRows || pos.col < 0 || pos.col >= screen.columns_) return 1;
+  PreviewCell& cell = screen.At(pos.row, pos.col);
+  cell = screen.pen_;
+  if (info->chars[0] != 0) cell.Ch = info->chars[0];
   return 1;
 }
 
@@ -66,7 +70,7 @@ int PreviewScreen::PutGlyph(VTermGlyphInfo* info, VTermPos pos, void* user) {
 int PreviewScreen::ScrollRect(VTermRect rect, int downward, int rightward, void* user) {
   auto& screen = *static_cast<PreviewScreen*>(user);
   const bool wholeScreen = rect.start_row == 0 && rect.end_row == kPreviewRows &&
-                           rect.start_col == 0 && rect.end_col == kPreviewColumns;
+                           rect.start_col == 0 && rect.end_col == screen.columns_;
   if (!wholeScreen || rightward != 0 || downward <= 0 || downward > kPreviewRows) return 0;
   for (int line = 0; line < downward; ++line) screen.ScrollUp();
   return 1;
@@ -89,8 +93,7 @@ int PreviewScreen::Erase(VTermRect rect, int, void* user) {
   auto& screen = *static_cast<PreviewScreen*>(user);
   for (int row = rect.start_row; row < rect.end_row; ++row) {
     PreviewCell* cells = &screen.At(row, 0);
-    std::fill(cells + rect.start_col, cells + rect.end_col,
-              PreviewCell{PreviewCell{}.Ch, screen.pen_});
+    std::fill(cells + rect.start_col, cells + rect.end_col, screen.pen_);
   }
   return 1;
 }
@@ -98,11 +101,13 @@ int PreviewScreen::Erase(VTermRect rect, int, void* user) {
 int PreviewScreen::SetPenAttr(VTermAttr attr, VTermValue* value, void* user) {
   auto& screen = *static_cast<PreviewScreen*>(user);
   const uint8_t plain = PreviewCell{}.Attr;
+  uint8_t& pen = screen.pen_.Attr;
   if (attr == VTERM_ATTR_FOREGROUND)
-    screen.pen_ = static_cast<uint8_t>((screen.pen_ & 0xF0) | PcColour(value->color, plain & 15));
+    pen = static_cast<uint8_t>((pen & 0xF0) | PcColour(value->color, plain & 15));
   else if (attr == VTERM_ATTR_BACKGROUND)
-    screen.pen_ =
-        static_cast<uint8_t>((screen.pen_ & 0x0F) | PcColour(value->color, plain >> 4) << 4);
+    pen = static_cast<uint8_t>((pen & 0x0F) | PcColour(value->color, plain >> 4) << 4);
+  else if (attr == VTERM_ATTR_BLINK)
+    screen.pen_.Blink = value->boolean != 0;
   return 1;
 }
 

@@ -1,12 +1,11 @@
 // The screen a preview is played into: libvterm's state layer (the parser, the cursor,
-// wrapping at column 80, the pen) drawing into cells of our own. A scroll moves no
+// the pen) drawing into cells of our own, 25 rows of the art's width. A scroll moves no
 // cells, so that a long entry costs a line's worth for each line, and each line that
 // scrolls off the top is kept as it went, the newest kKeptScrolledLines of them.
 #pragma once
 
 #include <vterm.h>
 
-#include <array>
 #include <cstddef>
 #include <cstdint>
 #include <deque>
@@ -22,12 +21,13 @@ namespace menuset {
 struct PreviewCell {
   char32_t Ch = ' ';
   uint8_t Attr = 0x07;  // light grey on black, the PC's screen before anything is drawn
+  bool Blink = false;
 };
-using PreviewRow = std::array<PreviewCell, kPreviewColumns>;
+using PreviewRow = std::vector<PreviewCell>;
 
 class PreviewScreen {
  public:
-  PreviewScreen();
+  explicit PreviewScreen(int columns = kPreviewColumns);
   PreviewScreen(const PreviewScreen&) = delete;
   PreviewScreen& operator=(const PreviewScreen&) = delete;
 
@@ -50,9 +50,10 @@ class PreviewScreen {
 
   std::unique_ptr<VTerm, decltype(&vterm_free)> vt_;
   VTermStateCallbacks callbacks_{};
-  std::array<PreviewRow, kPreviewRows> rows_;
-  int top_ = 0;  // the index in rows_ of the screen's first row
-  uint8_t pen_ = PreviewCell{}.Attr;
+  int columns_;
+  std::vector<PreviewRow> rows_;
+  int top_ = 0;      // the index in rows_ of the screen's first row
+  PreviewCell pen_;  // a blank in the pen's colours
   std::deque<PreviewRow> scrolled_;
   std::size_t dropped_ = 0;
 };

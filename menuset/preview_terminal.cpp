@@ -4,6 +4,7 @@
 #include <term.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <clocale>
 #include <cstring>
 
@@ -23,10 +24,8 @@ bool Has(const char* capability) {
 
 // An entry without cursor addressing (TERM=dumb) describes a printer or a text
 // buffer such as Emacs' shell, whose margins it cannot vouch for.
-bool RowWraps() {
-  const int width = tigetnum("cols");  // the window's, as setupterm read it
-  return tigetflag("am") > 0 && tigetflag("xenl") <= 0 && Has("cup") && width > 0 &&
-         kPreviewColumns % width == 0;
+bool WrapsAtOnce() {
+  return tigetflag("am") > 0 && tigetflag("xenl") <= 0 && Has("cup");
 }
 
 }  // namespace
@@ -39,7 +38,9 @@ PreviewLook PreviewLookOfStandardOutput(bool terminalPalette) {
     look.Depth.reset();
     return look;
   }
-  look.RowWraps = RowWraps();
+  look.WrapsAtOnce = WrapsAtOnce();
+  look.WindowColumns = std::max(tigetnum("cols"), 0);  // the window's, as setupterm read it
+  look.Blinks = Has("blink");
   const int colours = tigetnum("colors");
   if (!Has("sgr0"))
     look.Depth.reset();

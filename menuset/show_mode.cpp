@@ -7,6 +7,7 @@
 
 #include "menuset/error_line.h"
 #include "menuset/menu_set_reader.h"
+#include "menuset/sauce_record.h"
 #include "platform/dos_errors.h"
 #include "platform/escaped_text.h"
 
@@ -32,12 +33,19 @@ dos::Error WriteRaw(dos::File& data, const UsedSlot& used, std::ostream& out) {
 
 dos::Error WritePreview(dos::File& data, const UsedSlot& used, const PreviewLook& look,
                         std::ostream& out) {
-  std::vector<uint8_t> start;
-  const auto count =
-      std::min<std::size_t>(static_cast<std::size_t>(used.Slot.BodySize), kPreviewedBytes);
+  std::vector<uint8_t> start, end;
+  const int64_t size = used.Slot.BodySize;
+  const auto count = std::min<std::size_t>(static_cast<std::size_t>(size), kPreviewedBytes);
   if (dos::Error status = ReadEntryPart(data, used, 0, count, start); status != dos::kOk)
     return status;
-  PreviewAnsi(start, used.Slot.BodySize, look, out);
+  // A SAUCE record sits at the end, which a long body's start does not reach.
+  const int64_t endCount =
+      static_cast<int64_t>(count) < size ? std::min<int64_t>(size, kSauceTailSize) : 0;
+  if (dos::Error status =
+          ReadEntryPart(data, used, size - endCount, static_cast<std::size_t>(endCount), end);
+      status != dos::kOk)
+    return status;
+  PreviewAnsi(start, size, look, out, end);
   return dos::kOk;
 }
 

@@ -76,6 +76,9 @@ TEST_F(TamzorinCommandLineTest, AUsageErrorExitsTwoWithAHintAndMakesNothing) {
       {"--force", "--list", "NAME"},
       {"--quiet", "--show", "NAME", "4"},
       {"--terminal-palette", "NAME"},
+      {"--ice", "NAME"},
+      {"--no-blink", "--list", "NAME"},
+      {"--no-sauce", "--extract", "NAME"},
       {"--show", "NAME"},
       {"--show", "NAME", "501"},
       {"NAME", "4"},
@@ -121,6 +124,7 @@ TEST_F(TamzorinCommandLineTest, ABuildByNameMakesTheFilesTheQuestionMakes) {
   WriteSources(".");
   RunResult asked = RunTamzorin("NAME\n");
   ASSERT_EQ(asked.ExitCode, 0);
+  EXPECT_EQ(asked.Err, "tamzorin: Cut to 8192 bytes: 5002.\n");
   const MenuSet byQuestion("NAME");
 
   fs::create_directory("by name");
@@ -153,6 +157,45 @@ TEST_F(TamzorinCommandLineTest, QuietStillPrintsTheFailureLines) {
   EXPECT_EQ(run.Out, busy);
   EXPECT_NE(run.Err.find("\ntamzorin: Entries failed: 100 (#4, #9, #14, "), std::string::npos)
       << run.Err;
+}
+
+// A name given with the set's extension, or a folder without one source: the build is
+// the one asked for, and even a quiet one says what it made.
+TEST_F(TamzorinCommandLineTest, AQuietBuildStillTellsOfANameOrAFolderThatLooksWrong) {
+  const std::string extension =
+      "tamzorin: The name ends in .DSP: this built MAIN.DSP.DSP and MAIN.DSP.DSI; the set's "
+      "name is the part before .DSP.\n";
+  const std::string noSource = "tamzorin: No entry came from a menu source file (5002 to 5500) in ";
+  const struct {
+    std::string Name;
+    bool WithSource;
+    std::string Told;  // among the summary's lines; empty: nothing on stderr
+  } cases[] = {
+      {"MAIN.DSP", true, extension},
+      {"main.dsi", true, "tamzorin: The name ends in .dsi: this built main.dsi.DSP and "},
+      {"MAIN", false, noSource},
+      {"MAIN", true, ""},
+      {"MAINDSP", true, ""},
+  };
+  for (const auto& c : cases) {
+    TempFolder folder;
+    if (c.WithSource) WriteFileBytes("5002", "alpha");
+    const RunResult run = RunTamzorinWith({"-q", c.Name});
+    EXPECT_EQ(run.ExitCode, 0) << c.Name;
+    EXPECT_EQ(run.Out, "") << c.Name;
+    if (c.Told.empty()) {
+      EXPECT_EQ(run.Err, "") << c.Name;
+    } else {
+      EXPECT_NE(run.Err.find(c.Told), std::string::npos) << c.Name << "\n" << run.Err;
+    }
+    if (!c.WithSource) {
+      EXPECT_NE(run.Err.find(" in " + fs::canonical(".").string() + ".\n"), std::string::npos)
+          << run.Err;
+    }
+    RunTamzorinWith({"-q", "SET"});
+    EXPECT_TRUE(MenuSet(c.Name).Data == MenuSet("SET").Data) << c.Name;
+    EXPECT_TRUE(MenuSet(c.Name).Index == MenuSet("SET").Index) << c.Name;
+  }
 }
 
 TEST_F(TamzorinCommandLineTest, WaitOutlastsAHolderThatLetsGo) {

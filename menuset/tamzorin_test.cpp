@@ -74,7 +74,7 @@ TEST_F(TamzorinTest, EachEntryTakesItsBodyFromTheFirstFileThatOpens) {
 
   RunResult run = RunTamzorin("NAME\n");
   EXPECT_EQ(run.ExitCode, 0);
-  EXPECT_EQ(run.Err, "");
+  EXPECT_EQ(run.Err, "tamzorin: Cut to 8192 bytes: 5002.\n");  // beside the run's own lines
   EXPECT_EQ(run.Out, Opening() + NotFoundLines("NAME") + EntryLines([](int) { return ""; }));
 
   MenuSet set("NAME");

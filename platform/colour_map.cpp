@@ -57,6 +57,16 @@ constexpr std::array<int, 16> NearestOfVga() {
 
 constexpr std::array<int, 16> kPaletteOfPc = NearestOfVga();
 
+// The nearest of a terminal's eight colours to PC colour 0-15, bright ones taking
+// their dark half: the colour itself, but for brown, which such a terminal has not:
+// its colour 3 is a yellow far lighter than brown, whose nearer neighbour is red.
+// Yellow (14) keeps that colour 3.
+constexpr int kBrown = 6;
+constexpr int kCursesRed = 1;
+int EightColour(int pc) {
+  return pc == kBrown ? kCursesRed : CursesColour(pc & 7);
+}
+
 }  // namespace
 
 int CursesColour(int pcColour) {
@@ -92,7 +102,7 @@ CellLook LookOf(uint8_t attr, ColourDepth depth) {
     case ColourDepth::Sixteen:
       return {CursesColour(fg), CursesColour(bg), false, false};
     case ColourDepth::Eight:
-      return {CursesColour(fg & 7), CursesColour(bg & 7), fg >= 8, false};
+      return {EightColour(fg), EightColour(bg), fg >= 8, false};
     case ColourDepth::Mono:
       break;
   }

@@ -32,6 +32,8 @@ ColourDepth DepthFor(int colours, bool direct, bool terminalPalette);
 // The environment says the terminal takes 24-bit colour (COLORTERM).
 bool TakesDirectColour();
 
+// With 8 colours each PC colour is the nearest the terminal has: bright foregrounds in
+// bold, bright backgrounds dark, brown red.
 CellLook LookOf(uint8_t attr, ColourDepth depth);
 
 // The SGR parameters that set a colour of LookOf in Palette256 or Direct as the

@@ -20,9 +20,12 @@ TEST(ColourMap, LooksAtEachDepth) {
       {Attribute(14, 9), ColourDepth::Sixteen, {11, 12, false, false}},
       {Attribute(15, 1), ColourDepth::Eight, {7, 4, true, false}},
       {Attribute(3, 12), ColourDepth::Eight, {6, 1, false, false}},  // bright background: dark
-      {Attribute(15, 1), ColourDepth::Mono, {7, 0, true, false}},    // background pattern
-      {Attribute(7, 1), ColourDepth::Mono, {7, 0, false, false}},    // menu topics
-      {Attribute(15, 7), ColourDepth::Mono, {7, 0, true, true}},     // the lit bar
+      {Attribute(6, 6), ColourDepth::Eight, {1, 1, false, false}},   // no brown: red
+      {Attribute(14, 14), ColourDepth::Eight, {3, 3, true, false}},  // yellow is the terminal's
+      {Attribute(8, 8), ColourDepth::Eight, {0, 0, true, false}},
+      {Attribute(15, 1), ColourDepth::Mono, {7, 0, true, false}},  // background pattern
+      {Attribute(7, 1), ColourDepth::Mono, {7, 0, false, false}},  // menu topics
+      {Attribute(15, 7), ColourDepth::Mono, {7, 0, true, true}},   // the lit bar
       {Attribute(0, 7), ColourDepth::Mono, {7, 0, false, true}},
       {Attribute(15, 0), ColourDepth::Mono, {7, 0, true, false, true}},  // a field being edited
       {Attribute(8, 0), ColourDepth::Mono, {7, 0, false, false}},        // shadow

@@ -13,7 +13,9 @@
 #include "screenkit/bar_menu.h"
 
 #include <algorithm>
+#include <vector>
 
+#include "screenkit/hit_test.h"
 #include "screenkit/kit.h"
 
 namespace {
@@ -63,13 +65,19 @@ MenuLayout LayOutBarMenu(const BarMenu& menu) {
 
 namespace {
 
-void DrawTopic(Kit& kit, const BarMenu& menu, const MenuLayout& layout, int topic, bool lit) {
+// The topic's cell, which its bar fills.
+HitArea TopicCell(const MenuLayout& layout, int topic) {
   const int x = layout.TopicX + (topic - 1) % layout.Columns * layout.CellWidth;
   const int y = layout.TopicY + (topic - 1) / layout.Columns;
+  return {x, y, x + layout.CellWidth - 1, y};
+}
+
+void DrawTopic(Kit& kit, const BarMenu& menu, const MenuLayout& layout, int topic, bool lit) {
+  const HitArea cell = TopicCell(layout, topic);
   const int fg = lit ? menu.BarFg : menu.TextFg;
   const int bg = lit ? menu.BarBg : menu.TextBg;
-  kit.FillArea(x, y, x + layout.CellWidth - 1, y, fg, bg, ' ');
-  kit.WriteAt(x + menu.Margin, y, fg, bg, TopicText(menu, topic));
+  kit.FillArea(cell.X1, cell.Y1, cell.X2, cell.Y2, fg, bg, ' ');
+  kit.WriteAt(cell.X1 + menu.Margin, cell.Y1, fg, bg, TopicText(menu, topic));
 }
 
 void DrawInside(Kit& kit, const BarMenu& menu, const MenuLayout& layout, int lit) {
@@ -98,7 +106,8 @@ uint8_t HotKeyOf(std::string_view topic) {
 
 // The first topic with that hot key from the lit one on, wrapping; 0 when there is none.
 int TopicWithHotKey(const BarMenu& menu, int lit, uint8_t letter) {
-  if (menu.HotKeyStyle != kHotKeyFirstCapital) return 0;
+  // A typed character above ASCII (code 0) is no letter, even for a topic without one.
+  if (menu.HotKeyStyle != kHotKeyFirstCapital || letter == 0) return 0;
   const int count = TopicCountOf(menu);
   for (int step = 0; step < count; ++step) {
     const int topic = (lit - 1 + step) % count + 1;
@@ -113,7 +122,17 @@ struct MenuMove {
   int16_t Result = 0;
 };
 
-MenuMove MoveByKey(const BarMenu& menu, int lit, uint8_t code) {
+// A click picks the topic under it; elsewhere it does nothing.
+MenuMove MoveByClick(const MenuLayout& layout, int lit, const KeyEvent& click) {
+  std::vector<HitArea> cells;
+  for (int topic = 1; topic <= layout.Topics; ++topic) cells.push_back(TopicCell(layout, topic));
+  const int hit = HitTest(cells, click.X, click.Y);
+  return hit != 0 ? MenuMove{hit, true} : MenuMove{lit};
+}
+
+MenuMove MoveByKey(const BarMenu& menu, const MenuLayout& layout, int lit, const KeyEvent& event) {
+  const uint8_t code = event.Code;
+  if (code == key::kLeftButton && event.IsClick()) return MoveByClick(layout, lit, event);
   const int count = TopicCountOf(menu);
   switch (code) {
     case key::kUp:
@@ -154,7 +173,7 @@ MenuPick PickTopic(Kit& kit, const BarMenu& menu, const MenuLayout& layout, int1
   DrawInside(kit, menu, layout, lit);
   MenuMove move{lit};
   while (!move.Ends) {
-    move = MoveByKey(menu, lit, kit.GetKeyCode());
+    move = MoveByKey(menu, layout, lit, kit.GetKey());
     if (move.Lit == lit) continue;
     DrawTopic(kit, menu, layout, lit, false);
     DrawTopic(kit, menu, layout, move.Lit, true);

@@ -90,6 +90,26 @@ TEST_F(BarMenuTest, KeysMoveTheBarAndEndTheMenu) {
   }
 }
 
+// A click picks the topic under it, wherever the bar is; a click on no topic, and a
+// typed letter above ASCII (code 0, even for a topic without a capital), do nothing.
+TEST_F(BarMenuTest, ClickPicksTheTopicUnderIt) {
+  menu_.Topics[4] = " sort by type";
+  struct Case {
+    int X, Y;
+    int16_t Choice;
+  };
+  for (const Case& c : {Case{23, 11, 1}, Case{57, 12, 2}, Case{40, 15, 5}, Case{30, 16, 6}}) {
+    terminal_.Push(KeyEvent::Character(132));
+    terminal_.Push(KeyEvent::Character(0));
+    terminal_.Click(40, 9);   // the heading
+    terminal_.Click(22, 11);  // the frame
+    terminal_.Click(c.X, c.Y);
+    Run(3, {});
+    EXPECT_EQ(choice_, c.Choice) << c.X << "," << c.Y;
+    EXPECT_EQ(result_, 0);
+  }
+}
+
 TEST_F(BarMenuTest, EscLeavesEndsWithResultOne) {
   menu_.EscLeaves = 1;
   Run(2, {key::kEsc});

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <string>
 
+#include "screenkit/hit_test.h"
 #include "screenkit/kit.h"
 
 namespace {
@@ -37,16 +38,19 @@ int WritePrompt(Kit& kit, int x, int y, std::string_view prompt) {
 }
 
 // The value being edited. Cursor runs from 0 to the value's length; at the length of a
-// full field it shows on the field's last cell.
+// full field it shows on the field's last cell. A value longer than the field (stored
+// by another program) keeps its length as its room, and the view scrolls over it.
 struct FieldEdit {
   std::string Value;
   std::size_t Width;
+  std::size_t Room = std::max(Width, Value.size());
   std::size_t Cursor = Value.size();
+  std::size_t Offset = 0;  // the first character in view
   bool Insert = false;
 
   // False when the key is refused.
-  bool Apply(uint8_t code) {
-    switch (code) {
+  bool Apply(const KeyEvent& event) {
+    switch (event.Code) {
       case key::kLeft:
         if (Cursor > 0) --Cursor;
         return true;
@@ -73,12 +77,13 @@ struct FieldEdit {
         Cursor = 0;
         return true;
     }
-    return code >= 32 && code <= 126 && Type(static_cast<char>(code));
+    const uint8_t typed = event.Typed();
+    return typed != 0 && Type(static_cast<char>(typed));
   }
 
   bool Type(char c) {
     if (Insert || Cursor == Value.size()) {
-      if (Value.size() >= Width) return false;
+      if (Value.size() >= Room) return false;
       Value.insert(Cursor, 1, c);
     } else {
       Value[Cursor] = c;
@@ -87,7 +92,22 @@ struct FieldEdit {
     return true;
   }
 
-  int CursorColumn() const { return static_cast<int>(std::min(Cursor, Width - 1)); }
+  // Scrolls just enough to keep the cursor's cell in view; gives what the field shows.
+  std::string View(char pad) {
+    const std::size_t cell = std::min(Cursor, Room - 1);
+    if (cell < Offset) Offset = cell;
+    if (cell >= Offset + Width) Offset = cell + 1 - Width;
+    std::string shown = Value.substr(std::min(Offset, Value.size()), Width);
+    shown.resize(Width, pad);
+    return shown;
+  }
+
+  // A click on the field's cell column (from 0) puts the cursor there, or at the end.
+  void PlaceCursor(int column) {
+    Cursor = std::min(Offset + static_cast<std::size_t>(column), Value.size());
+  }
+
+  int CursorColumn() const { return static_cast<int>(std::min(Cursor, Room - 1) - Offset); }
 };
 
 }  // namespace
@@ -96,19 +116,23 @@ uint8_t EditText(Kit& kit, int x, int y, int width, std::string_view prompt, std
   const FieldSettings& fields = kit.Fields;
   const int fieldX = WritePrompt(kit, x, y, prompt);
   const auto fieldWidth = static_cast<std::size_t>(std::clamp<int>(width, 1, kMaxTextLength));
-  FieldEdit edit{text.substr(0, fieldWidth), fieldWidth};
+  FieldEdit edit{text.substr(0, kMaxTextLength), fieldWidth};
   for (;;) {
-    std::string shown = edit.Value;
-    shown.resize(fieldWidth, static_cast<char>(fields.PadChar));
-    kit.WriteAt(fieldX, y, fields.FieldFg, fields.FieldBg, shown);
+    kit.WriteAt(fieldX, y, fields.FieldFg, fields.FieldBg,
+                edit.View(static_cast<char>(fields.PadChar)));
     kit.GotoXY(fieldX + edit.CursorColumn(), y);
 
-    const uint8_t code = kit.GetKeyCode();
-    if (EndsField(fields, code)) {
-      if (EndsAndStores(fields, code)) text = edit.Value;
-      return code;
+    const KeyEvent event = kit.GetKey();
+    const HitArea field{fieldX, y, fieldX + static_cast<int>(fieldWidth) - 1, y};
+    if (event.Code == key::kLeftButton && event.IsClick() && field.Holds(event.X, event.Y)) {
+      edit.PlaceCursor(event.X - fieldX);
+      continue;
     }
-    if (!edit.Apply(code)) kit.Tone(kRefusedHertz, kRefusedMilliseconds);
+    if (EndsField(fields, event.Code)) {
+      if (EndsAndStores(fields, event.Code)) text = edit.Value;
+      return event.Code;
+    }
+    if (!edit.Apply(event)) kit.Tone(kRefusedHertz, kRefusedMilliseconds);
   }
 }
 

@@ -23,11 +23,23 @@ FieldSettings ManagerFields(bool escEndsEdit = true) {
   return fields;
 }
 
+// A key code or a whole event, so that a table's keys can hold both.
+struct Input {
+  Input(uint8_t code) : Event(KeyEvent::Key(code)) {}
+  Input(KeyEvent event) : Event(event) {}
+  KeyEvent Event;
+};
+
+// A character typed above ASCII, by its code page 437 code; 0 for one it lacks.
+KeyEvent Char(uint8_t cp437) {
+  return KeyEvent::Character(cp437);
+}
+
 // A field edited from a table's case: a kit of its own with the keys queued.
 struct ScriptedField {
-  ScriptedField(const std::vector<uint8_t>& keys, bool escEndsEdit) {
+  ScriptedField(const std::vector<Input>& keys, bool escEndsEdit) {
     Kit.Fields = ManagerFields(escEndsEdit);
-    for (uint8_t code : keys) Script.Push(code);
+    for (const Input& input : keys) Script.Push(input.Event);
   }
   // Every key taken, the last one lastKey, after beeps beeps.
   void ExpectEnded(uint8_t lastKey, int beeps) const {
@@ -58,7 +70,7 @@ struct TextCase {
   const char* Name;
   std::string Text;
   int Width;
-  std::vector<uint8_t> Keys;
+  std::vector<Input> Keys;
   std::string Result;
   uint8_t LastKey;
   int Beeps = 0;
@@ -71,7 +83,27 @@ TEST(TextField, Editing) {
       {"overwrite at start", "abcdef", 10, {kHome, 'X', 'Y', kEnter}, "XYcdef", kEnter},
       {"insert after Ins", "abcdef", 10, {kHome, kIns, 'X', 'Y', kEnter}, "XYabcdef", kEnter},
       {"Ins toggles back", "abcd", 10, {kHome, kIns, kIns, 'X', kEnter}, "Xbcd", kEnter},
-      {"cut to the width", "abcdefghij", 5, {kEnter}, "abcde", kEnter},
+      {"a longer text keeps its whole value", "abcdefghij", 5, {kTab}, "abcdefghij", kTab},
+      {"a longer text is edited whole",
+       "abcdefghij",
+       5,
+       {kHome, 'X', kEnd, kBackspace, kEnter},
+       "Xbcdefghi",
+       kEnter},
+      {"a longer text has no room to grow",
+       "abcdefghij",
+       5,
+       {'x', kEnter},
+       "abcdefghij",
+       kEnter,
+       1},
+      {"letters above ASCII are typed, never keys",
+       "",
+       10,
+       {Char(132), Char(129), Char(128), Char(196), Char(188), kEnter},
+       "\x84\x81\x80\xC4\xBC",
+       kEnter},
+      {"a character code page 437 lacks beeps", "ab", 10, {Char(0), kEnter}, "ab", kEnter, 1},
       {"full field refuses", "abcde", 5, {'x', kEnter}, "abcde", kEnter, 1},
       {"full field refuses in insert", "abcde", 5, {kHome, kIns, 'x', kEnter}, "abcde", kEnter, 1},
       {"overwrite the last cell of a full field",
@@ -151,6 +183,37 @@ TEST_F(FieldTest, TextFieldCursorStartsAtTheEndOrOnTheLastCell) {
   EXPECT_EQ(RowText(terminal_.LastShown(), 10, 30, 36), "abcdef\xB1");
 }
 
+TEST_F(FieldTest, TextFieldScrollsOverALongerText) {
+  Push({kEnter});
+  std::string text = "abcdefghij";
+  kit_.EditTextField(30, 10, 5, "", 0, text);
+  EXPECT_EQ(RowText(terminal_.LastShown(), 10, 30, 35), "fghij\xB1");  // the end, cursor on it
+  EXPECT_EQ(terminal_.LastShown().Cursor.X, 34);
+
+  Push({kHome, kRight, kEnter});
+  kit_.EditTextField(30, 10, 5, "", 0, text);
+  EXPECT_EQ(RowText(terminal_.LastShown(), 10, 30, 34), "abcde");
+  EXPECT_EQ(terminal_.LastShown().Cursor.X, 31);
+}
+
+TEST_F(FieldTest, ClickOnTheFieldPutsTheCursorThereAndElsewhereEndsIt) {
+  terminal_.Click(32, 10);  // on "c"
+  terminal_.Push('X');
+  terminal_.Click(45, 10);  // past the text: its end
+  terminal_.Push('Y');
+  terminal_.Click(30, 11);  // another row
+  std::string text = "abcdef";
+  EXPECT_EQ(kit_.EditTextField(30, 10, 20, "", 0, text), kLeftButton);
+  EXPECT_EQ(text, "abXdefY");
+
+  terminal_.Click(31, 10);  // a field scrolled to show "fghij": on "g"
+  terminal_.Push({'Z', kEnter});
+  std::string scrolled = "abcdefghij";
+  kit_.EditTextField(30, 10, 5, "", 0, scrolled);
+  EXPECT_EQ(scrolled, "abcdefZhij");
+  EXPECT_TRUE(terminal_.Tones().empty());
+}
+
 TEST_F(FieldTest, PromptComesBeforeTheField) {
   kit_.FillArea(1, 3, 80, 3, 14, 4, ' ');
   Push({kEnter});
@@ -164,7 +227,7 @@ TEST_F(FieldTest, PromptComesBeforeTheField) {
 struct YesNoCase {
   const char* Name;
   bool Flag;
-  std::vector<uint8_t> Keys;
+  std::vector<Input> Keys;
   bool Result;
   uint8_t LastKey;
   int Beeps = 0;
@@ -182,6 +245,7 @@ TEST(YesNoField, Keys) {
       {"esc ends", true, {kEsc}, true, kEsc},
       {"esc refused without EscEndsEdit", false, {kEsc, kEnter}, false, kEnter, 1, false},
       {"other keys and Ins refused", false, {'x', ' ', kIns, kF1, 'y'}, true, 'y', 4},
+      {"a letter above ASCII refused", false, {Char(132), Char(196), Char(0), 'y'}, true, 'y', 3},
       {"editing keys taken without a change",
        true,
        {kLeft, kRight, kHome, kEnd, kBackspace, kDel, kAltD, kEnter},

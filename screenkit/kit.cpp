@@ -181,7 +181,12 @@ uint8_t Kit::EditYesNoField(int x, int y, std::string_view prompt, [[maybe_unuse
 }
 
 uint8_t Kit::GetKeyCode() {
-  return terminal_.ReadKey(screen_);
+  return GetKey().Code;
+}
+
+KeyEvent Kit::GetKey() {
+  LastEvent = terminal_.ReadKey(screen_);
+  return LastEvent;
 }
 
 void Kit::Show() {

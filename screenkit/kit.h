@@ -47,8 +47,11 @@ class Kit {
   void CursorHidden();
   void GotoXY(int x, int y);
 
-  // Shows the screen and waits for the next key code.
+  // Shows the screen and waits for the next key code; a typed character above ASCII
+  // gives 0, as it is no key code. GetKey gives the whole event; both leave it in
+  // LastEvent.
   uint8_t GetKeyCode();
+  KeyEvent GetKey();
   // Shows the screen as it is, before work that makes the user wait.
   void Show();
   void Tone(int hertz, int milliseconds);
@@ -64,6 +67,8 @@ class Kit {
 
   // The key that ended the last field edit; callers may set it too.
   uint8_t LastKey = 0;
+  // The event read last, so that a caller can tell where a click that ended a field was.
+  KeyEvent LastEvent;
   FieldSettings Fields;
 
  private:

@@ -4,13 +4,14 @@
 #include <cstdint>
 
 #include "screenkit/cell_screen.h"
+#include "screenkit/key_event.h"
 
 class Terminal {
  public:
   virtual ~Terminal() = default;
   // Shows the screen (what changed since the last call), then waits for the next key
-  // code. A terminal that goes away ends the program here.
-  virtual uint8_t ReadKey(const CellScreen& screen) = 0;
+  // or mouse event. A terminal that goes away ends the program here.
+  virtual KeyEvent ReadKey(const CellScreen& screen) = 0;
   // Shows the screen without waiting: for work that makes the user wait.
   virtual void Show(const CellScreen& screen) = 0;
   virtual void Tone(int hertz, int milliseconds) = 0;

@@ -5,6 +5,8 @@
 // The defaults are the program as it always was.
 struct TerminalOptions {
   bool Mouse = true;  // false: mouse reporting is never switched on
+  // Pointer movement gives the movement codes 128-131; else only clicks and the wheel.
+  bool MouseMotion = false;
   bool Mono = false;  // the monochrome look on any terminal
   // The terminal's own 16 colours, even where it has the VGA's (the user's theme).
   bool TerminalPalette = false;

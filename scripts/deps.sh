@@ -1,21 +1,30 @@
 #!/usr/bin/env bash
 # Installs what building and testing need on Debian 12.
+#   scripts/deps.sh --build            only what building the two programs needs (and
+#                                      man, to read their manual pages)
 #   scripts/deps.sh                    the native build and tests
 #   scripts/deps.sh --package-checks   also the tools packaging/install_test.sh checks the
 #                                      Debian package with (lintian, hardening-check)
 #   scripts/deps.sh --cross ARCH       also Debian's cross compiler for ARCH (arm64 or armhf),
 #                                      the ARCH libraries and qemu-user to run its tests
 set -euo pipefail
-packages=(
-  build-essential cmake pkg-config clang libclang-rt-14-dev clang-format
-  libncurses-dev ncurses-base ncurses-term
-  libgtest-dev libgmock-dev libbenchmark-dev libvterm-dev
-  libcli11-dev nlohmann-json3-dev
-  util-linux tmux screen man-db groff-base dpkg-dev file bash-completion strace jq
+build_packages=(
+  build-essential cmake pkg-config dpkg-dev
+  libncurses-dev ncurses-base ncurses-term libvterm-dev libcli11-dev nlohmann-json3-dev
+  man-db groff-base
 )
+# The tests, the benchmarks, the second compiler, the fuzzers, the format and naming checks.
+test_packages=(
+  clang libclang-rt-14-dev clang-format clang-tidy
+  libgtest-dev libgmock-dev libbenchmark-dev
+  util-linux tmux screen file bash-completion strace jq
+)
+packages=("${build_packages[@]}" "${test_packages[@]}")
+usage="usage: $0 [--build | --package-checks | --cross arm64|armhf]"
 foreign_arch=""
 case "${1:-}" in
   "") ;;
+  --build) packages=("${build_packages[@]}") ;;
   --package-checks) packages+=(lintian devscripts) ;;
   --cross)
     foreign_arch=${2:-}
@@ -23,7 +32,7 @@ case "${1:-}" in
       arm64) packages+=(g++-aarch64-linux-gnu) ;;
       armhf) packages+=(g++-arm-linux-gnueabihf) ;;
       *)
-        echo "usage: $0 [--package-checks | --cross arm64|armhf]" >&2
+        echo "$usage" >&2
         exit 2
         ;;
     esac
@@ -34,7 +43,7 @@ case "${1:-}" in
     done
     ;;
   *)
-    echo "usage: $0 [--package-checks | --cross arm64|armhf]" >&2
+    echo "$usage" >&2
     exit 2
     ;;
 esac

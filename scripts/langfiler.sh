@@ -3,9 +3,15 @@
 # lands in the source tree.
 set -euo pipefail
 cd "$(dirname "$0")/.."
-scripts/deps.sh
+scripts/deps.sh --build
 echo "Building LangFiler in build/ (quiet; a first build takes a while)..."
-cmake --preset default >/dev/null
+# A first build makes the programs only; a build folder set up by scripts/test.sh
+# keeps its tests.
+if [ -f build/CMakeCache.txt ]; then
+  cmake --preset default >/dev/null
+else
+  cmake --preset default -DLANGFILER_TESTS=OFF -DLANGFILER_BENCH=OFF >/dev/null
+fi
 cmake --build --preset default -j "$(nproc)" --target langfiler tamzorin >/dev/null
 mkdir -p run
 cd run

@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Takes the pictures of LangFiler as real terminals show it at 80 x 25: the main menu,
 # the editor with a record, the attribute pop-up and the list; and Tamzorin's preview
-# of a piece of ANSI art. Rerun it when a screen changes. It needs an X server of its
+# of two pieces of ANSI art, one in iCE colours. Rerun it when a screen changes. It needs an X server of its
 # own (Xvfb), so CI does not run it.
 #
 #   scripts/screenshots.sh [path/to/langfiler]
@@ -120,23 +120,26 @@ pictures() {
   sleep 0.5
 }
 
-# The preview of an entry in xterm's own black on white: the art keeps the PC's colours.
+# The preview of a piece of art (testdata/$1) in xterm's own black on white, into
+# picture $2, in a window titled $3: the art keeps the PC's colours.
 preview() {
-  mkdir "$work/art"
-  cp "$root/menuset/testdata/welcome.ans" "$work/art/5003"
-  (cd "$work/art" && "$tamzorin" --quiet ART >/dev/null)
-  xterm -tn xterm-256color -fa "DejaVu Sans Mono:antialias=false" -fs 15 -geometry 80x25 -bw 0 -T Tamzorin \
-    -xrm "XTerm*forceBoxChars: true" -e sh -c "cd '$work/art' && '$tamzorin' --show ART 3; exec sleep 600" &
+  local art=$work/art-$3
+  mkdir "$art"
+  cp "$root/menuset/testdata/$1" "$art/5003"
+  (cd "$art" && "$tamzorin" --quiet ART >/dev/null)
+  xterm -tn xterm-256color -fa "DejaVu Sans Mono:antialias=false" -fs 15 -geometry 80x25 -bw 0 -T "$3" \
+    -xrm "XTerm*forceBoxChars: true" -e sh -c "cd '$art' && '$tamzorin' --show ART 3; exec sleep 600" &
   pids+=($!)
-  window=$(xdotool search --sync --name '^Tamzorin$' | head -1)
+  window=$(xdotool search --sync --name "^$3\$" | head -1)
   sleep 1
-  pictures=$out shot tamzorin-preview.png
+  pictures=$out shot "$2"
 }
 
 if ! $all; then
   launch xterm xterm-256color
   pictures=$out pictures
-  preview
+  preview welcome.ans tamzorin-preview.png Tamzorin
+  preview harbour_ice.ans tamzorin-ice-preview.png "Tamzorin iCE"
   exit 0
 fi
 for terminal in "${terminals[@]}"; do

@@ -3,6 +3,7 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 scripts/deps.sh
-cmake --preset default
+# Also where scripts/langfiler.sh set build/ up for the programs alone.
+cmake --preset default -DLANGFILER_TESTS=ON -DLANGFILER_BENCH=ON
 cmake --build --preset default -j "$(nproc)"
 ctest --preset default

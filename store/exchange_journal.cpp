@@ -14,10 +14,10 @@
 
 #include "platform/dos_errors.h"
 #include "platform/escaped_text.h"
+#include "platform/held_notices.h"
 #include "platform/little_endian.h"
 #include "platform/named_file.h"
 #include "platform/running_checksum.h"
-#include "store/journal_notices.h"
 #include "store/write_lock.h"
 
 namespace {
@@ -127,8 +127,8 @@ dos::Error SetAside(const std::string& journal) {
       break;
     if (errno != EEXIST && errno != EINVAL) return dos::FromErrno(errno);
   }
-  TellOfJournal("langfiler: " + Escaped(journal) +
-                ": may hold records that the file does not; kept as " + Escaped(kept));
+  dos::Tell("langfiler: " + Escaped(journal) +
+            ": may hold records that the file does not; kept as " + Escaped(kept));
   return dos::kOk;
 }
 
@@ -159,15 +159,15 @@ dos::Error CompleteExchangeUnderLock(const std::string& objectFileName) {
     if (errno == ENOENT) return dos::kOk;
     read.Error = dos::FromErrno(errno);
   } else if (const char* why = NotOurs(found, objectFileName)) {
-    TellOfJournal("langfiler: " + Escaped(journal) + ": " + why + "; left alone");
+    dos::Tell("langfiler: " + Escaped(journal) + ": " + why + "; left alone");
     return dos::kOk;
   } else {
     read = ReadJournal(journal, found, exchange);
   }
   if (read.Error != dos::kOk) {
-    TellOfJournal("langfiler: " + Escaped(journal) +
-                  ": cannot be read: " + dos::ErrorMessage(read.Error) + "; " +
-                  Escaped(dos::OwnNameOf(objectFileName)) + " is not changed until it can be");
+    dos::Tell("langfiler: " + Escaped(journal) +
+              ": cannot be read: " + dos::ErrorMessage(read.Error) + "; " +
+              Escaped(dos::OwnNameOf(objectFileName)) + " is not changed until it can be");
     return dos::kUnreadJournal;
   }
   if (read.Kind == JournalKind::Torn) return SetAside(journal);

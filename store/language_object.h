@@ -157,7 +157,7 @@ struct LanguageObject {
   // A flag byte the manager never writes: neither 0 nor 1.
   bool IsOddFlagByte(FlagField flag) const { return Bytes[OffsetOf(flag)] > 1; }
 
-  // A record without a Description is shown, and written back, entirely cleared.
+  // A record without a Description counts as blank: --compact removes it.
   bool IsBlank() const { return IsEmpty(TextField::Description); }
 
   bool operator==(const LanguageObject&) const = default;

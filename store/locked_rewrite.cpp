@@ -18,7 +18,7 @@ LockedRewrite::LockedRewrite() = default;
 LockedRewrite::~LockedRewrite() = default;
 
 int LockedRewrite::Begin(const std::string& name, bool mayCreate) {
-  path_ = dos::ResolveName(name);
+  path_ = name;
   struct stat info;
   exists_ = stat(path_.c_str(), &info) == 0;
   if (!exists_) return mayCreate && errno == ENOENT ? dos::kOk : dos::FromErrno(errno);
@@ -34,7 +34,10 @@ int LockedRewrite::Flush() {
     replacement_ = std::make_unique<dos::ReplacementFile>(
         path_,
         exists_ ? dos::ReplacementFile::Placement::Replace : dos::ReplacementFile::Placement::New);
-    if (int code = replacement_->Create()) return code;
+    if (int code = replacement_->Create()) {
+      newFileRefused_ = true;
+      return code;
+    }
   }
   if (int code = replacement_->NewFile().WriteAll(written_, pending_.data(), pending_.size()))
     return code;

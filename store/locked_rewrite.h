@@ -22,7 +22,8 @@ class LockedRewrite {
   // Refuses a read-only file (no write bit, also for root), takes the lock (waiting
   // briefly for a sort), finishes an exchange a killed sort left half done, and opens
   // the file for Old(). With mayCreate a missing file reads as empty and Commit makes
-  // it. 0 or a DOS error; kSharingViolation while another program holds the lock.
+  // it. name is already resolved (dos::ResolveName). 0 or a DOS error;
+  // kSharingViolation while another program holds the lock.
   [[nodiscard]] int Begin(const std::string& name, bool mayCreate);
   // The file as it was, to copy from; no records when it was missing.
   RecordReader& Old() { return old_; }
@@ -43,6 +44,11 @@ class LockedRewrite {
   // has made the file meanwhile. Nothing written is a file of no records.
   [[nodiscard]] int Commit();
 
+  // The file's name as it is on disk, and whether the last step failed in making the
+  // new file beside it: then the folder, not the file, refused.
+  const std::string& Path() const { return path_; }
+  bool NewFileRefused() const { return newFileRefused_; }
+
  private:
   [[nodiscard]] int Flush();
 
@@ -51,6 +57,7 @@ class LockedRewrite {
   ObjectFileLock lock_;
   RecordReader old_;
   std::unique_ptr<dos::ReplacementFile> replacement_;
+  bool newFileRefused_ = false;
   int64_t written_ = 0;  // bytes in the new file
   std::vector<uint8_t> pending_;
 };

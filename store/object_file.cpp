@@ -1,7 +1,5 @@
 #include "store/object_file.h"
 
-#include <algorithm>
-#include <cctype>
 #include <limits>
 
 #include "platform/dos_errors.h"
@@ -14,17 +12,9 @@ int64_t Offset(Position position) {
   return static_cast<int64_t>(position) * kObjectSize;
 }
 
-std::string OwnNameInLowerCase(std::string name) {
-  std::size_t own = name.find_last_of('/') + 1;
-  std::transform(name.begin() + static_cast<std::ptrdiff_t>(own), name.end(),
-                 name.begin() + static_cast<std::ptrdiff_t>(own),
-                 [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
-  return name;
-}
-
 }  // namespace
 
-ObjectFile::ObjectFile(std::string name) : name_(OwnNameInLowerCase(std::move(name))) {}
+ObjectFile::ObjectFile(std::string name) : name_(std::move(name)) {}
 
 int ObjectFile::Open() {
   return file_.OpenExisting(name_, dos::kModeReadWrite);

@@ -10,7 +10,8 @@
 // 0-based record position.
 using Position = int32_t;
 
-// The name the list and the sorts bind; the editor binds "langfile.DAT", the same file.
+// The built-in name: the editor's "langfile.DAT" and the list's "langfile.dat" are one
+// file, made in lower case when missing and found in any case.
 inline constexpr const char* kObjectFileName = "langfile.dat";
 
 // A file of LanguageObject records. Each step returns 0 or a failure code: a DOS
@@ -18,8 +19,8 @@ inline constexpr const char* kObjectFileName = "langfile.dat";
 // so that tests can count and fail them.
 class ObjectFile {
  public:
-  // The own name is bound in lower case: "langfile.DAT" and "langfile.dat" must reach
-  // one file even where both spellings exist, and a new file is made as "langfile.dat".
+  // The name as the command line resolved it (dos::ResolveName): the file is made under
+  // that spelling when missing.
   explicit ObjectFile(std::string name);
   virtual ~ObjectFile() = default;
 

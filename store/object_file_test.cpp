@@ -75,24 +75,20 @@ TEST_F(ObjectFileTest, ARecordReadAndWrittenBackIsByteIdentical) {
   EXPECT_EQ(ReadFileBytes("langfile.dat"), before);
 }
 
-TEST_F(ObjectFileTest, EveryCaseOfTheNameReachesOneFile) {
-  ObjectFile editor("langfile.DAT");
-  EnsureObjectFile(editor);
-  EXPECT_TRUE(fs::exists(folder_.Path() / "langfile.dat"));  // created as the list spells it
-  ASSERT_EQ(WriteObject(editor, 0, Filled(5)), dos::kOk);
-  EXPECT_EQ(RecordCount(file_), 1);
+TEST_F(ObjectFileTest, ANameIsMadeAsGivenAndFoundInAnyCase) {
+  ObjectFile upper("NEW.DAT");
+  EnsureObjectFile(upper);
+  EXPECT_TRUE(fs::exists(folder_.Path() / "NEW.DAT"));  // made as the command line spelled it
+  EnsureObjectFile(file_);
+  EXPECT_TRUE(fs::exists(folder_.Path() / "langfile.dat"));
+  ASSERT_EQ(WriteObject(file_, 0, Filled(5)), dos::kOk);
 
   fs::rename("langfile.dat", "LANGFILE.DAT");
   EnsureObjectFile(file_);
-  EXPECT_EQ(std::distance(fs::directory_iterator("."), fs::directory_iterator()), 1);
-  EXPECT_EQ(RecordCount(editor), 1);
+  EXPECT_EQ(std::distance(fs::directory_iterator("."), fs::directory_iterator()), 2);
   EXPECT_EQ(RecordCount(file_), 1);
-
-  // Where several spellings exist, both bindings still share one file.
-  WriteFileBytes("langfile.DAT", Bytes(Filled(3)));
-  WriteFileBytes("langfile.dat", Bytes(Filled(1)) + Bytes(Filled(2)));
-  EXPECT_EQ(RecordCount(file_), 2);
-  EXPECT_EQ(RecordCount(editor), 2);
+  ObjectFile mixed("Langfile.Dat");
+  EXPECT_EQ(RecordCount(mixed), 1);
 }
 
 TEST_F(ObjectFileTest, AReadOnlyFileFailsEveryOperation) {

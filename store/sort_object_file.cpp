@@ -1,6 +1,7 @@
 #include "store/sort_object_file.h"
 
 #include "platform/dos_errors.h"
+#include "platform/dos_file.h"
 #include "platform/signal_hold.h"
 #include "store/locked_rewrite.h"
 #include "store/sort_key.h"
@@ -75,7 +76,7 @@ SortResult SortObjectFile(ObjectFile& file, uint8_t sortOrder,
                           const std::function<void(int32_t)>& counted) {
   dos::SignalHold hangUp(dos::HeldSignals::HangUp);  // the sort reads no keys: it runs out
   LockedRewrite rewrite;
-  if (int code = rewrite.Begin(file.Name(), false)) {
+  if (int code = rewrite.Begin(dos::ResolveName(file.Name()), false)) {
     if (code == dos::kSharingViolation) return Ended(SortResult::Outcome::InUse, code);
     if (!rewrite.LockHeld() || code == dos::kUnreadJournal)
       return Ended(SortResult::Outcome::NotOpened, code);

@@ -12,6 +12,7 @@
 #include <filesystem>
 #include <functional>
 #include <string>
+#include <vector>
 
 class BoardAccount {
  public:
@@ -37,6 +38,17 @@ class BoardAccount {
     int status = 0;
     return child > 0 && waitpid(child, &status, 0) == child && WIFEXITED(status) &&
            WEXITSTATUS(status) == 0;
+  }
+
+  // A real program run as the board account, through util-linux's setpriv: the program
+  // to start and the arguments to give it.
+  static constexpr const char* kSetpriv = "/usr/bin/setpriv";
+  static std::vector<std::string> SetprivArguments(const std::string& program,
+                                                   const std::vector<std::string>& arguments) {
+    std::vector<std::string> all{"--reuid=" + std::to_string(kUid),
+                                 "--regid=" + std::to_string(kGid), "--clear-groups", program};
+    all.insert(all.end(), arguments.begin(), arguments.end());
+    return all;
   }
 
   static bool PlantLink(const std::string& target, const std::string& at) {

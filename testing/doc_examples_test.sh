@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
-# Runs the command examples of the README (its Running section) and of both manual
-# pages' EXAMPLES, each block as a user would paste it, in a scratch folder that
+# Runs the command examples of the READMEs, the tree's and the package's (their Running
+# sections), and of both manual pages' EXAMPLES, each block as a user would paste it, in a scratch folder that
 # holds a language file, menu sources and a built menu set. A block that fails is
 # shown with what it printed.
 # Arguments: the source folder, then the folders of langfiler and tamzorin.
@@ -15,7 +15,7 @@ trap 'rm -rf "$work"' EXIT
 # The blocks of a document, each ended by a line "%%".
 readme_blocks() {
   awk '/^## /{running = ($0 == "## Running")} running && /^    /{print substr($0, 5); inblock=1; next}
-       inblock {print "%%"; inblock=0}' "$source_dir/README.md"
+       inblock {print "%%"; inblock=0}' "$1"
 }
 man_blocks() {
   awk '/^\.SH/{examples = ($0 == ".SH EXAMPLES"); next}
@@ -84,7 +84,13 @@ run_blocks() {
   done < <(as_run_here)
 }
 
-run_blocks README.md < <(readme_blocks)
+run_blocks README.md < <(readme_blocks "$source_dir/README.md")
+run_blocks packaging/README.md < <(readme_blocks "$source_dir/packaging/README.md")
+# The package's README is read where no source tree is.
+if grep -n 'scripts/' "$source_dir/packaging/README.md"; then
+  echo "FAIL: packaging/README.md sends its reader to scripts/"
+  failures=$((failures + 1))
+fi
 run_blocks langfiler.1 < <(man_blocks "$source_dir/man/langfiler.1")
 run_blocks tamzorin.1 < <(man_blocks "$source_dir/man/tamzorin.1")
 echo "$blocks blocks run, $failures failed"

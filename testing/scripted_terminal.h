@@ -8,6 +8,7 @@
 #include <string_view>
 #include <vector>
 
+#include "screenkit/key_codes.h"
 #include "screenkit/terminal.h"
 
 struct ToneEvent {
@@ -25,23 +26,28 @@ struct KeyScriptExhausted : std::runtime_error {
 class ScriptedTerminal : public Terminal {
  public:
   ScriptedTerminal() = default;
-  ScriptedTerminal(std::initializer_list<uint8_t> keys) : keys_(keys) {}
+  ScriptedTerminal(std::initializer_list<uint8_t> keys) { Push(keys); }
 
-  void Push(uint8_t code) { keys_.push_back(code); }
-  void Push(std::initializer_list<uint8_t> codes) { keys_.insert(keys_.end(), codes); }
+  void Push(uint8_t code) { keys_.push_back(KeyEvent::Key(code)); }
+  void Push(std::initializer_list<uint8_t> codes) {
+    for (uint8_t code : codes) Push(code);
+  }
+  void Push(KeyEvent event) { keys_.push_back(event); }
   // Each character of text as its key code.
   void Type(std::string_view text) {
-    for (char c : text) keys_.push_back(static_cast<uint8_t>(c));
+    for (char c : text) Push(static_cast<uint8_t>(c));
   }
+  // The left button pressed over a screen cell.
+  void Click(int x, int y) { Push(KeyEvent::Click(key::kLeftButton, x, y)); }
   std::size_t KeysLeft() const { return keys_.size(); }
 
-  uint8_t ReadKey(const CellScreen& screen) override {
+  KeyEvent ReadKey(const CellScreen& screen) override {
     ++reads_;
     lastShown_ = screen;
     if (keys_.empty()) throw KeyScriptExhausted();
-    uint8_t code = keys_.front();
+    KeyEvent event = keys_.front();
     keys_.pop_front();
-    return code;
+    return event;
   }
   void Show(const CellScreen& screen) override { lastShown_ = screen; }
   void Tone(int hertz, int milliseconds) override { tones_.push_back({hertz, milliseconds}); }
@@ -52,7 +58,7 @@ class ScriptedTerminal : public Terminal {
   int Reads() const { return reads_; }
 
  private:
-  std::deque<uint8_t> keys_;
+  std::deque<KeyEvent> keys_;
   std::vector<ToneEvent> tones_;
   CellScreen lastShown_;
   int reads_ = 0;

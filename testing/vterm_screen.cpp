@@ -111,6 +111,7 @@ PtyCell VtermScreen::CellAt(int column, int row) const {
   result.BgIndex = SixteenIndex(result.Bg);
   result.Bold = cell.attrs.bold;
   result.Reverse = cell.attrs.reverse;
+  result.Blink = cell.attrs.blink;
   result.Underline = cell.attrs.underline != 0;
   return result;
 }

@@ -28,6 +28,7 @@ struct PtyCell {
   bool Bold = false;
   bool Reverse = false;
   bool Underline = false;
+  bool Blink = false;
 };
 
 class VtermScreen {

@@ -4,6 +4,7 @@
 #include "manager/batch/batch_modes.h"
 #include "manager/batch/batch_report.h"
 #include "manager/batch/each_record.h"
+#include "platform/number_text.h"
 
 namespace {
 
@@ -41,7 +42,7 @@ int CheckRecords(const Invocation& invocation, std::ostream& out, std::ostream& 
           &piece))
     return failed;
   if (!piece.empty()) {
-    out << records << "\ttrailing piece of " << piece.size() << " bytes\n";
+    out << records << "\ttrailing piece of " << Bytes(static_cast<int64_t>(piece.size())) << '\n';
     ++findings;
   }
   return findings == 0 ? 0 : kBatchFailed;

@@ -1,5 +1,7 @@
 #include "manager/batch/command_line.h"
 
+#include <cstdlib>
+
 #include "cli/shell.h"
 #include "manager/batch/batch_modes.h"
 #include "platform/dos_file.h"
@@ -16,7 +18,7 @@ enum : unsigned {
 // --help lists the modes in this order; the full screen runs through main()'s function.
 const BatchMode kModes[] = {
     {{.Flag = "",
-      .Usage = "[--no-mouse] [--mono] [--terminal-palette]",
+      .Usage = "[--no-mouse] [--mouse-motion] [--mono] [--terminal-palette]",
       .Description = "the full screen: edit, list and sort the records",
       .Takes = kScreen},
      nullptr},
@@ -81,7 +83,10 @@ int RunLangFiler(std::span<const std::string> arguments, std::istream& in, std::
                  CheckFileName);
   bool noMouse = false;
   shell.AddFlag("--no-mouse", noMouse, "full screen: never switch mouse reporting on", kScreen);
-  shell.AddFlag("--mono", invocation.Terminal.Mono, "full screen: the monochrome look", kScreen);
+  shell.AddFlag("--mouse-motion", invocation.Terminal.MouseMotion,
+                "full screen: moving the mouse acts as the arrow keys, button or not", kScreen);
+  shell.AddFlag("--mono", invocation.Terminal.Mono,
+                "full screen: the monochrome look (also when NO_COLOR is set)", kScreen);
   shell.AddFlag("--terminal-palette", invocation.Terminal.TerminalPalette,
                 "full screen: the terminal's own 16 colours, not the PC's", kScreen);
   shell.AddFlag("--replace", invocation.Replace, "--import: the file becomes the imported records",
@@ -92,7 +97,11 @@ int RunLangFiler(std::span<const std::string> arguments, std::istream& in, std::
   const cli::Shell::Choice choice = shell.Parse(arguments);
   if (choice.ExitCode) return *choice.ExitCode;
   invocation.Terminal.Mouse = !noMouse;
-  if (!fileName.empty()) invocation.ObjectFileName = dos::ResolveName(fileName);
+  // no-color.org: set and not empty.
+  if (const char* noColour = std::getenv("NO_COLOR"); noColour != nullptr && *noColour != '\0')
+    invocation.Terminal.Mono = true;
+  // Resolved once, here: every mode and the full screen then reach, or make, one name.
+  invocation.ObjectFileName = dos::ResolveName(fileName.empty() ? kObjectFileName : fileName);
   const BatchMode& mode = kModes[choice.Mode];
   return (mode.Run != nullptr ? mode.Run : fullScreen)(invocation, out, err);
 }

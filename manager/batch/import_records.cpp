@@ -44,7 +44,7 @@ int ImportRecords(const Invocation& invocation, std::ostream& out, std::ostream&
   int code = 0;
   if (!invocation.Replace)
     code = rewrite.CopyOldRecords([](int64_t, const LanguageObject&) { return true; });
-  if (code != 0) return ReportDosFailure(err, name, code);
+  if (code != 0) return ReportRewriteFailure(err, rewrite, name, code);
   int64_t room = kMostRecords - (invocation.Replace ? 0 : rewrite.Old().Count());
   std::istream in(&text);
   ImportedDocument imported;
@@ -55,7 +55,7 @@ int ImportRecords(const Invocation& invocation, std::ostream& out, std::ostream&
         return room-- > 0 ? rewrite.Write(object) : dos::kTooManyRecords;
       },
       imported, error);
-  if (imported.TakeError != 0) return ReportDosFailure(err, name, imported.TakeError);
+  if (imported.TakeError != 0) return ReportRewriteFailure(err, rewrite, name, imported.TakeError);
   if (text.TooLarge()) return RefuseLarge(err, sourceName);
   if (text.ReadError() != 0) return ReportDosFailure(err, sourceName, text.ReadError());
   if (!read) return ReportFailure(err, sourceName, error);
@@ -65,9 +65,9 @@ int ImportRecords(const Invocation& invocation, std::ostream& out, std::ostream&
 
   code = invocation.Replace ? rewrite.WritePiece(imported.TrailingPiece) : rewrite.CopyOldPiece();
   if (code == 0) code = rewrite.Commit();
-  if (code != 0) return ReportDosFailure(err, name, code);
+  if (code != 0) return ReportRewriteFailure(err, rewrite, name, code);
   if (!invocation.Quiet)
-    out << imported.RecordCount << " records imported"
+    out << Records(imported.RecordCount) << " imported"
         << (invocation.Replace ? ", replacing the file's" : "") << '\n';
   return 0;
 }

@@ -48,7 +48,7 @@ TEST_F(ImportSources, TheDocumentComesThroughEveryWayAShellHandsItOver) {
     fs::remove(kObjectFileName);
     const ProgramRun run = Shell(script);
     EXPECT_EQ(run.ExitCode, 0) << script << "\n" << run.Err;
-    EXPECT_EQ(run.Out, "1 records imported\n") << script;
+    EXPECT_EQ(run.Out, "1 record imported\n") << script;
     EXPECT_EQ(ReadFileBytes(kObjectFileName), RecordBytes({TextObject("Piped")})) << script;
   }
   EXPECT_EQ(FolderEntries("."), (std::vector<std::string>{"doc.json", kObjectFileName}));

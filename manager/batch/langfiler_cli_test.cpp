@@ -376,7 +376,7 @@ TEST_F(LangFilerCli, AWritingModeWaitsForTheLockThenGivesUp) {
   }
   EXPECT_EQ(Stored(), before);
   holder.Release();
-  EXPECT_EQ(Run({"--compact"}).Out, "1 records removed\n");
+  EXPECT_EQ(Run({"--compact"}).Out, "1 record removed\n");
 }
 
 TEST_F(LangFilerCli, ARewriteOnAFullDiskLeavesTheOldFileAndNoTemporary) {

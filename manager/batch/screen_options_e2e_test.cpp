@@ -3,6 +3,7 @@
 #include <sys/wait.h>
 
 #include <filesystem>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -19,9 +20,9 @@ constexpr const char* kMenuReady = "<Enter> selects desired option.";
 class ScreenOptions : public ::testing::Test {
  protected:
   // Starts langfiler with the options and waits for the main menu.
-  PtySession& Start(std::vector<std::string> options) {
+  PtySession& Start(std::vector<std::string> options, std::map<std::string, std::string> env = {}) {
     options.insert(options.begin(), LANGFILER_BINARY);
-    session_ = std::make_unique<PtySession>(options, folder_.Path().string());
+    session_ = std::make_unique<PtySession>(options, folder_.Path().string(), std::move(env));
     EXPECT_TRUE(session_->Start());
     EXPECT_TRUE(session_->WaitForText(kMenuReady)) << session_->ScreenText();
     session_->Settle();
@@ -55,7 +56,11 @@ constexpr const char* kMouseModes[] = {"\x1b[?1000h", "\x1b[?1002h", "\x1b[?1003
 
 TEST_F(ScreenOptions, NoMouseNeverSwitchesMouseReportingOn) {
   const std::string withMouse = Start({}).Output();
-  EXPECT_NE(withMouse.find("\x1b[?1003h"), std::string::npos);
+  EXPECT_NE(withMouse.find("\x1b[?1000h"), std::string::npos);  // clicks, no movement
+  EXPECT_EQ(withMouse.find("\x1b[?1003h"), std::string::npos);
+  Quit();
+  const std::string withMotion = Start({"--mouse-motion"}).Output();
+  EXPECT_NE(withMotion.find("\x1b[?1003h"), std::string::npos);
   Quit();
   Start({"--no-mouse"});
   Quit();
@@ -63,13 +68,26 @@ TEST_F(ScreenOptions, NoMouseNeverSwitchesMouseReportingOn) {
     EXPECT_EQ(session_->Output().find(mode), std::string::npos) << mode + 2;
 }
 
+// NO_COLOR asks for no colour when set and not empty, as no-color.org has it.
 TEST_F(ScreenOptions, MonoShowsNoColourOnAColourTerminal) {
-  EXPECT_TRUE(AnyCell(Start({}), Coloured));
-  Quit();
-  PtySession& mono = Start({"--mono"});
-  EXPECT_FALSE(AnyCell(mono, Coloured));
-  EXPECT_TRUE(AnyCell(mono, Reversed));  // the lit bar
-  Quit();
+  const struct {
+    std::vector<std::string> Options;
+    std::map<std::string, std::string> Env;
+    bool Mono;
+  } cases[] = {
+      {{}, {}, false},
+      {{"--mono"}, {}, true},
+      {{}, {{"NO_COLOR", "1"}}, true},
+      {{}, {{"NO_COLOR", ""}}, false},
+  };
+  for (const auto& c : cases) {
+    PtySession& session = Start(c.Options, c.Env);
+    EXPECT_EQ(AnyCell(session, Coloured), !c.Mono) << c.Options.size() << c.Env.size();
+    if (c.Mono) {
+      EXPECT_TRUE(AnyCell(session, Reversed));  // the lit bar
+    }
+    Quit();
+  }
 }
 
 TEST_F(ScreenOptions, TerminalPaletteKeepsTheTerminalsOwnColours) {
@@ -104,6 +122,18 @@ TEST_F(ScreenOptions, FileNamesTheObjectFileOfTheEditorListAndSorts) {
   added.SetText(TextField::Description, "Added");
   EXPECT_TRUE(ReadFileBytes(file) == RecordBytes({NumberedObject(7), added}));
   EXPECT_FALSE(fs::exists(folder_.Path() / "langfile.dat"));
+}
+
+// A new file gets the name as it was given, whichever mode makes it.
+TEST_F(ScreenOptions, FileMakesANewFileUnderTheNameAsGivenInEveryMode) {
+  PtySession& screen = Start({"--file", "NEW.DAT", "--no-mouse"});
+  screen.Send("a");  // the editor makes the file
+  ASSERT_TRUE(screen.WaitForText("Record # 0/0")) << screen.ScreenText();
+  screen.SendKey("Esc");
+  ASSERT_TRUE(screen.WaitForText(kMenuReady));
+  Quit();
+  EXPECT_TRUE(fs::exists(folder_.Path() / "NEW.DAT"));
+  EXPECT_FALSE(fs::exists(folder_.Path() / "new.dat"));
 }
 
 }  // namespace

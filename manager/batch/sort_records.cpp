@@ -42,12 +42,10 @@ int SortRecords(const Invocation& invocation, std::ostream& out, std::ostream& e
   if (int code = rewrite.Begin(name, false)) return ReportDosFailure(err, name, code);
   try {
     if (int code = WriteSorted(rewrite, SortOrderOf(invocation.Values.at(0))))
-      return ReportDosFailure(err, name, code);
+      return ReportRewriteFailure(err, rewrite, name, code);
   } catch (const std::bad_alloc&) {
-    return ReportFailure(
-        err, name,
-        "not enough memory to sort " + std::to_string(rewrite.Old().Count()) + " records");
+    return ReportFailure(err, name, "not enough memory to sort " + Records(rewrite.Old().Count()));
   }
-  if (!invocation.Quiet) out << rewrite.Old().Count() << " records sorted\n";
+  if (!invocation.Quiet) out << Records(rewrite.Old().Count()) << " sorted\n";
   return 0;
 }

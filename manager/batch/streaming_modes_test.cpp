@@ -7,6 +7,7 @@
 #include <unistd.h>
 
 #include <filesystem>
+#include <functional>
 #include <nlohmann/json.hpp>
 #include <random>
 #include <set>
@@ -292,6 +293,51 @@ TEST_F(StreamingModes, AJournalHoldingARecordTheFileLacksIsKeptAsideAndTold) {
   const ProgramRun run = Langfiler({"--check"});
   EXPECT_EQ(run.Err, "");
   EXPECT_FALSE(fs::exists("langfile.dat-journal"));
+}
+
+// Every way out of the full screen tells what was held back while it was up.
+TEST_F(StreamingModes, AKeptJournalIsToldOnEveryWayOutOfTheFullScreen) {
+  struct WayOut {
+    const char* Name;
+    int Rows;  // 10: the too-small screen
+    std::function<void(PtySession&)> Leave;
+  };
+  const std::vector<WayOut> ways = {
+      {"Q on the too-small screen", 10, [](PtySession& s) { s.Send("q"); }},
+      {"Esc on the too-small screen", 10, [](PtySession& s) { s.SendKey("Esc"); }},
+      {"SIGTERM", 25, [](PtySession& s) { s.Signal(SIGTERM); }},
+      {"a lost terminal", 25, [](PtySession& s) { s.CloseTerminal(); }},
+  };
+  const LanguageObject a = TextObject("A"), b = TextObject("B"), lost = TextObject("Lost");
+  int kept = 0;
+  for (const WayOut& way : ways) {
+    SCOPED_TRACE(way.Name);
+    WriteFileBytes(kFile, RecordBytes({a, b, a}));
+    WriteOldJournal(kFile, 0, lost, 1, a);
+    int errPipe[2];
+    ASSERT_EQ(pipe(errPipe), 0);
+    const std::string errFd = std::to_string(errPipe[1]);
+    PtySession screen({"/bin/sh", "-c", "exec \"$0\" 2>&" + errFd, LANGFILER_BINARY},
+                      folder_.Path().string(), {{"TERM", "xterm-256color"}}, 80, way.Rows);
+    ASSERT_TRUE(screen.Start());
+    close(errPipe[1]);
+    ASSERT_TRUE(screen.WaitForText(way.Rows < 24 ? "make the window larger"
+                                                 : "<Enter> selects desired option."))
+        << screen.ScreenText();
+    way.Leave(screen);
+    int status = -1;
+    ASSERT_TRUE(screen.WaitExit(status));
+    std::string err;
+    char chunk[512];
+    for (ssize_t n; (n = read(errPipe[0], chunk, sizeof chunk)) > 0;)
+      err.append(chunk, static_cast<std::size_t>(n));
+    close(errPipe[0]);
+    EXPECT_NE(err.find("langfile.dat-journal: may hold records that the file does not; kept as "
+                       "langfile.dat-journal.kept-" +
+                       std::to_string(++kept)),
+              std::string::npos)
+        << err;
+  }
 }
 
 }  // namespace

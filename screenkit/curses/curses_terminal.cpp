@@ -19,6 +19,7 @@
 #include <vector>
 
 #include "platform/colour_map.h"
+#include "platform/held_notices.h"
 #include "platform/run_error.h"
 #include "screenkit/curses/cursor_shape.h"
 #include "screenkit/curses/frame_writer.h"
@@ -34,15 +35,46 @@
 
 namespace {
 
-// Any-event mouse tracking, reported in the SGR form (the X10 form is read too).
-constexpr char kMouseOn[] = "\x1b[?1003h\x1b[?1006h";
-constexpr char kMouseOff[] = "\x1b[?1006l\x1b[?1003l";
+// Clicks and the wheel, reported in the SGR form (the X10 form is read too); with
+// the movement codes asked for, any-event tracking.
+constexpr char kClicksOn[] = "\x1b[?1000h\x1b[?1006h";
+constexpr char kClicksOff[] = "\x1b[?1006l\x1b[?1000l";
+constexpr char kMotionOn[] = "\x1b[?1003h\x1b[?1006h";
+constexpr char kMotionOff[] = "\x1b[?1006l\x1b[?1003l";
+// xterm's metaSendsEscape, saved and put back: Alt-D then comes as Esc d, not as "ä".
+constexpr char kMetaEscOn[] = "\x1b[?1036s\x1b[?1036h";
+constexpr char kMetaEscOff[] = "\x1b[?1036r";
+// A white cursor while we run, the terminal's own after.
+constexpr char kCursorColourOn[] = "\x1b]12;white\x07";
+constexpr char kCursorColourOff[] = "\x1b]112\x07";
 constexpr int kPcTimerHertz = 1193180;
 
-// Leaving gives the terminal its own screen back; one without an alternate screen
-// is cleared instead, so the program's screen does not stay behind.
-std::string LeaveScreen(const TerminalCaps& caps) {
-  return caps.Rmcup.empty() ? caps.Sgr0 + caps.Clear : caps.Rmcup;
+// Leaving gives the terminal its own screen back; one without an alternate screen,
+// or GNU screen that may ignore it, is cleared first, so the program's screen does not
+// stay behind.
+std::string LeaveScreen(const TerminalCaps& caps, const TerminalKind& kind) {
+  if (caps.Rmcup.empty()) return caps.Sgr0 + caps.Clear;
+  return kind.GnuScreen ? caps.Sgr0 + caps.Clear + caps.Rmcup : caps.Rmcup;
+}
+
+// What the terminal is switched to while the program runs (the keypad, the mouse and
+// each kind's own), and what puts it back.
+void RunningModes(const TerminalCaps& caps, const TerminalKind& kind, bool mouse, bool motion,
+                  const CursorShapeBytes& underline, std::string& on, std::string& off) {
+  on = caps.Smkx;
+  off = caps.Rmkx + underline.Restore;
+  if (mouse) {
+    on += motion ? kMotionOn : kClicksOn;
+    off = (motion ? kMotionOff : kClicksOff) + off;
+  }
+  if (kind.Xterm) {
+    on += kMetaEscOn;
+    off += kMetaEscOff;
+  }
+  if (kind.Rxvt) {
+    on += kCursorColourOn;
+    off += kCursorColourOff;
+  }
 }
 
 // The terminal's own key sequences; the decoder knows the common ones besides.
@@ -135,6 +167,8 @@ struct CursesTerminal::State {
   std::string ModesOn;  // keypad and mouse, sent after the first frame
   std::string ModesOff;
 
+  // Gives a click the screen's cell under it; false when it fell beside the screen.
+  bool OnScreen(KeyEvent& click) const;
   void Present(const CellScreen& screen);
   void ShowTooSmall();
   void ForceRepaint();
@@ -155,6 +189,12 @@ void CursesTerminal::State::Present(const CellScreen& screen) {
   }
   WriteTerminal(Out, bytes + ModesOn);
   ModesOn.clear();
+}
+
+bool CursesTerminal::State::OnScreen(KeyEvent& click) const {
+  click.X -= Place.Left;
+  click.Y += Place.FirstRow - 1 - Place.Top;
+  return CellScreen::Contains(click.X, click.Y);
 }
 
 void CursesTerminal::State::ShowTooSmall() {
@@ -243,26 +283,26 @@ bool CursesTerminal::Start() {
   // Where the locale is UTF-8, many a terminal that calls itself xterm has no repeat.
   s.Writer = FrameWriter(DepthOf(c, options_), c, MakeGlyphTable(c.Acsc), !utf8);
   s.FollowSize();
-  s.Decoder = KeyDecoder(utf8, TerminfoKeys(c.Keys));
+  s.Decoder = KeyDecoder(utf8, TerminfoKeys(c.Keys), options_.MouseMotion);
+  const bool insideScreen = std::getenv("STY") != nullptr;
+  const TerminalKind kind = KindOf(term, insideScreen);
   // GNU screen holds back a lone Esc for as long as any mouse reporting is on.
-  s.Mouse = options_.Mouse && !c.Kmous.empty() && std::getenv("STY") == nullptr;
+  s.Mouse = options_.Mouse && !c.Kmous.empty() && !insideScreen;
   int kbType = 0;
   s.Console = ioctl(STDIN_FILENO, KDGKBTYPE, &kbType) == 0;
   s.Underline = UnderlineCursor(term, c.Ss, c.Se);
-  std::string mouseOn = s.Mouse ? kMouseOn : "";
-  std::string mouseOff = s.Mouse ? kMouseOff : "";
-  s.ModesOn = c.Smkx + mouseOn;
-  s.ModesOff = mouseOff + c.Rmkx + s.Underline.Restore;
+  RunningModes(c, kind, s.Mouse, options_.MouseMotion, s.Underline, s.ModesOn, s.ModesOff);
   const std::string enter = c.Smcup + c.Enacs;
   // A row far below the last one puts the cursor on the last, whatever the size.
   terminal_signals::TakeOver(
-      program, s.ModesOff + c.Sgr0 + c.Cnorm + Expand(c.Cup, 9998, 0) + LeaveScreen(c),
+      program, s.ModesOff + c.Sgr0 + c.Cnorm + Expand(c.Cup, 9998, 0) + LeaveScreen(c, kind),
       enter + s.ModesOn);
   WriteTerminal(s.Out, enter);
 
   state_ = std::move(state);
   g_current = this;
   dos::SetRunErrorCleanup(&EndCurrent);
+  dos::HoldNotices();
   return true;
 }
 
@@ -272,10 +312,11 @@ void CursesTerminal::End() {
   terminal_signals::Remove();
   state_.reset();
   if (g_current == this) g_current = nullptr;
+  dos::TellHeldNotices();
 }
 
-uint8_t CursesTerminal::ReadKey(const CellScreen& screen) {
-  if (!state_) return key::kEsc;  // no terminal: every wait ends as if left
+KeyEvent CursesTerminal::ReadKey(const CellScreen& screen) {
+  if (!state_) return KeyEvent::Key(key::kEsc);  // no terminal: every wait ends as if left
   State& state = *state_;
   terminal_signals::Gate gate;
   for (;;) {
@@ -287,9 +328,9 @@ uint8_t CursesTerminal::ReadKey(const CellScreen& screen) {
     else
       state.ShowTooSmall();
     while (state.Decoder.HasKey()) {
-      uint8_t code = state.Decoder.NextKey();
-      if (fits) return code;
-      if (LeavesFromTooSmall(code)) {
+      KeyEvent event = state.Decoder.NextKey();
+      if (fits && (!event.IsClick() || state.OnScreen(event))) return event;
+      if (!fits && LeavesFromTooSmall(event.Code)) {
         End();
         std::exit(0);
       }

@@ -21,7 +21,7 @@ class CursesTerminal : public Terminal {
   // Gives the terminal back as it was; safe to call twice.
   void End();
 
-  uint8_t ReadKey(const CellScreen& screen) override;
+  KeyEvent ReadKey(const CellScreen& screen) override;
   void Show(const CellScreen& screen) override;
   void Tone(int hertz, int milliseconds) override;
 

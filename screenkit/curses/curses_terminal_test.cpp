@@ -47,8 +47,10 @@ class CursesTerminalTest : public ::testing::Test {
     return session_->WaitFor(
         [](const PtySession& s) { return s.RowText(25).starts_with("ready"); });
   }
-  bool Shows(int count, int code) {
-    std::string row = "key #" + std::to_string(count) + ": " + std::to_string(code);
+  bool Shows(int count, int code) { return Shows(count, std::to_string(code)); }
+  // What the probe shows of an event: the code, " at X,Y" for a click, "char C".
+  bool Shows(int count, const std::string& event) {
+    std::string row = "key #" + std::to_string(count) + ": " + event;
     return session_->WaitFor(
         [&](const PtySession& s) {
           std::string shown = s.RowText(25).substr(0, 20);  // the probe's part of the row
@@ -115,20 +117,73 @@ INSTANTIATE_TEST_SUITE_P(Terminals, KeysUnder,
                          ::testing::Values("xterm-256color", "screen", "tmux-256color", "linux"),
                          ParamName());
 
-TEST_F(CursesTerminalTest, MouseButtonsAndMovement) {
+// A click gives the screen's cell under it; movement gives nothing.
+TEST_F(CursesTerminalTest, MouseClicksCarryTheirCellAndMovementGivesNothing) {
   PtySession& pty = Run({});
+  ASSERT_TRUE(Ready());
+  EXPECT_TRUE(pty.WaitFor([](const PtySession& s) {  // clicks only
+    return s.Output().find("\x1b[?1000h") != std::string::npos;
+  }));
+  EXPECT_EQ(pty.Output().find("\x1b[?1003h"), std::string::npos);
+  pty.SendMouseClick(10, 5);
+  EXPECT_TRUE(Shows(1, "133 at 10,5"));
+  pty.SendMouseClick(80, 25, true);
+  EXPECT_TRUE(Shows(2, "132 at 80,25"));
+  pty.Send("\x1b[<35;20;6M\x1b[<35;21;6M\x1b[<35;21;9M\x1b[<64;20;7M");
+  EXPECT_TRUE(Shows(3, key::kMouseUp));  // the wheel, after nothing from the movement
+}
+
+TEST_F(CursesTerminalTest, MouseMotionGivesTheMovementCodesWhenAskedFor) {
+  PtySession& pty = Run({"--mouse-motion"});
   ASSERT_TRUE(Ready());
   EXPECT_TRUE(pty.WaitFor([](const PtySession& s) {  // any-event tracking
     return s.Output().find("\x1b[?1003h") != std::string::npos;
   }));
   pty.SendMouseClick(10, 5);
-  EXPECT_TRUE(Shows(1, key::kLeftButton));
-  pty.SendMouseClick(10, 5, true);
-  EXPECT_TRUE(Shows(2, key::kRightButton));
+  EXPECT_TRUE(Shows(1, "133 at 10,5"));
   pty.Send("\x1b[<35;10;4M");
-  EXPECT_TRUE(Shows(3, key::kMouseUp));
+  EXPECT_TRUE(Shows(2, key::kMouseUp));
   pty.Send("\x1b[<35;11;4M");
-  EXPECT_TRUE(Shows(4, key::kMouseRight));
+  EXPECT_TRUE(Shows(3, key::kMouseRight));
+}
+
+TEST_F(CursesTerminalTest, TypedLettersArriveAsCharactersNeverAsKeyCodes) {
+  PtySession& pty = Run({});
+  ASSERT_TRUE(Ready());
+  pty.Send("\xc3\xa4");  // ä, code page 437's 132: the right button's code
+  EXPECT_TRUE(Shows(1, "char 132"));
+  pty.Send("\xe2\x82\xac");  // €, which code page 437 lacks
+  EXPECT_TRUE(Shows(2, "char 0"));
+  pty.Send("\x1b\r");  // Esc and Enter in one read: two keys, the second Enter
+  EXPECT_TRUE(Shows(4, key::kEnter));
+}
+
+// Modes a few terminal kinds get while the program runs, and what puts them back.
+TEST_F(CursesTerminalTest, TerminalKindsGetTheirModesAndHaveThemPutBack) {
+  struct Case {
+    const char* Term;
+    std::string On, Off;
+    std::string NotOn;
+  };
+  const Case cases[] = {
+      // metaSendsEscape, so that Alt-D comes as Esc d; saved and restored.
+      {"xterm-256color", "\x1b[?1036s\x1b[?1036h", "\x1b[?1036r", "\x1b]12;"},
+      // The field's cursor in a colour that shows on black.
+      {"rxvt-unicode-256color", "\x1b]12;white\x07", "\x1b]112\x07", "\x1b[?1036"},
+      // Cleared before leaving, so that a screen without altscreen keeps nothing.
+      {"screen", "", "\x1b[H\x1b[J\x1b[?1049l", "\x1b[?1036"},
+  };
+  for (const Case& c : cases) {
+    PtySession& pty = Run({}, {{"TERM", c.Term}});
+    ASSERT_TRUE(Ready()) << c.Term;
+    const std::size_t started = pty.Output().size();
+    EXPECT_NE(pty.Output().find(c.On), std::string::npos) << c.Term;
+    EXPECT_EQ(pty.Output().find(c.NotOn), std::string::npos) << c.Term;
+    pty.Send("\x18");
+    int status = 0;
+    ASSERT_TRUE(pty.WaitExit(status)) << c.Term;
+    EXPECT_NE(pty.Output().find(c.Off, started), std::string::npos) << c.Term;
+  }
 }
 
 TEST_F(CursesTerminalTest, Cp437GlyphsAndColours) {
@@ -274,7 +329,8 @@ TEST_F(CursesTerminalTest, SignalsRestoreTheTerminalAndEnd) {
     std::string tail = pty.Output().substr(before);
     EXPECT_NE(tail.find(kLeaveAltScreen), std::string::npos) << signal;
     EXPECT_NE(tail.find(kCursorShown), std::string::npos) << signal;
-    EXPECT_NE(tail.find("\x1b[?1003l"), std::string::npos) << signal;  // mouse off
+    EXPECT_NE(tail.find("\x1b[?1000l"), std::string::npos) << signal;  // mouse off
+    EXPECT_NE(tail.find("\x1b[?1036r"), std::string::npos) << signal;  // Alt keys as before
     EXPECT_NE(tail.find(kXtermOwnShape), std::string::npos) << signal;
   }
 }

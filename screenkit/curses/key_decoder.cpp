@@ -149,8 +149,8 @@ bool ParseParams(std::string_view text, int* values, int count) {
 
 }  // namespace
 
-KeyDecoder::KeyDecoder(bool utf8, std::vector<KeySequence> known)
-    : utf8_(utf8), known_(std::move(known)) {}
+KeyDecoder::KeyDecoder(bool utf8, std::vector<KeySequence> known, bool mouseMotion)
+    : utf8_(utf8), known_(std::move(known)), mouseMotion_(mouseMotion) {}
 
 void KeyDecoder::Feed(std::string_view bytes) {
   held_.append(bytes);
@@ -171,14 +171,14 @@ std::chrono::milliseconds KeyDecoder::Delay() const {
   return kRestDelay;
 }
 
-uint8_t KeyDecoder::NextKey() {
-  uint8_t code = keys_.front();
+KeyEvent KeyDecoder::NextKey() {
+  KeyEvent event = keys_.front();
   keys_.pop_front();
-  return code;
+  return event;
 }
 
 void KeyDecoder::Emit(uint8_t code) {
-  if (code != 0) keys_.push_back(code);
+  if (code != 0) keys_.push_back(KeyEvent::Key(code));
 }
 
 void KeyDecoder::EmitCharacter(char32_t ch) {
@@ -188,8 +188,8 @@ void KeyDecoder::EmitCharacter(char32_t ch) {
     Emit(key::kBackspace);
   else if (ch < 128)
     Emit(static_cast<uint8_t>(ch));  // NUL is skipped by Emit
-  else
-    Emit(cp437::FromUnicode(ch));
+  else  // typed or pasted text: ä is a letter, not the right button's code 132
+    keys_.push_back(KeyEvent::Character(cp437::FromUnicode(ch)));
 }
 
 // Each Decode* returns the bytes it used, or 0 to wait for more (never when timedOut).
@@ -235,18 +235,23 @@ std::size_t KeyDecoder::DecodeEscape(bool timedOut) {
   char second = held_[1];
   if (second == '[') return DecodeCsi(timedOut);
   if (second == 'O') return DecodeSs3(timedOut);
-  if (second == kEsc || static_cast<uint8_t>(second) >= 128) {
-    Emit(key::kEsc);  // Esc, then a key of its own
+  const uint8_t alt = key::FromScanCode(AltScan(second));
+  if (alt == 0) {
+    Emit(key::kEsc);  // Esc, then a key of its own: Esc and Enter typed close together
     return 1;
   }
-  Emit(key::FromScanCode(AltScan(second)));
+  Emit(alt);
   return 2;
 }
 
 std::size_t KeyDecoder::DecodeCsi(bool timedOut) {
   std::size_t size = held_.size();
   auto waitOrDrop = [&] { return timedOut ? size : 0; };
-  if (size < 3) return waitOrDrop();
+  if (size < 3) {  // Esc and '[' typed, and nothing more
+    if (!timedOut) return 0;
+    Emit(key::kEsc);
+    return 1;
+  }
   if (held_[2] == 'M') {  // X10 mouse: button, column, row, each + 32
     if (size < 6) return waitOrDrop();
     int button = static_cast<uint8_t>(held_[3]) - 32;
@@ -311,6 +316,7 @@ std::size_t KeyDecoder::DecodeSs3(bool timedOut) {
 }
 
 // Any-event tracking reports every change of cell; the PC mouse gave a key per step.
+// Movement counts only when asked for: a pointer passing over the window must not act.
 void KeyDecoder::Mouse(int button, int x, int y, bool press) {
   bool moved = mouseSeen_ && (x != mouseX_ || y != mouseY_);
   int dy = y - mouseY_, dx = x - mouseX_;
@@ -322,12 +328,12 @@ void KeyDecoder::Mouse(int button, int x, int y, bool press) {
     return;
   }
   if (button & 32) {
-    if (!moved) return;
+    if (!moved || !mouseMotion_) return;
     if (dy != 0) Emit(dy < 0 ? key::kMouseUp : key::kMouseDown);
     if (dx != 0) Emit(dx < 0 ? key::kMouseLeft : key::kMouseRight);
     return;
   }
   if (!press) return;
-  if ((button & 3) == 0) Emit(key::kLeftButton);
-  if ((button & 3) == 2) Emit(key::kRightButton);
+  if ((button & 3) == 0) keys_.push_back(KeyEvent::Click(key::kLeftButton, x, y));
+  if ((button & 3) == 2) keys_.push_back(KeyEvent::Click(key::kRightButton, x, y));
 }

@@ -1,6 +1,7 @@
-// Turns the bytes a terminal sends into the one-byte key codes: characters, 128 + PC
-// scan code for extended keys, and mouse events. Knows the xterm, screen/tmux and
-// Linux console sequences; a terminal's own (from terminfo) can be added.
+// Turns the bytes a terminal sends into key events: the one-byte key codes (ASCII
+// characters, 128 + PC scan code for extended keys, mouse events) and typed characters
+// above ASCII, which are never key codes. Knows the xterm, screen/tmux and Linux
+// console sequences; a terminal's own (from terminfo) can be added.
 #pragma once
 
 #include <chrono>
@@ -10,6 +11,8 @@
 #include <string_view>
 #include <vector>
 
+#include "screenkit/key_event.h"
+
 struct KeySequence {
   std::string Bytes;  // starts with ESC
   uint8_t Code;
@@ -18,7 +21,9 @@ struct KeySequence {
 class KeyDecoder {
  public:
   // utf8: input is UTF-8, else Latin-1. known: sequences that win over the built-in ones.
-  explicit KeyDecoder(bool utf8 = true, std::vector<KeySequence> known = {});
+  // mouseMotion: pointer movement gives the movement codes, else nothing.
+  explicit KeyDecoder(bool utf8 = true, std::vector<KeySequence> known = {},
+                      bool mouseMotion = false);
 
   void Feed(std::string_view bytes);
   // Nothing more came within Delay(): a held Esc is the Esc key, a cut sequence is dropped.
@@ -27,7 +32,8 @@ class KeyDecoder {
   std::chrono::milliseconds Delay() const;
 
   bool HasKey() const { return !keys_.empty(); }
-  uint8_t NextKey();
+  // A click's place is the terminal's cell, counted from 1.
+  KeyEvent NextKey();
 
  private:
   std::size_t DecodeOne(bool timedOut);
@@ -42,8 +48,9 @@ class KeyDecoder {
 
   bool utf8_;
   std::vector<KeySequence> known_;
+  bool mouseMotion_;
   std::string held_;
-  std::deque<uint8_t> keys_;
+  std::deque<KeyEvent> keys_;
   bool mouseSeen_ = false;
   int mouseX_ = 0;
   int mouseY_ = 0;

@@ -8,6 +8,13 @@
 
 namespace {
 
+// A typed character above ASCII, in code page 437, as Decode lists it; kForeign for
+// one the code page lacks.
+constexpr int Typed(int cp437) {
+  return 1000 + cp437;
+}
+constexpr int kForeign = Typed(0);
+
 std::vector<int> Decode(KeyDecoder& decoder, std::string_view bytes, bool byteByByte = false) {
   if (byteByByte)
     for (char c : bytes) decoder.Feed(std::string_view(&c, 1));
@@ -15,7 +22,10 @@ std::vector<int> Decode(KeyDecoder& decoder, std::string_view bytes, bool byteBy
     decoder.Feed(bytes);
   decoder.Timeout();
   std::vector<int> codes;
-  while (decoder.HasKey()) codes.push_back(decoder.NextKey());
+  while (decoder.HasKey()) {
+    const KeyEvent event = decoder.NextKey();
+    codes.push_back(event.IsCharacter() ? Typed(event.Char) : event.Code);
+  }
   return codes;
 }
 
@@ -53,7 +63,11 @@ const Case kCases[] = {
      {248}},
     {"Alt-= has scan 131", "\x1b=", {137}},
     {"Alt-O alone", "\x1bO", {152}},
-    {"Alt-comma skipped", "\x1b,", {}},
+    {"Esc, then a key with no Alt meaning", "\x1b,", {key::kEsc, ','}},
+    {"Esc, then Enter", "\x1b\r", {key::kEsc, key::kEnter}},
+    {"Esc, then Space", "\x1b ", {key::kEsc, key::kSpace}},
+    {"Esc, then a lone [", "\x1b[", {key::kEsc, '['}},
+    {"Esc, then a typed letter", "\x1b\xc3\xa4", {key::kEsc, Typed(132)}},
     {"F1 SS3", "\x1bOP", {key::kF1}},
     {"F2 SS3", "\x1bOQ", {key::kF2}},
     {"F5", "\x1b[15~", {191}},
@@ -98,9 +112,15 @@ const Case kCases[] = {
     {"private CSI skipped", "\x1b[?1;2c", {}},
     {"unknown tilde skipped", "\x1b[200~x", {'x'}},
     {"cut CSI then a key", "\x1b[\x1b[A", {key::kUp}},
-    {"UTF-8 with a CP437 code", "\xc3\xa9", {130}},
-    {"UTF-8 box line", "\xe2\x94\x80", {196}},
-    {"UTF-8 without a CP437 code", "\xe2\x82\xac", {}},
+    // Letters whose code page 437 codes are key codes: the right button, Tab's
+    // neighbours, F10 and the double-line corner are typed, never keys.
+    {"a typed letter", "\xc3\xa9", {Typed(130)}},
+    {"\u00e4 is no right button", "\xc3\xa4", {Typed(132)}},
+    {"\u00fc is no mouse move", "\xc3\xbc", {Typed(129)}},
+    {"\u00c7 is no mouse move", "\xc3\x87", {Typed(128)}},
+    {"\u2500 is no F10", "\xe2\x94\x80", {Typed(196)}},
+    {"\u255d is no F2", "\xe2\x95\x9d", {Typed(188)}},
+    {"UTF-8 without a CP437 code", "\xe2\x82\xac", {kForeign}},
     {"stray continuation byte",
      "\x80"
      "a",
@@ -112,6 +132,12 @@ const Case kCases[] = {
     {"SGR wheel", "\x1b[<64;3;3M\x1b[<65;3;3M", {key::kMouseUp, key::kMouseDown}},
     {"X10 left press", "\x1b[M +%", {key::kLeftButton}},
     {"X10 release skipped", "\x1b[M#+%", {}},
+    {"motion gives nothing", "\x1b[<35;10;10M\x1b[<35;10;9M\x1b[<35;11;9M", {}},
+    {"a drag is its click", "\x1b[<0;5;5M\x1b[<32;5;4M", {key::kLeftButton}},
+};
+
+// With the movement codes asked for, each change of cell is a movement.
+const Case kMotionCases[] = {
     {"motion by cells",
      "\x1b[<35;10;10M\x1b[<35;10;9M\x1b[<35;10;11M\x1b[<35;9;11M\x1b[<35;10;11M\x1b[<35;10;11M",
      {key::kMouseUp, key::kMouseDown, key::kMouseLeft, key::kMouseRight}},
@@ -128,6 +154,27 @@ TEST(KeyDecoder, DecodesTerminalSequences) {
   }
 }
 
+TEST(KeyDecoder, GivesMouseMovementOnlyWhenAskedFor) {
+  for (const Case& c : kMotionCases) {
+    KeyDecoder decoder(true, {}, true);
+    EXPECT_EQ(Decode(decoder, c.Bytes), c.Codes) << c.Name;
+  }
+}
+
+TEST(KeyDecoder, ClicksCarryTheirCell) {
+  KeyDecoder decoder;
+  decoder.Feed("\x1b[<0;12;7M\x1b[<0;12;7m\x1b[<2;3;4M\x1b[M !\"\x1b[<64;9;9M");
+  const KeyEvent expected[] = {KeyEvent::Click(key::kLeftButton, 12, 7),
+                               KeyEvent::Click(key::kRightButton, 3, 4),
+                               KeyEvent::Click(key::kLeftButton, 1, 2),
+                               KeyEvent::Key(key::kMouseUp)};  // the wheel has no place
+  for (const KeyEvent& event : expected) {
+    ASSERT_TRUE(decoder.HasKey());
+    EXPECT_EQ(decoder.NextKey(), event);
+  }
+  EXPECT_FALSE(decoder.HasKey());
+}
+
 TEST(KeyDecoder, HoldsEscOnlyUntilTheDelay) {
   KeyDecoder decoder;
   decoder.Feed("\x1b");
@@ -139,7 +186,7 @@ TEST(KeyDecoder, HoldsEscOnlyUntilTheDelay) {
   EXPECT_GT(decoder.Delay(), std::chrono::milliseconds(50));  // a sequence has begun
   decoder.Feed("~");
   ASSERT_TRUE(decoder.HasKey());
-  EXPECT_EQ(decoder.NextKey(), key::kPgUp);
+  EXPECT_EQ(decoder.NextKey(), KeyEvent::Key(key::kPgUp));
   EXPECT_EQ(decoder.Delay(), std::chrono::milliseconds(0));
 }
 
@@ -153,7 +200,7 @@ TEST(KeyDecoder, TerminfoSequencesWin) {
 
 TEST(KeyDecoder, ReadsLatin1OutsideUtf8) {
   KeyDecoder decoder(false);
-  EXPECT_EQ(Decode(decoder, "\xe9\xc7"), (std::vector<int>{130, 128}));
+  EXPECT_EQ(Decode(decoder, "\xe9\xc7"), (std::vector<int>{Typed(130), Typed(128)}));
 }
 
 }  // namespace

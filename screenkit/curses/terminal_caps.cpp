@@ -102,6 +102,12 @@ std::optional<TerminalCaps> TerminalCapsOf(const std::string& term) {
   return caps;
 }
 
+TerminalKind KindOf(std::string_view term, bool insideScreen) {
+  return {.Xterm = term.starts_with("xterm"),
+          .GnuScreen = insideScreen || term.starts_with("screen"),
+          .Rxvt = term.starts_with("rxvt")};
+}
+
 std::string Expand(const std::string& cap, int a, int b) {
   const char* bytes = cap.empty() ? nullptr : tiparm(cap.c_str(), a, b);
   return bytes ? bytes : "";

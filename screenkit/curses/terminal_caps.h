@@ -4,6 +4,7 @@
 
 #include <optional>
 #include <string>
+#include <string_view>
 
 // The sequences a terminal sends for its keys (empty where the entry has none).
 struct KeyCaps {
@@ -56,6 +57,16 @@ struct TerminalCaps {
   bool Xenl = false;  // ...only at the next character, so the last cell is safe
   bool Bce = false;   // erasing fills with the background colour set
 };
+
+// Habits of a few terminal kinds that no terminfo entry tells.
+struct TerminalKind {
+  bool Xterm = false;      // saves and restores its modes (XTSAVE), has metaSendsEscape
+  bool GnuScreen = false;  // may ignore the alternate screen (Debian's screenrc has it off)
+  bool Rxvt = false;       // its cursor may vanish on a black field: it takes OSC 12
+};
+
+// term is TERM; insideScreen whether GNU screen runs us (it sets STY).
+TerminalKind KindOf(std::string_view term, bool insideScreen);
 
 // The entry of a terminal type, without touching the terminal set up; nullopt for an
 // unknown type.

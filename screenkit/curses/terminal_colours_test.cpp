@@ -97,7 +97,8 @@ TEST(TerminalColours, EachTerminalGetsItsOwnForm) {
        {{"TERM", "xterm"}, {"COLORTERM", "truecolor"}},
        {},
        [](const SentColour& c) { return !c.Rgb && c.Value < 8; },
-       [](const PtyColour& c, int pc) { return c.Entry == CursesColour(pc & 7); }},
+       // Its colour 3 is a yellow: brown comes as the nearer red.
+       [](const PtyColour& c, int pc) { return c.Entry == (pc == 6 ? 1 : CursesColour(pc & 7)); }},
   };
   for (const TerminalKind& kind : kKinds) {
     std::vector<std::string> argv = {TERMINAL_PROBE};

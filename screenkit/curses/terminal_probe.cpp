@@ -1,5 +1,6 @@
 // Test driver of the terminal backend. Shows the cells given on the command line and
-// writes "ready" on the last row, then each key code it receives as "key #N: CODE". Ctrl-B sounds a
+// writes "ready" on the last row, then each key code it receives as "key #N: CODE" (a
+// click adds " at X,Y"; a typed character above ASCII is "char CP437"). Ctrl-B sounds a
 // tone, Ctrl-R ends through the run-time error report, Ctrl-X ends.
 //
 //   --fill CH,ATTR          the whole screen
@@ -8,6 +9,7 @@
 //   --ignore-hup            as under nohup
 //   --terminal-palette      the terminal's own 16 colours
 //   --mono                  the monochrome look
+//   --mouse-motion          pointer movement gives the movement codes
 //   --scene bench           the frames the terminal_bytes benchmark measures
 #include <csignal>
 #include <cstdio>
@@ -99,6 +101,13 @@ void BenchKey(CellScreen& screen, CellScreen& saved, uint8_t code) {
   }
 }
 
+std::string Shown(const KeyEvent& event) {
+  if (event.IsCharacter()) return "char " + std::to_string(event.Char);
+  std::string shown = std::to_string(event.Code);
+  if (event.IsClick()) shown += " at " + std::to_string(event.X) + "," + std::to_string(event.Y);
+  return shown;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -111,6 +120,8 @@ int main(int argc, char** argv) {
       std::signal(SIGHUP, SIG_IGN);
     } else if (option == "--terminal-palette") {
       options.TerminalPalette = true;
+    } else if (option == "--mouse-motion") {
+      options.MouseMotion = true;
     } else if (option == "--mono") {
       options.Mono = true;
     } else if (option == "--scene" && i + 1 < argc && std::string_view(argv[i + 1]) == "bench") {
@@ -127,7 +138,8 @@ int main(int argc, char** argv) {
   CellScreen saved;
   if (!bench) Put(screen, 1, kScreenRows, Attribute(7, 0), "ready");
   for (int count = 1;; ++count) {
-    uint8_t code = terminal.ReadKey(screen);
+    const KeyEvent event = terminal.ReadKey(screen);
+    const uint8_t code = event.Code;
     if (code == 24) break;
     if (code == 2) terminal.Tone(500, 50);
     if (code == 18) dos::RunError(5, "terminal_probe");
@@ -137,7 +149,7 @@ int main(int argc, char** argv) {
     }
     Fill(screen, 1, kScreenRows, 20, kScreenRows, ' ', Attribute(7, 0));
     Put(screen, 1, kScreenRows, Attribute(7, 0),
-        "key #" + std::to_string(count) + ": " + std::to_string(code));
+        "key #" + std::to_string(count) + ": " + Shown(event));
   }
   terminal.End();
   return 0;

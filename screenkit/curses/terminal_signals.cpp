@@ -10,6 +10,8 @@
 #include <cerrno>
 #include <csignal>
 
+#include "platform/held_notices.h"
+
 namespace terminal_signals {
 namespace {
 
@@ -103,6 +105,7 @@ void KeepStandardErrorFromBlocking() {
 void OnEndSignal(int signal) {
   GiveBack();
   KeepStandardErrorFromBlocking();
+  dos::TellHeldNoticesFromSignal();
   std::signal(signal, SIG_DFL);
   Unblock(signal);
   raise(signal);
@@ -206,6 +209,8 @@ void GiveBack() {
 
 void EndForLostTerminal() {
   GiveBack();
+  KeepStandardErrorFromBlocking();
+  dos::TellHeldNoticesFromSignal();
   _exit(kLostTerminalExit);
 }
 
