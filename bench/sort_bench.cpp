@@ -1,7 +1,7 @@
-// Times the in-place sort of langfile.dat, which holds the file's lock and writes an
-// exchange journal before every exchange, against a bare replay of the same
-// positioned reads and writes, and checks that the traffic on langfile.dat is exactly
-// that of the algorithm: two reads per comparison, two writes per exchange.
+// Times the full screen's sort of langfile.dat, which holds the file's lock, copies the
+// file, sorts the copy and syncs and renames it over the file, against a bare replay of
+// the same positioned reads and writes on the file, and checks that the traffic is
+// exactly that of the algorithm: two reads per comparison, two writes per exchange.
 #include <unistd.h>
 
 #include <chrono>
@@ -147,7 +147,7 @@ bool Run(int n) {
   std::printf("%6d records: %10lld comparisons %10lld exchanges  reads %10lld writes %10lld  %s\n",
               n, traffic.Comparisons, traffic.Exchanges, reads, writes,
               exact ? "traffic and order as the algorithm" : "MISMATCH");
-  std::printf("     journalled sort %8.3f s  bare replay %8.3f s  ratio %.3f (aim <= 1.4)\n",
+  std::printf("     sort on a copy %9.3f s  bare replay %8.3f s  ratio %.3f (aim <= 1.4)\n",
               sortTime, replayTime, sortTime / replayTime);
   std::fflush(stdout);
   return exact;
