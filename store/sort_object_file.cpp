@@ -4,6 +4,7 @@
 #include "platform/dos_file.h"
 #include "platform/signal_hold.h"
 #include "store/locked_rewrite.h"
+#include "store/shell_sort.h"
 #include "store/sort_key.h"
 
 namespace {
@@ -22,40 +23,45 @@ SortResult Failure(SortResult result, int code, std::string_view step) {
   return result;
 }
 
-// Records are numbered from 1. Reads record j into a, then record k into b.
-int ReadPair(ObjectFile& file, int32_t j, int32_t k, LanguageObject& a, LanguageObject& b) {
-  if (int code = file.Read(j - 1, a)) return code;
-  return file.Read(k - 1, b);
-}
+// The sort's steps on the copy that file works on, as the Shell sort takes them.
+class FileSteps {
+ public:
+  FileSteps(ObjectFile& file, uint8_t sortOrder) : file_(file), sortOrder_(sortOrder) {}
 
-// The exchange of a pair read as second (record j) and first (record k): writes first
-// as record j, then second as record k.
-int WritePair(ObjectFile& file, int32_t j, int32_t k, const LanguageObject& first,
-              const LanguageObject& second) {
-  if (int code = file.Write(j - 1, first)) return code;
-  return file.Write(k - 1, second);
-}
+  // Reads record j into a, then record k into b.
+  int ReadPair(int64_t j, int64_t k, bool& greater) {
+    step_ = "ReadPair";
+    if (int code = file_.Read(static_cast<Position>(j), a_)) return code;
+    if (int code = file_.Read(static_cast<Position>(k), b_)) return code;
+    greater = KeyGreater(SortKeyView(a_, sortOrder_), SortKeyView(b_, sortOrder_));
+    return dos::kOk;
+  }
+  // The pair just read, exchanged: b as record j, then a as record k.
+  int WritePair(int64_t j, int64_t k) {
+    step_ = "WritePair";
+    if (int code = file_.Write(static_cast<Position>(j), b_)) return code;
+    return file_.Write(static_cast<Position>(k), a_);
+  }
+  std::string_view Step() const { return step_; }
 
-// The loop of the sort, on the copy that file works on.
+ private:
+  ObjectFile& file_;
+  uint8_t sortOrder_;
+  LanguageObject a_, b_;  // the two records in memory
+  std::string_view step_;
+};
+
 SortResult SortOpenFile(ObjectFile& file, uint8_t sortOrder,
                         const std::function<void(int32_t)>& counted) {
   SortResult result;
   if (int code = file.Count(result.Count)) return Failure(result, code, "SortObjects");
-  const int32_t n = result.Count;
-  if (counted) counted(n);
-  LanguageObject a;
-  LanguageObject b;
-  for (int32_t gap = n / 2; gap > 0; gap /= 2) {
-    for (int32_t i = gap + 1; i <= n; ++i) {
-      for (int32_t j = i - gap; j > 0; j -= gap) {
-        int32_t k = j + gap;
-        if (int code = ReadPair(file, j, k, a, b)) return Failure(result, code, "ReadPair");
-        if (!KeyGreater(SortKeyView(a, sortOrder), SortKeyView(b, sortOrder))) break;
-        if (int code = WritePair(file, j, k, b, a)) return Failure(result, code, "WritePair");
-      }
-    }
-  }
-  return result;
+  if (counted) counted(result.Count);
+  FileSteps steps(file, sortOrder);
+  const int code = ShellSort(
+      result.Count,
+      [&steps](int64_t j, int64_t k, bool& greater) { return steps.ReadPair(j, k, greater); },
+      [&steps](int64_t j, int64_t k) { return steps.WritePair(j, k); });
+  return code == dos::kOk ? result : Failure(result, code, steps.Step());
 }
 
 // Copies the whole file, records and trailing piece, into the rewrite's new file and
