@@ -12,6 +12,7 @@
 #include "testing/object_records.h"
 #include "testing/program_run.h"
 #include "testing/pty_session.h"
+#include "testing/small_tmpfs.h"
 #include "testing/temp_folder.h"
 
 namespace {
@@ -136,6 +137,33 @@ TEST_F(ListAndSortEndToEnd, TheMessageIsUpWhileTheSortRunsAndReadersSeeOneWholeF
   EXPECT_TRUE(listed.front() == listedUnsorted);
   for (std::size_t r = 0; r < listed.size(); ++r)
     EXPECT_TRUE(listed[r] == listedUnsorted || listed[r] == listedSorted) << "run " << r;
+}
+
+// On a full disk the copy cannot be made: the run gives the terminal back, ends with
+// the run-time error report and a line with the program, the file and the reason, and
+// the file is as it was.
+TEST(SortOnAFullDisk, EndsWithTheReportAndItsReasonAfterTheScreen) {
+  SmallTmpfs disk(64);
+  if (!disk.Mounted()) GTEST_SKIP() << SmallTmpfs::SkipReason();
+  const fs::path file = disk.Path() / "langfile.dat";
+  std::vector<LanguageObject> records;
+  for (int r = 8; r > 0; --r) records.push_back(TextObject("", std::string(1, char('a' + r))));
+  WriteFileBytes(file, RecordBytes(records));
+  disk.Fill(1);
+  PtySession session({LANGFILER_BINARY}, disk.Path().string());
+  ASSERT_TRUE(session.Start());
+  ASSERT_TRUE(session.WaitForText("List all Objects")) << session.ScreenText();
+  session.Send("s");
+  int status = 0;
+  ASSERT_TRUE(session.WaitExit(status));
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 101) << status;
+  const std::string& bytes = session.Output();
+  const std::size_t report = bytes.find(
+      "Runtime error 101 at CopyObjectFile.\r\n"
+      "langfiler: langfile.dat: No space left on device (DOS error 101)\r\n");
+  ASSERT_NE(report, std::string::npos) << bytes;
+  EXPECT_GT(report, bytes.rfind("\x1b[?1049l")) << "told while the screen was up";
+  EXPECT_TRUE(ReadFileBytes(file) == RecordBytes(records));
 }
 
 TEST_F(ListAndSortEndToEnd, ASortWhileAnotherProcessHoldsTheFileSaysSoAndChangesNothing) {
