@@ -2,8 +2,10 @@
 // folder of sources that all open (no fallback files), with Tamzorin's locks and
 // writes and the shared-folder checks (O_NOFOLLOW and O_NONBLOCK, one fstat an open
 // that for the data file also gives its end, one stat that the data file's name still
-// names the locked file). Plain libc, so it costs what the calls cost. Its set is
-// byte for byte Tamzorin's.
+// names the locked file), and the syncs that keep a reported build through a power
+// cut (each entry's data before its slot, the index at the end, a new set's files and
+// their folder). Plain libc, so it costs what the calls cost. Its set is byte for
+// byte Tamzorin's.
 #include <fcntl.h>
 #include <sys/file.h>
 #include <sys/stat.h>
@@ -30,15 +32,24 @@ void Put32(unsigned char* at, uint32_t value) {
   for (int i = 0; i < 4; ++i) at[i] = static_cast<unsigned char>(value >> (8 * i));
 }
 
-void MakeIfMissing(const char* name, std::size_t zeros) {
+// True when it made the file.
+bool MakeIfMissing(const char* name, std::size_t zeros) {
   struct stat info;
   int fd = OpenRegular(name, &info);
-  if (fd < 0) {
+  const bool made = fd < 0;
+  if (made) {
     fd = open(name, kOpenFlags | O_CREAT | O_EXCL, 0666);
     static const unsigned char kZeros[4008] = {};
     if (fd >= 0 && zeros > 0 && pwrite(fd, kZeros, zeros, 0) != static_cast<ssize_t>(zeros))
       std::fputs("index not written\n", stderr);
   }
+  if (fd >= 0) close(fd);
+  return made;
+}
+
+void Sync(const char* name, int flags) {
+  int fd = open(name, flags | O_CLOEXEC);
+  if (fd >= 0 && fsync(fd) != 0) std::fputs("not synced\n", stderr);
   if (fd >= 0) close(fd);
 }
 
@@ -58,7 +69,8 @@ bool AppendEntry(const char* data, const unsigned char* body, int32_t size, int3
     entry[8] = 0;
     std::memcpy(entry + 9, body, static_cast<std::size_t>(size));
     position = static_cast<int32_t>(info.st_size);
-    ok = pwrite(fd, entry, 9 + static_cast<std::size_t>(size), info.st_size) == 9 + size;
+    ok = pwrite(fd, entry, 9 + static_cast<std::size_t>(size), info.st_size) == 9 + size &&
+         fdatasync(fd) == 0;
   }
   close(fd);
   return ok;
@@ -71,8 +83,7 @@ int main(int argc, char** argv) {
   char data[256], index[256];
   std::snprintf(data, sizeof data, "%s.DSP", argv[1]);
   std::snprintf(index, sizeof index, "%s.DSI", argv[1]);
-  MakeIfMissing(data, 0);
-  MakeIfMissing(index, 4008);
+  const bool made = MakeIfMissing(data, 0) | MakeIfMissing(index, 4008);
   static unsigned char body[8192];
   for (int n = 2; n <= 500; ++n) {
     std::printf("Importing entry #%d - from file %d\n", n, 5000 + n);
@@ -94,6 +105,11 @@ int main(int argc, char** argv) {
       if (pwrite(fd, slot, 8, 8 * n) != 8) std::fputs("slot not written\n", stderr);
       close(fd);
     }
+  }
+  Sync(index, O_RDWR);
+  if (made) {
+    Sync(data, O_RDWR);
+    Sync(".", O_RDONLY | O_DIRECTORY);
   }
   return 0;
 }

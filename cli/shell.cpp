@@ -150,7 +150,7 @@ std::string Shell::ParserMessage(const CLI::ParseError& error) const {
     if (entry.ValueName != nullptr && !entry.IsOperand &&
         std::string(error.what()).starts_with(entry.Option->get_name() + ":"))
       return NeedsText(entry);
-  std::string message = Escaped(error.what());
+  std::string message = EscapedWhole(error.what());
   if (!message.empty()) message[0] = static_cast<char>(std::tolower(message[0]));
   return message;
 }

@@ -7,6 +7,7 @@
 
 #include "platform/dos_errors.h"
 #include "store/object_file.h"
+#include "testing/fat_folder.h"
 #include "testing/kill_points.h"
 #include "testing/object_records.h"
 #include "testing/program_run.h"
@@ -52,6 +53,93 @@ TEST_F(InterruptedRewriteTest, AKillBeforeAnyStepLeavesTheOldFileOrTheNew) {
     EXPECT_EQ(ReadFileBytes(kObjectFileName), compacted_);
     EXPECT_EQ(FolderEntries("."), std::vector<std::string>{kObjectFileName}) << step;
   }
+}
+
+// A temporary that a killed rewrite left is taken away by the next run of any mode that
+// writes the file, not only by the mode that left it.
+TEST_F(InterruptedRewriteTest, AStaleTemporaryGoesWithTheNextRunOfAnyWritingMode) {
+  if (!KillPoints::Available()) GTEST_SKIP() << KillPoints::SkipReason();
+  WriteFileBytes("doc.json", R"({"records":[{"description":"imported"}]})");
+  for (const std::vector<std::string>& mode : std::vector<std::vector<std::string>>{
+           {"--delete", "0"}, {"--import", "doc.json"}, {"--sort", "menu"}, {"--compact"}}) {
+    WriteFileBytes(kObjectFileName, old_);
+    ASSERT_EQ(KillPoints::RunKilledAt("renameat", 1, LANGFILER_BINARY, {"--compact"}).ExitCode, -1);
+    ASSERT_EQ(FolderEntries(".").size(), 3u) << mode[0];
+    std::vector<std::string> argv{LANGFILER_BINARY};
+    argv.insert(argv.end(), mode.begin(), mode.end());
+    ProgramRun run = RunProgram(argv);
+    EXPECT_EQ(run.ExitCode, 0) << mode[0] << run.Err;
+    EXPECT_EQ(FolderEntries("."), (std::vector<std::string>{"doc.json", kObjectFileName}))
+        << mode[0];
+  }
+}
+
+// A new file gets no name but its own: killed at any step of its making, nothing or the
+// whole file is there, and never a temporary.
+TEST_F(InterruptedRewriteTest, ANewFileIsLinkedStraightToItsName) {
+  if (!KillPoints::Available()) GTEST_SKIP() << KillPoints::SkipReason();
+  WriteFileBytes("doc.json", R"({"records":[{"description":"imported"}]})");
+  const std::string imported = RecordBytes({TextObject("imported")});
+  for (const char* step : {"pwrite64", "fchmod", "fsync", "linkat"}) {
+    fs::remove(kObjectFileName);
+    ProgramRun killed =
+        KillPoints::RunKilledAt(step, 1, LANGFILER_BINARY, {"--import", "doc.json"});
+    EXPECT_EQ(killed.ExitCode, -1) << step << " was never made";
+    EXPECT_EQ(FolderEntries("."), std::vector<std::string>{"doc.json"}) << step;
+  }
+  ProgramRun run = RunProgram({LANGFILER_BINARY, "--import", "doc.json"});
+  EXPECT_EQ(run.ExitCode, 0) << run.Err;
+  EXPECT_TRUE(ReadFileBytes(kObjectFileName) == imported);
+}
+
+// The change is in place when only the folder's sync fails: the run says so with an
+// exit code of its own, so that a script does not make the change a second time.
+TEST_F(InterruptedRewriteTest, AFolderThatCannotBeSyncedIsToldApartFromAFailure) {
+  if (!KillPoints::Available()) GTEST_SKIP() << KillPoints::SkipReason();
+  const std::string done = "langfiler: langfile.dat: done, but the folder could not be synced: " +
+                           dos::ErrorMessage(dos::kInputOutputError) + "\n";
+  // The new file's sync comes first, the folder's second.
+  ProgramRun run = KillPoints::RunFailingAt("fsync", 2, "EIO", LANGFILER_BINARY, {"--compact"});
+  EXPECT_EQ(run.ExitCode, 6);
+  EXPECT_EQ(run.Out, "2 records removed\n");
+  EXPECT_EQ(run.Err, done);
+  EXPECT_EQ(ReadFileBytes(kObjectFileName), compacted_);
+  WriteFileBytes(kObjectFileName, old_);
+  run = KillPoints::RunFailingAt("fsync", 1, "EIO", LANGFILER_BINARY, {"--compact"});
+  EXPECT_EQ(run.ExitCode, 1);
+  EXPECT_EQ(run.Err, "langfiler: langfile.dat: input/output error\n");
+  EXPECT_EQ(ReadFileBytes(kObjectFileName), old_);
+  EXPECT_EQ(FolderEntries("."), std::vector<std::string>{kObjectFileName});
+}
+
+// FAT keeps no Unix owners or modes, and says so when asked to change them: the
+// rewrites go on without them.
+TEST_F(InterruptedRewriteTest, EveryRewriteWorksOnAFatFileSystem) {
+  FatFolder fat;
+  if (!fat.Mounted()) GTEST_SKIP() << FatFolder::SkipReason();
+  const std::string file = (fat.Path() / "LANGFILE.DAT").string();
+  WriteFileBytes(fat.Path() / "DOC.JSN", R"({"records":[{"description":"imported"}]})");
+  const std::string doc = (fat.Path() / "DOC.JSN").string();
+  const std::string imported = RecordBytes({TextObject("imported")});
+  const struct {
+    std::vector<std::string> Mode;
+    std::string Stored;
+  } cases[] = {
+      {{"--import", doc}, imported},  // a new file
+      {{"--import", doc}, imported + imported},
+      {{"--compact"}, imported + imported},
+      {{"--delete", "1"}, imported},
+      {{"--sort", "menu"}, imported},
+      {{"--import", doc, "--replace"}, imported},
+  };
+  for (const auto& c : cases) {
+    std::vector<std::string> argv{LANGFILER_BINARY, "--file", file};
+    argv.insert(argv.end(), c.Mode.begin(), c.Mode.end());
+    ProgramRun run = RunProgram(argv);
+    EXPECT_EQ(run.ExitCode, 0) << c.Mode[0] << ": " << run.Err;
+    EXPECT_TRUE(ReadFileBytes(file) == c.Stored) << c.Mode[0];
+  }
+  EXPECT_EQ(FolderEntries(fat.Path()), (std::vector<std::string>{"DOC.JSN", "LANGFILE.DAT"}));
 }
 
 // ulimit -f: the write fails as on a full disk, with its line; no signal ends the run.

@@ -1,13 +1,18 @@
 // The real langfiler binary in a board folder that a second account can write: a link
-// of that account's at langfile.dat or at a document never leads a mode run as root to
-// root's files, a FIFO at langfile.dat or at its journal's name holds no mode up, and a
-// journal is finished only by a run that may trust and read it.
+// The real langfiler binary in a board folder that a second account can write: a link
+// of that account's at langfile.dat, at a document or at any folder on the way, or a
+// hard link of its making, never leads a mode run as root to root's files, a FIFO at
+// langfile.dat or at its journal's name holds no mode up, and a journal is finished
+// only by a run that may trust and read it.
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <cstdint>
 #include <filesystem>
+#include <fstream>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -15,8 +20,11 @@
 #include "store/object_file.h"
 #include "testing/board_account.h"
 #include "testing/bounded_run.h"
+#include "testing/kill_points.h"
 #include "testing/object_records.h"
 #include "testing/old_sort_journal.h"
+#include "testing/open_gate.h"
+#include "testing/program_run.h"
 #include "testing/pty_session.h"
 #include "testing/temp_folder.h"
 
@@ -64,6 +72,181 @@ TEST_F(SharedFolderTest, NoModeReadsOrRewritesThroughAnotherAccountsLink) {
     EXPECT_TRUE(protectedFiles.Unchanged()) << Shown(mode);
   }
   EXPECT_EQ(FolderEntries("."), (std::vector<std::string>{"doc.json", "langfile.dat"}));
+}
+
+std::vector<std::string> WithFile(const std::string& name, std::vector<std::string> mode) {
+  mode.insert(mode.begin(), {"--file", name});
+  return mode;
+}
+
+// Another account's link is not followed on any part of the path, also for a file the
+// run would make; root's own link on the way is.
+TEST_F(SharedFolderTest, NoModeGoesThroughAnotherAccountsFolderLink) {
+  if (!BoardAccount::Available()) GTEST_SKIP() << BoardAccount::SkipReason();
+  ProtectedFiles protectedFiles;
+  const std::string rootFolder = fs::path(protectedFiles.Shadow()).parent_path().string();
+  BoardAccount::Owns(folder_.Path());
+  ASSERT_TRUE(BoardAccount::PlantLink(rootFolder, "lang"));
+  fs::create_directory("board");
+  BoardAccount::Owns("board");
+  ASSERT_TRUE(BoardAccount::PlantLink(rootFolder, "board/lang"));
+  for (const char* name : {"lang/shadow", "lang/new.dat", "board/lang/shadow", "./lang/../x"}) {
+    for (const auto& mode : kEveryMode) {
+      ProgramRun run = LangFiler(WithFile(name, mode));
+      EXPECT_EQ(run.ExitCode, 1) << name << " " << Shown(mode);
+      EXPECT_EQ(run.Err, "langfiler: " + std::string(name) + ": " +
+                             dos::ErrorMessage(dos::kUntrustedLink) + "\n")
+          << name << " " << Shown(mode);
+      EXPECT_FALSE(ProtectedFiles::Leaked(run.Out)) << name << " " << Shown(mode);
+    }
+  }
+  EXPECT_TRUE(protectedFiles.Unchanged());
+  EXPECT_EQ(FolderEntries(rootFolder), (std::vector<std::string>{"passwd", "shadow"}));
+  fs::create_directory("own");
+  fs::create_directory_symlink("own", "root-link");  // root's: followed
+  ProgramRun run = LangFiler({"--file", "root-link/langfile.dat", "--import", "doc.json"});
+  EXPECT_EQ(run.ExitCode, 0) << run.Err;
+  EXPECT_TRUE(fs::is_regular_file("own/langfile.dat"));
+}
+
+// A kernel without openat2 (before 5.6) gets the same answers, one part at a time.
+TEST_F(SharedFolderTest, TheLinkRuleHoldsWithoutOpenat2) {
+  if (!BoardAccount::Available()) GTEST_SKIP() << BoardAccount::SkipReason();
+  if (!KillPoints::Available()) GTEST_SKIP() << KillPoints::SkipReason();
+  ProtectedFiles protectedFiles;
+  const std::string rootFolder = fs::path(protectedFiles.Shadow()).parent_path().string();
+  BoardAccount::Owns(folder_.Path());
+  ASSERT_TRUE(BoardAccount::PlantLink(rootFolder, "lang"));
+  fs::create_directory("own");
+  WriteFileBytes("own/langfile.dat", RecordBytes({TextObject("Own", "English")}));
+  fs::create_directory_symlink("own", "root-link");
+  const struct {
+    const char* Name;
+    int ExitCode;
+  } cases[] = {{"own/langfile.dat", 0}, {"root-link/langfile.dat", 0}, {"lang/shadow", 1}};
+  for (const auto& c : cases) {
+    ProgramRun run = KillPoints::RunFailingEvery("openat2", "ENOSYS", LANGFILER_BINARY,
+                                                 {"--file", c.Name, "--list"});
+    EXPECT_EQ(run.ExitCode, c.ExitCode) << c.Name << ": " << run.Err;
+    EXPECT_EQ(run.Out.find("Own") != std::string::npos, c.ExitCode == 0) << c.Name;
+    EXPECT_FALSE(ProtectedFiles::Leaked(run.Out)) << c.Name;
+  }
+}
+
+// Where the machine lets any account link to any file (fs.protected_hardlinks=0), a hard
+// link of the board account's at langfile.dat or at a document is another name of
+// root's file: no mode reads, prints, copies or rewrites it.
+TEST_F(SharedFolderTest, NoModeUsesAFileWithAnotherHardLink) {
+  if (!BoardAccount::Available()) GTEST_SKIP() << BoardAccount::SkipReason();
+  ProtectedFiles protectedFiles;
+  BoardAccount::Owns(folder_.Path());
+  {
+    AnyoneMayHardLink anyone;
+    if (!anyone.Set()) GTEST_SKIP() << AnyoneMayHardLink::SkipReason();
+    fs::remove("doc.json");
+    const fs::path rootsLink = fs::path(protectedFiles.Shadow()).parent_path() / "link";
+    fs::create_symlink(protectedFiles.Shadow(), rootsLink);
+    ASSERT_TRUE(BoardAccount::Run([&] {
+      return link(protectedFiles.Shadow().c_str(), kObjectFileName) == 0 &&
+             link(protectedFiles.Shadow().c_str(), "doc.json") == 0 &&
+             linkat(AT_FDCWD, rootsLink.c_str(), AT_FDCWD, "alias.dat", 0) == 0;
+    }));
+  }
+  // A hard link to root's own symbolic link is no link of root's making either.
+  for (const char* mode : {"--export", "--list", "--compact"}) {
+    ProgramRun run = LangFiler({"--file", "alias.dat", mode});
+    EXPECT_EQ(run.ExitCode, 1) << mode;
+    EXPECT_EQ(run.Err, "langfiler: alias.dat: " + dos::ErrorMessage(dos::kHardLinked) + "\n")
+        << mode;
+    EXPECT_FALSE(ProtectedFiles::Leaked(run.Out)) << mode;
+  }
+  for (const auto& mode : kEveryMode) {
+    ProgramRun run = LangFiler(mode);
+    EXPECT_EQ(run.ExitCode, 1) << Shown(mode);
+    const std::string name = mode[0] == "--import" ? "doc.json" : kObjectFileName;
+    EXPECT_EQ(run.Err, "langfiler: " + name + ": " + dos::ErrorMessage(dos::kHardLinked) + "\n")
+        << Shown(mode);
+    EXPECT_FALSE(ProtectedFiles::Leaked(run.Out)) << Shown(mode);
+    EXPECT_TRUE(protectedFiles.Unchanged()) << Shown(mode);
+  }
+  // Nor is a document of two names copied into a new file.
+  fs::remove(kObjectFileName);
+  ProgramRun run = LangFiler({"--import", "doc.json"});
+  EXPECT_EQ(run.ExitCode, 1);
+  EXPECT_EQ(run.Err, "langfiler: doc.json: " + dos::ErrorMessage(dos::kHardLinked) + "\n");
+  EXPECT_FALSE(fs::exists(kObjectFileName));
+}
+
+// How many of the process's descriptors lead to the file.
+int DescriptorsOf(pid_t process, const struct stat& file) {
+  int count = 0;
+  const fs::path fds = "/proc/" + std::to_string(process) + "/fd";
+  std::error_code ignored;
+  for (const auto& fd : fs::directory_iterator(fds, ignored)) {
+    struct stat info {};
+    if (stat(fd.path().c_str(), &info) == 0 && info.st_dev == file.st_dev &&
+        info.st_ino == file.st_ino)
+      ++count;
+  }
+  return count;
+}
+
+// The board account renames a file of its own over langfile.dat at the moment root's
+// --sort of a private file, its records read, opens the folder to write the sorted one: the sorted
+// file is root's and as private, never the board account's with root's records in it.
+TEST_F(SharedFolderTest, ARewriteKeepsTheOwnerAndModeOfTheFileItRead) {
+  if (!BoardAccount::Available()) GTEST_SKIP() << BoardAccount::SkipReason();
+  BoardAccount::Owns(folder_.Path());
+  const std::string sorted = RecordBytes({TextObject("a", "English"), TextObject("b", "German")});
+  WriteFileBytes(kObjectFileName,
+                 RecordBytes({TextObject("b", "German"), TextObject("a", "English")}));
+  chmod(kObjectFileName, 0600);
+  struct stat original {};
+  stat(kObjectFileName, &original);
+  std::optional<StartedProgram> sort;
+  bool swapped = false;
+  {
+    OpenGate gate(folder_.Path());
+    if (!gate.Ready()) GTEST_SKIP() << OpenGate::SkipReason();
+    sort.emplace(LANGFILER_BINARY, "langfiler", ProgramSetup{{"--sort", "language"}, ""});
+    // The folder's opens before the records are read (the lock's, the reader's) pass.
+    while (gate.NextOpen(10000) && DescriptorsOf(gate.Opener(), original) < 2) gate.Allow();
+    swapped = BoardAccount::Run([] {
+      const int fd = open("mine", O_WRONLY | O_CREAT | O_EXCL, 0644);
+      return fd >= 0 && close(fd) == 0 && rename("mine", kObjectFileName) == 0;
+    });
+    gate.Allow();
+  }
+  ProgramRun run = sort->Wait();
+  ASSERT_TRUE(swapped);
+  EXPECT_EQ(run.ExitCode, 0) << run.Err;
+  struct stat info {};
+  ASSERT_EQ(stat(kObjectFileName, &info), 0);
+  EXPECT_EQ(info.st_uid, 0u);
+  EXPECT_EQ(info.st_mode & 07777, 0600u);
+  EXPECT_TRUE(ReadFileBytes(kObjectFileName) == sorted);
+}
+
+// A document's member names, and what the parser read last, reach the error line
+// escaped and cut, however long.
+TEST_F(SharedFolderTest, ADocumentsMemberNamesAreShownEscapedAndCut) {
+  const std::string huge(20'000'000, 'm');
+  const struct {
+    std::string Document, Shown;
+  } cases[] = {
+      {R"({"records":[], ")" + huge + R"(":1})", std::string(200, 'm') + "\xe2\x80\xa6: unknown"},
+      {R"({"records":[{"a\u001b]0;owned\u0007\u202e":1}]})", "a<U+001B>]0;owned<U+0007><U+202E>"},
+      // What the parser read last, told in its message.
+      {R"({"records":[{"description":")" + huge + "\x01", "not JSON: parse error"},
+  };
+  for (const auto& c : cases) {
+    ProgramRun run = RunBounded(LANGFILER_BINARY, {"--import", "-"}, c.Document);
+    EXPECT_EQ(run.ExitCode, 1);
+    EXPECT_NE(run.Err.find(c.Shown), std::string::npos) << run.Err.substr(0, 400);
+    EXPECT_LT(run.Err.size(), 400u);
+    EXPECT_EQ(run.Err.find('\x1b'), std::string::npos);
+  }
+  EXPECT_FALSE(fs::exists(kObjectFileName));
 }
 
 // The document may be a FIFO or a pipe, but the rule for links holds for it as well:

@@ -29,7 +29,7 @@ void SortObjects(Kit& kit, uint8_t sortOrder, ObjectFile& file) {
   if (result.Ending == SortResult::Outcome::Failed)
     dos::RunError(
         result.Code, result.Step,
-        "langfiler: " + Escaped(name) + ": " + dos::ErrorMessage(dos::AsError(result.Code)));
+        "langfiler: " + Escaped(name) + ": " + dos::ErrorMessage(dos::AsError(result.Reason)));
 }
 
 void SortObjects(Kit& kit, uint8_t sortOrder) {

@@ -391,6 +391,32 @@ TEST_F(SortObjectsTest, OnAFullDiskTheSortEndsWithTheReportAndTheFileAsItWas) {
 
 }  // namespace
 
+// The disk itself failing (EIO) on a record's read or write ends the sort as the
+// disk's read or write error, the numbers the run-time error report knows.
+class FailingDiskFile : public ObjectFile {
+ public:
+  explicit FailingDiskFile(bool reads) : ObjectFile(kObjectFileName), reads_(reads) {}
+  int Read(Position position, LanguageObject& object) override {
+    return reads_ ? dos::kInputOutputError : ObjectFile::Read(position, object);
+  }
+  int Write(Position, const LanguageObject&) override { return dos::kInputOutputError; }
+
+ private:
+  bool reads_;
+};
+
+TEST_F(SortObjectsTest, AFailingDiskEndsTheSortAsADiskReadOrWriteError) {
+  WriteFileBytes(kObjectFileName, RecordBytes({Record("b"), Record("a")}));
+  FailingDiskFile reads(true);
+  EXPECT_EXIT(
+      SortObjects(kit_, 1, reads), ::testing::ExitedWithCode(100),
+      "^Runtime error 100 at ReadPair\\.\nlangfiler: langfile\\.dat: input/output error\n$");
+  FailingDiskFile writes(false);
+  EXPECT_EXIT(
+      SortObjects(kit_, 1, writes), ::testing::ExitedWithCode(101),
+      "^Runtime error 101 at WritePair\\.\nlangfiler: langfile\\.dat: input/output error\n$");
+}
+
 // As another account that can write the folder would put a link at the journal's
 // name once the sort has begun: the file seam plants it at the sort's first read. The
 // sort makes no journal, so the link's target keeps its bytes and the file is sorted.

@@ -28,11 +28,11 @@ class InterruptedBuildTest : public ::testing::Test {
   TempFolder folder_;
 };
 
-// The index's first write, its permissions, its naming and its rename are the steps of
-// its making (the build writes nothing before it).
+// The index's first write, its permissions, its sync and its naming are the steps of its
+// making (the build writes nothing before it).
 TEST_F(InterruptedBuildTest, AnIndexIsThereWholeOrNotAtAll) {
   if (!KillPoints::Available()) GTEST_SKIP() << KillPoints::SkipReason();
-  for (const char* step : {"pwrite64", "fchmod", "linkat", "renameat,renameat2"}) {
+  for (const char* step : {"pwrite64", "fchmod", "fsync", "linkat"}) {
     for (const char* name : {"MAIN.DSP", "MAIN.DSI"}) fs::remove(name);
     RunResult killed = KillPoints::RunKilledAt(step, 1, TAMZORIN_BINARY, {"--quiet", "MAIN"});
     EXPECT_EQ(killed.ExitCode, -1) << step << " was never made";

@@ -33,6 +33,12 @@ std::string_view ErrorText(Error code) {
       return "file changed by another program";
     case kTooManyRecords:
       return "more records than record positions reach (2147483647)";
+    case kInputOutputError:
+      return "input/output error";
+    case kHardLinked:
+      return "the file has more than one hard link, not used";
+    case kFolderNotSynced:
+      return "done, but the folder could not be synced";
     case kUnreadJournal:
       return "held back by an exchange journal that could not be read";
     default:
@@ -99,7 +105,7 @@ Error FromErrno(int err) {
     case EDQUOT:
       return kDiskWriteError;
     case EIO:
-      return kDiskReadError;
+      return kInputOutputError;
     default:
       return kAccessDenied;
   }

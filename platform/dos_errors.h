@@ -29,9 +29,16 @@ enum [[nodiscard]] Error : int {
   kChangedMeanwhile = 212,
   // A file of more records than a 32-bit record position reaches.
   kTooManyRecords = 213,
+  // The system's EIO: the disk or its link failed, whatever the step was.
+  kInputOutputError = 214,
+  // A name with more than one hard link, in a folder others may write.
+  kHardLinked = 215,
+  // Not a failure: the change is in place, only the folder holding it could not be
+  // synced, so a power cut may still undo it; the change must not be made again.
+  kFolderNotSynced = 216,
   // An exchange journal beside the file could not be read: the file is not written
   // until it can be, since the journal may hold the only copy of a record.
-  kUnreadJournal = 214,
+  kUnreadJournal = 217,
 };
 // clang-format on
 
@@ -39,6 +46,12 @@ enum [[nodiscard]] Error : int {
 // as the error it numbers.
 constexpr Error AsError(int code) {
   return static_cast<Error>(code);
+}
+
+// What a record's read or write that failed as kInputOutputError counts as where only
+// DOS's numbers are told (a run-time error): diskError, the disk read or write error.
+constexpr Error AsDiskError(int code, Error diskError) {
+  return code == kInputOutputError ? diskError : static_cast<Error>(code);
 }
 
 // A short English reason for a code, for messages shown to the user.

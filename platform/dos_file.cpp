@@ -13,6 +13,7 @@
 #include <utility>
 
 #include "platform/dos_errors.h"
+#include "platform/folder.h"
 #include "platform/named_file.h"
 
 namespace dos {
@@ -23,24 +24,10 @@ constexpr uint8_t kAccessRead = 0;
 constexpr uint8_t kAccessWrite = 1;
 constexpr uint8_t kSharingDenyAll = 1;
 
-// The entry of folder whose name equals component without regard to ASCII case; an
-// exact match wins, else the first in name order so the choice does not depend on
-// the folder's layout.
+// The entry of folder whose name equals component without regard to ASCII case.
 std::optional<std::string> FindEntry(const std::string& folder, const std::string& component) {
-  DIR* dir = opendir(folder.empty() ? "." : folder.c_str());
-  if (dir == nullptr) return std::nullopt;
-  std::optional<std::string> found;
-  while (dirent* entry = readdir(dir)) {
-    std::string entryName = entry->d_name;
-    if (strcasecmp(entryName.c_str(), component.c_str()) != 0) continue;
-    if (entryName == component) {
-      found = entryName;
-      break;
-    }
-    if (!found || entryName < *found) found = entryName;
-  }
-  closedir(dir);
-  return found;
+  const int fd = open(folder.empty() ? "." : folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  return fd < 0 ? std::nullopt : FindEntryIn(fd, component);
 }
 
 bool IsFolder(const std::string& path) {
@@ -59,6 +46,28 @@ bool IsReadOnly(const struct stat& info) {
 }
 
 }  // namespace
+
+// An exact match wins, else the first in name order so the choice does not depend on
+// the folder's layout.
+std::optional<std::string> FindEntryIn(int folder, const std::string& component) {
+  DIR* dir = fdopendir(folder);
+  if (dir == nullptr) {
+    close(folder);
+    return std::nullopt;
+  }
+  std::optional<std::string> found;
+  while (dirent* entry = readdir(dir)) {
+    std::string entryName = entry->d_name;
+    if (strcasecmp(entryName.c_str(), component.c_str()) != 0) continue;
+    if (entryName == component) {
+      found = entryName;
+      break;
+    }
+    if (!found || entryName < *found) found = entryName;
+  }
+  closedir(dir);
+  return found;
+}
 
 std::string FolderOf(const std::string& path) {
   std::size_t slash = path.find_last_of('/');
@@ -112,7 +121,10 @@ Error RemoveFile(const std::string& name) {
   if (lstat(resolved.c_str(), &info) != 0)
     return errno == ENOENT ? MissingCode(resolved) : FromErrno(errno);
   if (Error code = AdmitRegular(info); code != kOk) return code;
-  return unlink(resolved.c_str()) == 0 ? kOk : FromErrno(errno);
+  Folder folder;
+  if (Error code = folder.Open(FolderOf(resolved)); code != kOk) return code;
+  return unlinkat(folder.Descriptor(), OwnNameOf(resolved).c_str(), 0) == 0 ? kOk
+                                                                            : FromErrno(errno);
 }
 
 File::File(int fd) : fd_(fd) {}
@@ -189,6 +201,7 @@ Error File::Admit(bool writing) {
   if (fstat(fd_, &info) != 0) return FromErrno(errno);
   if (Error code = AdmitRegular(info); code != kOk) return code;
   if (writing && IsReadOnly(info)) return kAccessDenied;
+  if (Error code = AdmitLinks(info); code != kOk) return code;
   device_ = info.st_dev;
   inode_ = info.st_ino;
   lengthAtOpen_ = info.st_size;
@@ -212,7 +225,12 @@ Error File::Create(const std::string& name) {
 Error File::CreateNew(const std::string& name) {
   Close();
   if (name.empty()) return kPathNotFound;
-  if (Error code = CreateByName(AT_FDCWD, ResolveName(name), 0666, fd_); code != kOk) return code;
+  const std::string resolved = ResolveName(name);
+  // The folder by the link rule on each part of its name; the file never through a link.
+  Folder folder;
+  if (Error code = folder.Open(FolderOf(resolved)); code != kOk) return code;
+  if (Error code = CreateByName(folder.Descriptor(), OwnNameOf(resolved), 0666, fd_); code != kOk)
+    return code;
   if (Error code = Admit(false); code != kOk) {
     Close();
     return code;

@@ -5,6 +5,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <optional>
 #include <string>
 
 #include "platform/dos_errors.h"
@@ -21,6 +22,10 @@ inline constexpr uint8_t kModeExclusive = 18;  // read/write, deny all others
 // case against the entries of its folder; a component with no match keeps the
 // spelling given, so a new file gets the caller's name.
 std::string ResolveName(const std::string& name);
+
+// The entry of the folder open at folder (a descriptor it takes over and closes) whose
+// name equals component without regard to ASCII case; none when there is no such entry.
+std::optional<std::string> FindEntryIn(int folder, const std::string& component);
 
 // The folder a name lies in: "." for a bare name.
 std::string FolderOf(const std::string& path);
@@ -56,7 +61,8 @@ class File {
   // with kAccessDenied for write access, also for root. With a deny-all sharing mode
   // the open also takes flock(LOCK_EX) and a whole-file OFD write lock, and is refused
   // with kAccessDenied while another process holds either, or when the name no longer
-  // leads to the file it locked (it was replaced meanwhile).
+  // leads to the file it locked (it was replaced meanwhile). A file of more than one
+  // hard link is refused (kHardLinked) unless the effective user owns it and is not root.
   Error OpenExisting(const std::string& name, uint8_t mode);
   // Opens what the user named as input for reading (any case), as OpenInputByName
   // does: a regular file, a FIFO or a pipe, to be read on with ReadOn.

@@ -6,6 +6,7 @@
 #include <filesystem>
 
 #include "platform/dos_errors.h"
+#include "testing/board_account.h"
 #include "testing/lock_holder.h"
 #include "testing/temp_folder.h"
 
@@ -124,6 +125,32 @@ TEST_F(DosFileTest, AnExclusiveOpenShutsOutTheNextOne) {
   EXPECT_EQ(second.OpenExisting("MAIN.DSP", dos::kModeExclusive), dos::kAccessDenied);
   first.Close();
   EXPECT_EQ(second.OpenExisting("MAIN.DSP", dos::kModeExclusive), dos::kOk);
+}
+
+// A second hard link may be another account's way to a file of the caller's: only a
+// file the effective user owns, and not as root, is used through one.
+TEST_F(DosFileTest, AFileOfMoreThanOneHardLinkIsUsedOnlyByItsOwnOwner) {
+  if (!BoardAccount::Available()) GTEST_SKIP() << BoardAccount::SkipReason();
+  BoardAccount::Owns(folder_.Path());
+  WriteFileBytes("root.dat", "root's");
+  ASSERT_EQ(link("root.dat", "root-link.dat"), 0);
+  WriteFileBytes("single.dat", "one name");
+  ASSERT_TRUE(BoardAccount::Run(
+      [] { return std::system("echo board > board.dat && ln board.dat board-link.dat") == 0; }));
+  const struct {
+    const char* Name;
+    dos::Error AsRoot, AsBoard;
+  } cases[] = {
+      {"root-link.dat", dos::kHardLinked, dos::kHardLinked},
+      {"board-link.dat", dos::kHardLinked, dos::kOk},
+      {"single.dat", dos::kOk, dos::kOk},
+  };
+  for (const auto& c : cases) {
+    for (uint8_t mode : {dos::kModeRead, dos::kModeReadWrite, dos::kModeExclusive})
+      EXPECT_EQ(OpenUnder(mode, c.Name), c.AsRoot) << c.Name << " " << int{mode};
+    EXPECT_TRUE(BoardAccount::Run([&] { return OpenUnder(dos::kModeRead, c.Name) == c.AsBoard; }))
+        << c.Name;
+  }
 }
 
 }  // namespace

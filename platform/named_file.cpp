@@ -3,11 +3,14 @@
 #include <fcntl.h>
 #include <limits.h>
 #include <linux/magic.h>
+#include <linux/openat2.h>
 #include <poll.h>
+#include <sys/syscall.h>
 #include <sys/vfs.h>
 #include <unistd.h>
 
 #include <cerrno>
+#include <vector>
 
 #include "platform/dos_errors.h"
 #include "platform/dos_file.h"
@@ -23,19 +26,27 @@ bool IsTrustedOwner(uid_t owner) {
   return owner == 0 || owner == geteuid();
 }
 
-// The name the link at path leads to, relative to the same place as path. The link is
-// held by its own descriptor, so the owner checked is the owner of the target read.
+// Where the link held by its own descriptor leads, when its owner is to be trusted:
+// the owner checked is the owner of the target read. A link of more than one name may
+// be root's own, linked in by another account where any account may link to anything.
+Error TrustedTarget(int link, const struct stat& info, std::string& target) {
+  if (!IsTrustedOwner(info.st_uid)) return kUntrustedLink;
+  if (Error code = AdmitLinks(info); code != kOk) return code;
+  char bytes[PATH_MAX];
+  const ssize_t size = readlinkat(link, "", bytes, sizeof bytes);
+  if (size < 0) return FromErrno(errno);
+  if (size == 0 || static_cast<std::size_t>(size) == sizeof bytes) return kPathNotFound;
+  target.assign(bytes, static_cast<std::size_t>(size));
+  return kOk;
+}
+
+// The name the link at path leads to, relative to the same place as path.
 Error ReadTrustedLink(int link, const std::string& path, std::string& next) {
   struct stat info;
   if (fstat(link, &info) != 0) return FromErrno(errno);
   // Too many links on the way to path's folder, not at path itself.
   if (!S_ISLNK(info.st_mode)) return kPathNotFound;
-  if (!IsTrustedOwner(info.st_uid)) return kUntrustedLink;
-  char target[PATH_MAX];
-  ssize_t size = readlinkat(link, "", target, sizeof target);
-  if (size < 0) return FromErrno(errno);
-  if (size == 0 || static_cast<std::size_t>(size) == sizeof target) return kPathNotFound;
-  next.assign(target, static_cast<std::size_t>(size));
+  if (Error code = TrustedTarget(link, info, next); code != kOk) return code;
   if (next[0] != '/' && path.find('/') != std::string::npos) next = FolderOf(path) + "/" + next;
   return kOk;
 }
@@ -58,29 +69,6 @@ Error OpenError(int err) {
   return err == ENXIO ? kNotRegularFile : err == ENOENT ? kFileNotFound : FromErrno(err);
 }
 
-// The kernel's own links in /proc, where /dev/stdin and a shell's <(...) lead, stand
-// for an open descriptor and may name no file (a pipe's reads "pipe:[N]"). Nobody can
-// plant one there, so such a link, when the user's or root's, is followed by the
-// kernel, from its folder's descriptor. False, with nothing opened, outside /proc.
-bool OpenProcLink(const std::string& path, int access, int& fd, Error& code) {
-  const int folder = open(FolderOf(path).c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC);
-  if (folder < 0) return false;  // the step through the link tells why
-  struct statfs system;
-  const bool inProc = fstatfs(folder, &system) == 0 && system.f_type == PROC_SUPER_MAGIC;
-  if (inProc) {
-    const std::string base = OwnNameOf(path);
-    struct stat info;
-    if (fstatat(folder, base.c_str(), &info, AT_SYMLINK_NOFOLLOW) != 0)
-      code = OpenError(errno);
-    else if (!IsTrustedOwner(info.st_uid))
-      code = kUntrustedLink;
-    else
-      code = (fd = openat(folder, base.c_str(), access | kNoWait)) >= 0 ? kOk : OpenError(errno);
-  }
-  close(folder);
-  return inProc;
-}
-
 // A FIFO opened without waiting reads as ended until a writer comes: wait for one, as a
 // blocking open would (a pipe whose writer has gone is ready at once), then read as usual.
 Error AwaitWriter(int fd) {
@@ -94,7 +82,128 @@ Error AwaitWriter(int fd) {
 Error AdmitInput(int fd) {
   struct stat info;
   if (fstat(fd, &info) != 0) return FromErrno(errno);
-  return S_ISFIFO(info.st_mode) ? AwaitWriter(fd) : AdmitRegular(info);
+  if (S_ISFIFO(info.st_mode)) return AwaitWriter(fd);
+  if (Error code = AdmitRegular(info); code != kOk) return code;
+  return AdmitLinks(info);
+}
+
+// What an open that follows no link answers at one: ELOOP, or for a folder ENOTDIR.
+bool MayBeLink(int err, int access) {
+  return err == ELOOP || (err == ENOTDIR && (access & O_DIRECTORY) != 0);
+}
+
+// One part of a name, opened without following it: a folder to go on in, or a link
+// to read. The descriptor is O_PATH, good only for the next step.
+Error OpenPart(int at, const std::string& part, int& fd) {
+  fd = openat(at, part.c_str(), O_PATH | O_NOFOLLOW | O_CLOEXEC);
+  if (fd >= 0) return kOk;
+  return errno == ENOENT || errno == ENOTDIR ? kPathNotFound : FromErrno(errno);
+}
+
+// The parts of path still to walk, the next one last.
+void PushParts(const std::string& path, std::vector<std::string>& parts) {
+  std::vector<std::string> ahead;
+  for (std::size_t start = 0; start <= path.size();) {
+    std::size_t slash = path.find('/', start);
+    if (slash == std::string::npos) slash = path.size();
+    if (slash > start) ahead.push_back(path.substr(start, slash - start));
+    start = slash + 1;
+  }
+  parts.insert(parts.end(), ahead.rbegin(), ahead.rend());
+}
+
+// A walk through a name one part at a time, each folder held by its descriptor, so
+// that a link is judged by its own owner wherever on the path it lies.
+class PathWalk {
+ public:
+  explicit PathWalk(const std::string& path) {
+    if (!path.empty() && path[0] == '/') at_ = open("/", O_PATH | O_DIRECTORY | O_CLOEXEC);
+    PushParts(path, parts_);
+    if (parts_.empty()) parts_.push_back(".");
+  }
+  ~PathWalk() { Hold(-1); }
+  PathWalk(const PathWalk&) = delete;
+  PathWalk& operator=(const PathWalk&) = delete;
+
+  Error Open(int access, int& fd) {
+    for (int links = 0; links <= kMostLinks;) {
+      const std::string part = parts_.back();
+      parts_.pop_back();
+      if (parts_.empty()) {
+        fd = openat(at_, part.c_str(), access | O_NOFOLLOW | kNoWait);
+        if (fd >= 0) return kOk;
+        if (!MayBeLink(errno, access)) return OpenError(errno);
+        if (Error code = kOk; OpenProcLink(part, access, fd, code)) return code;
+      }
+      int step = -1;
+      if (Error code = OpenPart(at_, part, step); code != kOk) return code;
+      struct stat info;
+      if (fstat(step, &info) != 0) {
+        close(step);
+        return FromErrno(errno);
+      }
+      if (S_ISDIR(info.st_mode)) {
+        Hold(step);
+        continue;
+      }
+      const Error code = S_ISLNK(info.st_mode) ? Follow(step, info) : kPathNotFound;
+      close(step);
+      if (code != kOk) return code;
+      ++links;
+    }
+    return kPathNotFound;
+  }
+
+ private:
+  void Hold(int folder) {
+    if (at_ >= 0) close(at_);
+    at_ = folder;
+  }
+
+  // Puts the parts the trusted link at link leads to in its place.
+  Error Follow(int link, const struct stat& info) {
+    std::string next;
+    if (Error code = TrustedTarget(link, info, next); code != kOk) return code;
+    if (next[0] == '/') {
+      Hold(open("/", O_PATH | O_DIRECTORY | O_CLOEXEC));
+      if (at_ < 0) return FromErrno(errno);
+    }
+    PushParts(next, parts_);
+    return kOk;
+  }
+
+  // The kernel's own links in /proc stand for an open descriptor and may name no file;
+  // see OpenProcLink.
+  bool OpenProcLink(const std::string& part, int access, int& fd, Error& code) const {
+    struct statfs system;
+    if (fstatfs(at_, &system) != 0 || system.f_type != PROC_SUPER_MAGIC) return false;
+    struct stat info;
+    if (fstatat(at_, part.c_str(), &info, AT_SYMLINK_NOFOLLOW) != 0)
+      code = OpenError(errno);
+    else if (!IsTrustedOwner(info.st_uid))
+      code = kUntrustedLink;
+    else
+      code = (fd = openat(at_, part.c_str(), access | kNoWait)) >= 0 ? kOk : OpenError(errno);
+    return true;
+  }
+
+  int at_ = AT_FDCWD;
+  std::vector<std::string> parts_;
+};
+
+// The whole name at once where it holds no link at all, as nearly every name does.
+bool OpenWithoutLinks(const std::string& path, int access, int& fd) {
+#ifdef SYS_openat2
+  open_how how{};
+  how.flags = static_cast<uint64_t>(access | O_NOFOLLOW | kNoWait);
+  how.resolve = RESOLVE_NO_SYMLINKS;
+  fd = static_cast<int>(syscall(SYS_openat2, AT_FDCWD, path.c_str(), &how, sizeof how));
+  // ENOSYS, EPERM: a kernel or a filter without openat2.
+  return fd >= 0 ||
+         (!MayBeLink(errno, access) && errno != ENOSYS && errno != EPERM && errno != EINVAL);
+#else
+  return false;
+#endif
 }
 
 }  // namespace
@@ -102,15 +211,9 @@ Error AdmitInput(int fd) {
 // O_NONBLOCK stays on: only regular files pass the open, and on them it changes no
 // read, write or lock (open(2)), so clearing it would be one call more an open.
 Error OpenByName(const std::string& path, int access, int& fd) {
-  std::string current = path;
-  for (int links = 0; links <= kMostLinks; ++links) {
-    fd = open(current.c_str(), access | O_NOFOLLOW | kNoWait);
-    if (fd >= 0) return kOk;
-    if (errno != ELOOP) return OpenError(errno);
-    if (Error code = kOk; OpenProcLink(current, access, fd, code)) return code;
-    if (Error code = StepThroughLink(current); code != kOk) return code;
-  }
-  return kPathNotFound;
+  if (path.empty()) return kFileNotFound;
+  if (OpenWithoutLinks(path, access, fd)) return fd >= 0 ? kOk : OpenError(errno);
+  return PathWalk(path).Open(access, fd);
 }
 
 Error OpenInputByName(const std::string& path, int& fd) {
@@ -126,6 +229,11 @@ Error OpenInputByName(const std::string& path, int& fd) {
 Error AdmitRegular(const struct stat& info) {
   if (S_ISREG(info.st_mode)) return kOk;
   return S_ISDIR(info.st_mode) ? kAccessDenied : kNotRegularFile;
+}
+
+Error AdmitLinks(const struct stat& info) {
+  const bool own = info.st_uid == geteuid() && geteuid() != 0;
+  return info.st_nlink > 1 && !own ? kHardLinked : kOk;
 }
 
 Error FollowTrustedLinks(const std::string& path, std::string& resolved) {

@@ -2,7 +2,9 @@
 
 #include <dirent.h>
 #include <fcntl.h>
+#include <linux/magic.h>
 #include <sys/stat.h>
+#include <sys/vfs.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -36,25 +38,6 @@ std::string TemporaryName(const std::string& target) {
   return name;
 }
 
-// Named temporaries of ours that a rewrite of target killed before its rename left in
-// the folder: only regular files that the effective user owns, so nothing another
-// account made goes.
-void RemoveStaleTemporaries(int folder, const std::string& target) {
-  DIR* entries = fdopendir(dup(folder));
-  if (entries == nullptr) return;
-  const std::string prefix = target + kTemporaryMark;
-  while (dirent* entry = readdir(entries)) {
-    const std::string name = entry->d_name;
-    struct stat info;
-    if (name.size() != prefix.size() + kTemporaryLetters ||
-        name.compare(0, prefix.size(), prefix) != 0 ||
-        fstatat(folder, name.c_str(), &info, AT_SYMLINK_NOFOLLOW) != 0)
-      continue;
-    if (S_ISREG(info.st_mode) && info.st_uid == geteuid()) unlinkat(folder, name.c_str(), 0);
-  }
-  closedir(entries);
-}
-
 // Links the unnamed file at fd into folder under name. The /proc way needs no
 // privilege; the other needs CAP_DAC_READ_SEARCH, so it is the fallback where /proc is
 // missing.
@@ -66,39 +49,94 @@ Error LinkUnnamed(int fd, int folder, const std::string& name) {
   return errno == EEXIST ? kFileExists : FromErrno(errno);
 }
 
+// A file system that keeps no Unix owners or modes (FAT, where files carried over from
+// DOS may live, or one behind FUSE) answers a change of them so; the rewrite goes on.
+bool KeepsNoUnixModes(int fd, int err) {
+  if (err != ENOSYS && err != EPERM && err != EOPNOTSUPP) return false;
+  constexpr long kExfat = 0x2011BAB0;
+  constexpr long kFuse = 0x65735546;
+  struct statfs system;
+  if (fstatfs(fd, &system) != 0) return false;
+  const long type = static_cast<long>(system.f_type);
+  return type == MSDOS_SUPER_MAGIC || type == kExfat || type == kFuse;
+}
+
 }  // namespace
+
+void RemoveStaleReplacements(const Folder& folder, const std::string& target) {
+  DIR* entries = fdopendir(fcntl(folder.Descriptor(), F_DUPFD_CLOEXEC, 0));
+  if (entries == nullptr) return;
+  const std::string prefix = target + kTemporaryMark;
+  while (dirent* entry = readdir(entries)) {
+    const std::string name = entry->d_name;
+    struct stat info;
+    if (name.size() != prefix.size() + kTemporaryLetters ||
+        name.compare(0, prefix.size(), prefix) != 0 ||
+        fstatat(folder.Descriptor(), name.c_str(), &info, AT_SYMLINK_NOFOLLOW) != 0)
+      continue;
+    if (S_ISREG(info.st_mode) && info.st_uid == geteuid())
+      unlinkat(folder.Descriptor(), name.c_str(), 0);
+  }
+  closedir(entries);
+}
 
 ReplacementFile::ReplacementFile(const std::string& path, Placement placement)
     : path_(path), placement_(placement) {}
 
+ReplacementFile::ReplacementFile(const Folder& folder, const std::string& name, Placement placement)
+    : placement_(placement), target_(name), folder_(folder.Copy()) {}
+
 ReplacementFile::~ReplacementFile() {
-  if (!temporary_.empty() && !committed_) unlinkat(folder_, temporary_.c_str(), 0);
-  if (folder_ >= 0) close(folder_);
+  if (!temporary_.empty() && !committed_) unlinkat(folder_.Descriptor(), temporary_.c_str(), 0);
 }
 
-Error ReplacementFile::Create() {
+// The folder and the file's own name in it.
+Error ReplacementFile::Start() {
+  mode_ = NewFileMode();
+  if (path_.empty()) return folder_.IsOpen() ? kOk : kTooManyOpenFiles;
   std::string resolved;
   if (Error code = FollowTrustedLinks(path_, resolved); code != kOk) return code;
   target_ = OwnNameOf(resolved);
-  folder_ = open(FolderOf(resolved).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-  if (folder_ < 0) return FromErrno(errno);
+  return folder_.Open(FolderOf(resolved));
+}
+
+void ReplacementFile::TakeOwnerAndMode(const struct stat& info) {
+  hasOwner_ = true;
+  owner_ = info.st_uid;
+  group_ = info.st_gid;
+  // Set-id and sticky bits would make the new bytes a program run as the old owner.
+  mode_ = info.st_mode & 0777;
+}
+
+Error ReplacementFile::Create() {
+  if (Error code = Start(); code != kOk) return code;
   struct stat old;
-  mode_ = NewFileMode();
-  if (fstatat(folder_, target_.c_str(), &old, AT_SYMLINK_NOFOLLOW) == 0) {
-    // A New file's name taken meanwhile is told at the commit.
-    if (Error code = AdmitRegular(old); code != kOk) {
-      if (placement_ == Placement::Replace) return code;
-    } else {
-      hasOwner_ = true;
-      owner_ = old.st_uid;
-      group_ = old.st_gid;
-      mode_ = old.st_mode & 07777;
-    }
+  if (fstatat(folder_.Descriptor(), target_.c_str(), &old, AT_SYMLINK_NOFOLLOW) == 0) {
+    // In a folder the caller holds, a link at the name is an entry like any other: the
+    // rename replaces the link itself, never what it leads to. A New file's name taken
+    // meanwhile is told at the commit.
+    const bool linkInHeldFolder = path_.empty() && S_ISLNK(old.st_mode);
+    if (Error code = AdmitRegular(old); code == kOk)
+      TakeOwnerAndMode(old);
+    else if (placement_ == Placement::Replace && !linkInHeldFolder)
+      return code;
   } else if (errno != ENOENT) {
     return FromErrno(errno);
   }
-  RemoveStaleTemporaries(folder_, target_);
-  int fd = openat(folder_, ".", O_TMPFILE | O_RDWR | O_CLOEXEC, 0600);
+  return Make();
+}
+
+Error ReplacementFile::Create(const File& read) {
+  struct stat info;
+  if (fstat(read.Descriptor(), &info) != 0) return FromErrno(errno);
+  if (Error code = Start(); code != kOk) return code;
+  TakeOwnerAndMode(info);
+  return Make();
+}
+
+Error ReplacementFile::Make() {
+  RemoveStaleReplacements(folder_, target_);
+  int fd = openat(folder_.Descriptor(), ".", O_TMPFILE | O_RDWR | O_CLOEXEC, 0600);
   if (fd < 0 && (errno == EOPNOTSUPP || errno == EISDIR || errno == EINVAL)) return CreateNamed();
   if (fd < 0) return FromErrno(errno);
   newFile_ = File(fd);
@@ -109,13 +147,10 @@ Error ReplacementFile::Create() {
 Error ReplacementFile::CreateNamed() {
   for (;;) {
     std::string name = TemporaryName(target_);
-    int fd = -1;
-    Error code = CreateByName(folder_, name, 0600, fd);
+    Error code = folder_.CreateFile(name, 0600, newFile_);
     if (code == kFileExists) continue;
-    if (code != kOk) return code;
-    temporary_ = name;
-    newFile_ = File(fd);
-    return kOk;
+    if (code == kOk) temporary_ = name;
+    return code;
   }
 }
 
@@ -123,7 +158,7 @@ Error ReplacementFile::CreateNamed() {
 Error ReplacementFile::Name() {
   for (;;) {
     std::string name = TemporaryName(target_);
-    Error code = LinkUnnamed(newFile_.Descriptor(), folder_, name);
+    Error code = LinkUnnamed(newFile_.Descriptor(), folder_.Descriptor(), name);
     if (code == kFileExists) continue;
     if (code == kOk) temporary_ = name;
     return code;
@@ -135,9 +170,10 @@ Error ReplacementFile::Sync() {
   if (fd < 0) return kAccessDenied;
   // The owner first: a change of owner clears the set-id bits that fchmod then puts back.
   if (hasOwner_) (void)!fchown(fd, owner_, group_);  // only root may; others keep their own
-  if (fchmod(fd, mode_) != 0 || (placement_ == Placement::Replace && fsync(fd) != 0))
-    return FromErrno(errno);
-  if (temporary_.empty())
+  if (fchmod(fd, mode_) != 0 && !KeepsNoUnixModes(fd, errno)) return FromErrno(errno);
+  if (fsync(fd) != 0) return FromErrno(errno);
+  // A new file unnamed so far is linked straight to its name at the commit.
+  if (temporary_.empty() && placement_ == Placement::Replace)
     if (Error code = Name(); code != kOk) return code;
   synced_ = true;
   return kOk;
@@ -146,31 +182,47 @@ Error ReplacementFile::Sync() {
 Error ReplacementFile::Commit() {
   if (!synced_)
     if (Error code = Sync(); code != kOk) return code;
-  const char* from = temporary_.c_str();
+  if (Error code = PutInPlace(); code != kOk) return code;
+  committed_ = true;
+  // The new name reaches the disk with the folder.
+  if (Error code = folder_.Sync(); code != kOk) {
+    folderSyncError_ = code;
+    return kFolderNotSynced;
+  }
+  return kOk;
+}
+
+Error ReplacementFile::PutInPlace() {
+  const int folder = folder_.Descriptor();
   const char* to = target_.c_str();
+  // The link fails on a name that is taken, as a New file's commit must.
+  if (temporary_.empty()) return LinkUnnamed(newFile_.Descriptor(), folder, to);
+  const char* from = temporary_.c_str();
   // Another account that may write the folder could have put a link of its own at the
   // temporary name: that must not take the file's place.
   struct stat named, own;
-  if (fstatat(folder_, from, &named, AT_SYMLINK_NOFOLLOW) != 0 ||
+  if (fstatat(folder, from, &named, AT_SYMLINK_NOFOLLOW) != 0 ||
       fstat(newFile_.Descriptor(), &own) != 0 || named.st_dev != own.st_dev ||
       named.st_ino != own.st_ino)
     return kAccessDenied;
-  if (placement_ == Placement::New) {
-    // Where the file system cannot rename without replacing, a second link can: it too
-    // fails on a name that is taken.
-    if (renameat2(folder_, from, folder_, to, RENAME_NOREPLACE) != 0) {
-      if (errno == EEXIST) return kFileExists;
-      if (errno != EINVAL && errno != ENOSYS) return FromErrno(errno);
-      if (linkat(folder_, from, folder_, to, 0) != 0)
-        return errno == EEXIST ? kFileExists : FromErrno(errno);
-      unlinkat(folder_, from, 0);
-    }
-  } else if (renameat(folder_, from, folder_, to) != 0) {
-    return FromErrno(errno);
+  if (placement_ == Placement::Replace)
+    return renameat(folder, from, folder, to) == 0 ? kOk : FromErrno(errno);
+  // Where the file system cannot rename without replacing, a second link can: it too
+  // fails on a name that is taken.
+  if (renameat2(folder, from, folder, to, RENAME_NOREPLACE) == 0) return kOk;
+  if (errno == EEXIST) return kFileExists;
+  if (errno != EINVAL && errno != ENOSYS) return FromErrno(errno);
+  if (linkat(folder, from, folder, to, 0) == 0) {
+    unlinkat(folder, from, 0);
+    return kOk;
   }
-  committed_ = true;
-  // The rename itself reaches the disk with the folder.
-  return placement_ == Placement::New || fsync(folder_) == 0 ? kOk : FromErrno(errno);
+  if (errno == EEXIST) return kFileExists;
+  if (errno != EPERM && errno != EOPNOTSUPP) return FromErrno(errno);
+  // A file system without hard links either (FAT): the name is looked at, then taken
+  // by the rename, which is as near as it comes.
+  struct stat taken;
+  if (fstatat(folder, to, &taken, AT_SYMLINK_NOFOLLOW) == 0) return kFileExists;
+  return renameat(folder, from, folder, to) == 0 ? kOk : FromErrno(errno);
 }
 
 }  // namespace dos

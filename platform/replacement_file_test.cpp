@@ -46,7 +46,7 @@ TEST_F(ReplacementFileTest, TheNewFileTakesTheOldOnesPlacePermissionsAndOwner) {
       ASSERT_EQ(replacement.Commit(), dos::kOk);
     }
     EXPECT_EQ(ReadFileBytes("MAIN.DSP"), "new contents");
-    EXPECT_EQ(ModeOf("MAIN.DSP"), mode) << std::oct << mode;
+    EXPECT_EQ(ModeOf("MAIN.DSP"), mode & 0777) << std::oct << mode;  // never set-id bits
     struct stat info {};
     stat("MAIN.DSP", &info);
     if (root) {

@@ -1,6 +1,5 @@
 #include "store/locked_rewrite.h"
 
-#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -19,13 +18,14 @@ LockedRewrite::~LockedRewrite() = default;
 
 int LockedRewrite::Begin(const std::string& name, bool mayCreate) {
   path_ = name;
-  struct stat info;
-  exists_ = stat(path_.c_str(), &info) == 0;
-  if (!exists_) return mayCreate && errno == ENOENT ? dos::kOk : dos::FromErrno(errno);
   // The lock's exclusive open refuses a read-only file, also for root, and what is no
-  // regular file or lies behind another account's link.
-  if (int code = LockForWrite(path_, lock_)) return code;
-  return old_.Open(path_);
+  // regular file or lies behind another account's link on any part of its name.
+  if (int code = LockForWrite(path_, lock_))
+    return mayCreate && code == dos::kFileNotFound ? 0 : code;
+  exists_ = true;
+  if (int code = old_.Open(path_)) return code;
+  // What was read must be the file locked, not one renamed over its name meanwhile.
+  return lock_.Held().IsNamedBy(path_) ? dos::kOk : dos::kChangedMeanwhile;
 }
 
 int LockedRewrite::Flush() {
@@ -34,7 +34,7 @@ int LockedRewrite::Flush() {
     replacement_ = std::make_unique<dos::ReplacementFile>(
         path_,
         exists_ ? dos::ReplacementFile::Placement::Replace : dos::ReplacementFile::Placement::New);
-    if (int code = replacement_->Create()) {
+    if (int code = exists_ ? replacement_->Create(lock_.Held()) : replacement_->Create()) {
       newFileRefused_ = true;
       return code;
     }
@@ -79,6 +79,7 @@ int LockedRewrite::WrittenFile(dos::File& file) {
 int LockedRewrite::Commit() {
   int code = Flush();
   if (code == dos::kOk) code = replacement_->Commit();
+  if (code == dos::kFolderNotSynced) folderSyncError_ = replacement_->FolderSyncError();
   lock_.Release();
   return code;
 }

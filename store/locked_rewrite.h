@@ -39,10 +39,14 @@ class LockedRewrite {
   [[nodiscard]] int WrittenFile(dos::File& file);
   // False when Begin failed before it held the lock: nothing was looked at.
   bool LockHeld() const { return lock_.IsHeld(); }
-  // Keeps the old file's permission bits, and its owner where that is allowed. A new
+  // Keeps the permission bits of the file locked and read (never set-id bits), and its
+  // owner where that is allowed. A new
   // file gets the permissions the umask leaves, and kFileExists where another program
   // has made the file meanwhile. Nothing written is a file of no records.
+  // kFolderNotSynced when the new file is in place and only the folder's sync failed,
+  // for the reason FolderSyncError() gives.
   [[nodiscard]] int Commit();
+  dos::Error FolderSyncError() const { return folderSyncError_; }
 
   // The file's name as it is on disk, and whether the last step failed in making the
   // new file beside it: then the folder, not the file, refused.
@@ -60,4 +64,5 @@ class LockedRewrite {
   bool newFileRefused_ = false;
   int64_t written_ = 0;  // bytes in the new file
   std::vector<uint8_t> pending_;
+  dos::Error folderSyncError_ = dos::kOk;
 };

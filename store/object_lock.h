@@ -26,6 +26,8 @@ class ObjectFileLock {
 
   bool HeldElsewhere() const { return heldElsewhere_; }
   bool IsHeld() const { return file_.IsOpen(); }
+  // The file locked, as it was opened: what a rewrite takes its owner and mode from.
+  const dos::File& Held() const { return file_; }
 
  private:
   dos::File file_;

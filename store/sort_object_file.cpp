@@ -1,7 +1,11 @@
 #include "store/sort_object_file.h"
 
+#include <string>
+
 #include "platform/dos_errors.h"
 #include "platform/dos_file.h"
+#include "platform/escaped_text.h"
+#include "platform/held_notices.h"
 #include "platform/signal_hold.h"
 #include "store/locked_rewrite.h"
 #include "store/shell_sort.h"
@@ -16,9 +20,12 @@ SortResult Ended(SortResult::Outcome outcome, int code) {
   return result;
 }
 
-SortResult Failure(SortResult result, int code, std::string_view step) {
+// diskError: the DOS number an input/output error of the step counts as.
+SortResult Failure(SortResult result, int code, std::string_view step,
+                   dos::Error diskError = dos::kDiskWriteError) {
   result.Ending = SortResult::Outcome::Failed;
-  result.Code = code;
+  result.Code = dos::AsDiskError(code, diskError);
+  result.Reason = code;
   result.Step = step;
   return result;
 }
@@ -31,6 +38,7 @@ class FileSteps {
   // Reads record j into a, then record k into b.
   int ReadPair(int64_t j, int64_t k, bool& greater) {
     step_ = "ReadPair";
+    diskError_ = dos::kDiskReadError;
     if (int code = file_.Read(static_cast<Position>(j), a_)) return code;
     if (int code = file_.Read(static_cast<Position>(k), b_)) return code;
     greater = KeyGreater(SortKeyView(a_, sortOrder_), SortKeyView(b_, sortOrder_));
@@ -39,29 +47,33 @@ class FileSteps {
   // The pair just read, exchanged: b as record j, then a as record k.
   int WritePair(int64_t j, int64_t k) {
     step_ = "WritePair";
+    diskError_ = dos::kDiskWriteError;
     if (int code = file_.Write(static_cast<Position>(j), b_)) return code;
     return file_.Write(static_cast<Position>(k), a_);
   }
   std::string_view Step() const { return step_; }
+  dos::Error DiskError() const { return diskError_; }
 
  private:
   ObjectFile& file_;
   uint8_t sortOrder_;
   LanguageObject a_, b_;  // the two records in memory
   std::string_view step_;
+  dos::Error diskError_ = dos::kDiskReadError;
 };
 
 SortResult SortOpenFile(ObjectFile& file, uint8_t sortOrder,
                         const std::function<void(int32_t)>& counted) {
   SortResult result;
-  if (int code = file.Count(result.Count)) return Failure(result, code, "SortObjects");
+  if (int code = file.Count(result.Count))
+    return Failure(result, code, "SortObjects", dos::kDiskReadError);
   if (counted) counted(result.Count);
   FileSteps steps(file, sortOrder);
   const int code = ShellSort(
       result.Count,
       [&steps](int64_t j, int64_t k, bool& greater) { return steps.ReadPair(j, k, greater); },
       [&steps](int64_t j, int64_t k) { return steps.WritePair(j, k); });
-  return code == dos::kOk ? result : Failure(result, code, steps.Step());
+  return code == dos::kOk ? result : Failure(result, code, steps.Step(), steps.DiskError());
 }
 
 // Copies the whole file, records and trailing piece, into the rewrite's new file and
@@ -86,12 +98,18 @@ SortResult SortObjectFile(ObjectFile& file, uint8_t sortOrder,
     if (code == dos::kSharingViolation) return Ended(SortResult::Outcome::InUse, code);
     if (!rewrite.LockHeld() || code == dos::kUnreadJournal)
       return Ended(SortResult::Outcome::NotOpened, code);
-    return Failure({}, code, "SortObjects");
+    return Failure({}, code, "SortObjects", dos::kDiskReadError);
   }
   if (int code = CopyForSort(rewrite, file)) return Failure({}, code, "CopyObjectFile");
   SortResult result = SortOpenFile(file, sortOrder, counted);
   file.Close();
   if (result.Ending != SortResult::Outcome::Sorted) return result;
-  if (int code = rewrite.Commit()) return Failure(result, code, "ReplaceObjectFile");
+  const int code = rewrite.Commit();
+  if (code == dos::kFolderNotSynced)  // sorted and in place: only a power cut could undo it
+    dos::Tell("langfiler: " + Escaped(rewrite.Path()) + ": " +
+              std::string(dos::ErrorText(dos::kFolderNotSynced)) + ": " +
+              dos::ErrorMessage(rewrite.FolderSyncError()));
+  else if (code != dos::kOk)
+    return Failure(result, code, "ReplaceObjectFile");
   return result;
 }

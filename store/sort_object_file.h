@@ -18,7 +18,8 @@ struct SortResult {
     Failed,     // a step failed: the copy is dropped, the file is as it was
   };
   Outcome Ending = Outcome::Sorted;
-  int Code = 0;  // the error of NotOpened and Failed
+  int Code = 0;    // the error of NotOpened and Failed, as a DOS number
+  int Reason = 0;  // a failure's error as the file layer told it, for the message
   // The step that failed: "SortObjects", "CopyObjectFile", "ReadPair", "WritePair" or
   // "ReplaceObjectFile".
   std::string_view Step;

@@ -3,13 +3,16 @@
 // given up root for its uid. Needs root; a test skips when Available() is false.
 #pragma once
 
+#include <fcntl.h>
 #include <grp.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <cstdio>
 #include <filesystem>
+#include <fstream>
 #include <functional>
 #include <string>
 #include <vector>
@@ -112,4 +115,34 @@ class ProtectedFiles {
   }
 
   std::filesystem::path folder_;
+};
+
+// While it lives, any account may make a hard link to any file, as on a machine with
+// fs.protected_hardlinks=0; the setting is put back after. Tests that run at once take
+// turns, so that each puts back what the machine had. Needs root; a test skips when
+// Set() is false.
+class AnyoneMayHardLink {
+ public:
+  AnyoneMayHardLink()
+      : turn_(open((std::filesystem::temp_directory_path() / "langfiler-hardlinks.lock").c_str(),
+                   O_RDWR | O_CREAT | O_CLOEXEC, 0600)) {
+    if (turn_ < 0 || flock(turn_, LOCK_EX) != 0) return;
+    std::ifstream(kSetting) >> was_;
+    set_ = !was_.empty() && static_cast<bool>(std::ofstream(kSetting) << "0\n");
+  }
+  ~AnyoneMayHardLink() {
+    if (set_) std::ofstream(kSetting) << was_ << "\n";
+    if (turn_ >= 0) close(turn_);
+  }
+  AnyoneMayHardLink(const AnyoneMayHardLink&) = delete;
+  AnyoneMayHardLink& operator=(const AnyoneMayHardLink&) = delete;
+
+  bool Set() const { return set_; }
+  static const char* SkipReason() { return "needs root to set fs.protected_hardlinks"; }
+
+ private:
+  static constexpr const char* kSetting = "/proc/sys/fs/protected_hardlinks";
+  int turn_;
+  std::string was_;
+  bool set_ = false;
 };

@@ -1,4 +1,4 @@
-// Stops every open of one file by another process until the test lets it through
+// Stops every open of one file or folder by another process until the test lets it through
 // (a fanotify permission gate), so that a test can look at what that process holds at
 // the moment it opens the file. Needs root; a test skips when Ready() is false.
 // The gate is made by the fanotify_gate program (FANOTIFY_GATE), which also runs where
@@ -35,6 +35,8 @@ class OpenGate {
     if (poll(&ready, 1, timeoutMs) != 1) return false;
     return read(fd_, &event_, sizeof event_) >= static_cast<ssize_t>(FAN_EVENT_METADATA_LEN);
   }
+  // The process whose open is held at the gate.
+  pid_t Opener() const { return event_.pid; }
   // Lets the open held at the gate go on.
   void Allow() {
     fanotify_response response{event_.fd, FAN_ALLOW};

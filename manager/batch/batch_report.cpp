@@ -3,14 +3,27 @@
 #include "platform/dos_errors.h"
 #include "platform/escaped_text.h"
 #include "platform/folder_refusal.h"
+#include "store/locked_rewrite.h"
 
 int ReportFailure(std::ostream& err, const std::string& name, std::string_view reason) {
-  err << "langfiler: " << Escaped(name) << ": " << Escaped(reason) << '\n';
+  err << "langfiler: " << Escaped(name) << ": " << EscapedWhole(reason) << '\n';
   return kBatchFailed;
 }
 
 int ReportDosFailure(std::ostream& err, const std::string& name, int code) {
   return ReportFailure(err, name, dos::ErrorMessage(dos::AsError(code)));
+}
+
+int RewriteEnding(std::ostream& err, const std::string& name, const LockedRewrite& rewrite) {
+  if (rewrite.FolderSyncError() == dos::kOk) return 0;
+  ReportFailure(err, name,
+                std::string(dos::ErrorText(dos::kFolderNotSynced)) + ": " +
+                    dos::ErrorMessage(rewrite.FolderSyncError()));
+  return kBatchDoneFolderUnsynced;
+}
+
+bool IsInPlace(int commitCode) {
+  return commitCode == dos::kOk || commitCode == dos::kFolderNotSynced;
 }
 
 int ReportRewriteFailure(std::ostream& err, const LockedRewrite& rewrite, const std::string& name,

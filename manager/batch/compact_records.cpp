@@ -16,7 +16,7 @@ int CompactRecords(const Invocation& invocation, std::ostream& out, std::ostream
   if (code == 0) code = rewrite.CopyOldPiece();
   // Nothing removed: the new file is dropped and the old one stays untouched.
   if (code == 0 && removed > 0) code = rewrite.Commit();
-  if (code != 0) return ReportRewriteFailure(err, rewrite, name, code);
+  if (!IsInPlace(code)) return ReportRewriteFailure(err, rewrite, name, code);
   if (!invocation.Quiet) out << Records(removed) << " removed\n";
-  return 0;
+  return RewriteEnding(err, name, rewrite);
 }

@@ -41,7 +41,7 @@ int DeleteRecords(const Invocation& invocation, std::ostream& out, std::ostream&
   });
   if (code == 0) code = rewrite.CopyOldPiece();
   if (code == 0) code = rewrite.Commit();
-  if (code != 0) return ReportRewriteFailure(err, rewrite, name, code);
+  if (!IsInPlace(code)) return ReportRewriteFailure(err, rewrite, name, code);
   if (!invocation.Quiet) out << Records(static_cast<int64_t>(positions.size())) << " removed\n";
-  return 0;
+  return RewriteEnding(err, name, rewrite);
 }

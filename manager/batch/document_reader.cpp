@@ -6,6 +6,7 @@
 #include "manager/batch/hex_bytes.h"
 #include "manager/batch/object_document.h"
 #include "manager/batch/record_json.h"
+#include "platform/escaped_text.h"
 #include "store/record_reader.h"
 
 namespace {
@@ -31,10 +32,11 @@ class DocumentHandler : public nlohmann::json_sax<Json> {
   bool end_array() override { return Close(); }
   bool key(string_t& name) override;
   bool parse_error(std::size_t, const std::string&, const nlohmann::detail::exception& e) override {
-    // what() starts with the library's own tag in brackets; the rest says where.
+    // what() starts with the library's own tag in brackets; the rest says where, and
+    // ends with what was last read of the document, which may be any length.
     const std::string what = e.what();
     const std::size_t tagEnd = what.find("] ");
-    parseError_ = "not JSON: " + what.substr(tagEnd == std::string::npos ? 0 : tagEnd + 2);
+    parseError_ = "not JSON: " + Escaped(what.substr(tagEnd == std::string::npos ? 0 : tagEnd + 2));
     return false;
   }
 
@@ -82,9 +84,9 @@ class DocumentHandler : public nlohmann::json_sax<Json> {
 
 bool DocumentHandler::key(string_t& name) {
   if (depth_ == 1) {
-    if (!topMembers_.insert(name).second) return Refuse(name + ": duplicate member");
+    if (!topMembers_.insert(name).second) return Refuse(Escaped(name) + ": duplicate member");
     if (name != kVersionMember && name != kRecordsMember && name != kPieceMember)
-      return Refuse(name + ": unknown member");
+      return Refuse(Escaped(name) + ": unknown member");
     member_ = name;
     return true;
   }
@@ -93,9 +95,9 @@ bool DocumentHandler::key(string_t& name) {
   for (std::size_t level = 1; level < building_.size(); ++level)
     path += building_[level - 1].Key + ".";
   if (record && building_.size() == 1 && !IsRecordMember(name))
-    return Refuse(path + name + ": unknown member");
+    return Refuse(Escaped(path + name) + ": unknown member");
   Building& object = building_.back();
-  if (!object.Keys.insert(name).second) return Refuse(path + name + ": duplicate member");
+  if (!object.Keys.insert(name).second) return Refuse(Escaped(path + name) + ": duplicate member");
   object.Key = name;
   return true;
 }
@@ -197,7 +199,7 @@ bool ReadObjectDocument(std::istream& in, const RecordTaker& take, ImportedDocum
     Json::sax_parse(in, &handler);
     error = handler.Refusal();
   } catch (const nlohmann::json::exception& e) {
-    error = std::string("not JSON: ") + e.what();
+    error = "not JSON: " + Escaped(e.what());
   } catch (const std::bad_alloc&) {
     error = "not enough memory to read the document";
   }

@@ -65,9 +65,9 @@ int ImportRecords(const Invocation& invocation, std::ostream& out, std::ostream&
 
   code = invocation.Replace ? rewrite.WritePiece(imported.TrailingPiece) : rewrite.CopyOldPiece();
   if (code == 0) code = rewrite.Commit();
-  if (code != 0) return ReportRewriteFailure(err, rewrite, name, code);
+  if (!IsInPlace(code)) return ReportRewriteFailure(err, rewrite, name, code);
   if (!invocation.Quiet)
     out << Records(imported.RecordCount) << " imported"
         << (invocation.Replace ? ", replacing the file's" : "") << '\n';
-  return 0;
+  return RewriteEnding(err, name, rewrite);
 }

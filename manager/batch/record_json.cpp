@@ -7,6 +7,7 @@
 
 #include "manager/batch/hex_bytes.h"
 #include "manager/batch/text_codec.h"
+#include "platform/escaped_text.h"
 
 namespace {
 
@@ -49,7 +50,7 @@ Json OtherBytes(const LanguageObject& object) {
 }
 
 bool Fail(std::string& error, std::string_view member, const std::string& reason) {
-  error = std::string(member) + ": " + reason;
+  error = Escaped(member) + ": " + reason;  // a document's member names may be any length
   return false;
 }
 

@@ -41,11 +41,11 @@ int SortRecords(const Invocation& invocation, std::ostream& out, std::ostream& e
   LockedRewrite rewrite;
   if (int code = rewrite.Begin(name, false)) return ReportDosFailure(err, name, code);
   try {
-    if (int code = WriteSorted(rewrite, SortOrderOf(invocation.Values.at(0))))
+    if (int code = WriteSorted(rewrite, SortOrderOf(invocation.Values.at(0))); !IsInPlace(code))
       return ReportRewriteFailure(err, rewrite, name, code);
   } catch (const std::bad_alloc&) {
     return ReportFailure(err, name, "not enough memory to sort " + Records(rewrite.Old().Count()));
   }
   if (!invocation.Quiet) out << Records(rewrite.Old().Count()) << " sorted\n";
-  return 0;
+  return RewriteEnding(err, name, rewrite);
 }

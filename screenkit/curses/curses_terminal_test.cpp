@@ -294,13 +294,25 @@ TEST_F(CursesTerminalTest, TerminalsThatCannotPlaceTheCursorAreRefusedWithALine)
   }
 }
 
+// TERM comes from outside: the line never carries its escape sequences, nor all of a
+// huge one.
 TEST_F(CursesTerminalTest, UnknownTerminalTypeIsRefusedWithALine) {
-  PtySession& pty = Run({}, {{"TERM", "no-such-terminal"}});
-  int status = 0;
-  ASSERT_TRUE(pty.WaitExit(status, 2s));
-  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 1) << status;
-  EXPECT_NE(pty.Output().find("Unknown terminal type \"no-such-terminal\"."), std::string::npos)
-      << pty.Output();
+  const struct {
+    std::string Term, Shown;
+  } cases[] = {
+      {"no-such-terminal", "no-such-terminal"},
+      {"x\x1b]0;owned\x07\x1b[2J", "x<U+001B>]0;owned<U+0007><U+001B>[2J"},
+      {std::string(5000, 't'), std::string(200, 't') + "\xe2\x80\xa6"},
+  };
+  for (const auto& c : cases) {
+    PtySession& pty = Run({}, {{"TERM", c.Term}});
+    int status = 0;
+    ASSERT_TRUE(pty.WaitExit(status, 2s));
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 1) << status;
+    EXPECT_NE(pty.Output().find("Unknown terminal type \"" + c.Shown + "\"."), std::string::npos)
+        << pty.Output();
+    EXPECT_EQ(pty.Output().find('\x1b'), std::string::npos) << c.Shown;
+  }
 }
 
 TEST_F(CursesTerminalTest, RunErrorReportComesAfterTheTerminalIsBack) {

@@ -1,7 +1,10 @@
 #include "screenkit/curses/terminal_type.h"
 
+#include "platform/escaped_text.h"
+
 std::string TerminalTypeRefusal(const std::string& term, const std::optional<TerminalCaps>& caps) {
-  std::string quoted = "\"" + term + "\"";
+  // TERM comes from outside: it may hold escape sequences of its own.
+  std::string quoted = "\"" + Escaped(term) + "\"";
   if (!caps) return "Unknown terminal type " + quoted + ".";
   if (caps->Cup.empty()) return "Terminal type " + quoted + " has no cursor addressing.";
   return {};
