@@ -140,7 +140,10 @@ int main() {
   std::printf("cat of the same bytes:              %.2f ms\n", catTime);
   std::printf("time against the checked builder: %.2f (target at most 1.2)\n",
               tamzorinTime / checkedTime);
-  std::printf("time against cat: %.2f (target at most 3)\n", tamzorinTime / catTime);
+  // Each entry now waits for the disk, which cat never does; durability_bench says what
+  // that costs.
+  std::printf("time against cat: %.2f (no target: every entry is synced)\n",
+              tamzorinTime / catTime);
   if (tamzorinCalls < 0 || checkedCalls < 0) {
     std::printf("system calls: strace is not installed or may not trace here\n");
     return 0;

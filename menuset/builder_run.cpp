@@ -11,6 +11,7 @@
 #include "platform/dos_errors.h"
 #include "platform/dos_file.h"
 #include "platform/escaped_text.h"
+#include "platform/folder.h"
 #include "platform/folder_refusal.h"
 
 namespace menuset {
@@ -85,15 +86,16 @@ void PadShortIndex(const std::string& name) {
 // Each file is made only if still missing: another run on this name may have made it
 // meanwhile and written to it already.
 FilesMade MakeSureOfFiles(const std::string& name, const BuildSettings& settings,
-                          const BuildOutput& output) {
+                          const BuildOutput& output, bool& made) {
   const std::string dataName = name + kMenuSetDataExtension;
   const std::string indexName = name + kMenuSetIndexExtension;
   dos::Error status = LookAt(dataName);
   if (Refused(dataName, status, output)) return FilesMade::Refused;
   if (status == dos::kFileNotFound) {
     dos::File file;
-    const dos::Error made = file.CreateNew(dataName);
-    if (dos::IsFolderRefusal(made)) return RefusedByFolder(dataName, made, output);
+    const dos::Error created = file.CreateNew(dataName);
+    if (dos::IsFolderRefusal(created)) return RefusedByFolder(dataName, created, output);
+    made = created == dos::kOk;
     // Any other failure fails each entry's append, which says why.
     TellMade(name, ".dsp", settings, output.Out);
   }
@@ -104,6 +106,9 @@ FilesMade MakeSureOfFiles(const std::string& name, const BuildSettings& settings
     return FilesMade::Both;
   }
   status = CreateMissingMenuSetIndex(indexName);
+  // A folder not synced yet is synced again at the end.
+  if (status == dos::kFolderNotSynced) status = dos::kOk;
+  made = made || status == dos::kOk;
   if (dos::IsFolderRefusal(status)) return RefusedByFolder(indexName, status, output);
   TellMade(name, ".dsi", settings, output.Out);
   if (status == dos::kOk || status == dos::kFileExists) return FilesMade::Both;
@@ -111,6 +116,28 @@ FilesMade MakeSureOfFiles(const std::string& name, const BuildSettings& settings
   ErrorLine(output.Err) << "index not created: " << Escaped(indexName) << ": "
                         << dos::ErrorMessage(status) << '\n';
   return FilesMade::NoIndex;
+}
+
+// The slots reach the disk once, at the end: each was written only after its entry
+// was on disk, so a power cut before this can cost a slot its new value, never point
+// one at bytes that are not its entry. A new set's names reach it with their folder.
+bool PutOnDisk(const std::string& name, bool newFiles, const BuildOutput& output) {
+  const std::string indexName = name + kMenuSetIndexExtension;
+  dos::File index;
+  dos::Error status = index.OpenExisting(indexName, dos::kModeRead);
+  if (status == dos::kOk) status = index.SyncData();
+  std::string file = indexName;
+  if (status == dos::kOk && newFiles) {
+    file = dos::FolderOf(dos::ResolveName(indexName));
+    dos::Folder folder;
+    status = folder.Open(file);
+    if (status == dos::kOk) status = folder.Sync();
+  }
+  if (status == dos::kOk) return true;
+  output.Out.flush();
+  ErrorLine(output.Err) << Escaped(file) << ": not put on disk: " << dos::ErrorMessage(status)
+                        << '\n';
+  return false;
 }
 
 // A reader that went away (tamzorin | head -1) must not cut the build short: writes
@@ -124,7 +151,7 @@ void KeepGoingWhenOutputCloses() {
 int BuildResult::ExitCode() const {
   const bool allRecorded = std::all_of(Entries.begin(), Entries.end(),
                                        [](const EntryOutcome& entry) { return entry.Recorded; });
-  return allRecorded && Files == FilesMade::Both ? 0 : 1;
+  return allRecorded && Files == FilesMade::Both && OnDisk ? 0 : 1;
 }
 
 std::optional<std::string> NameProblem(const std::string& name) {
@@ -145,10 +172,11 @@ BuildResult BuildMenuSet(const std::string& name, const BuildSettings& settings,
     result.Files = FilesMade::Refused;
     return result;
   }
-  result.Files = MakeSureOfFiles(name, settings, output);
+  result.Files = MakeSureOfFiles(name, settings, output, result.NewFiles);
   if (result.Files == FilesMade::Refused) return result;
   for (int16_t n = kFirstImportedEntry; n <= kLastEntryNumber; ++n)
     result.Entries.push_back(ImportEntry(name, n, settings, output));
+  if (result.Files == FilesMade::Both) result.OnDisk = PutOnDisk(name, result.NewFiles, output);
   return result;
 }
 

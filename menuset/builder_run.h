@@ -22,6 +22,8 @@ enum class FilesMade {
 struct BuildResult {
   std::vector<EntryOutcome> Entries;  // entries 2 to 500, in order
   FilesMade Files = FilesMade::Both;
+  bool NewFiles = false;  // NAME.DSP or NAME.DSI was made by this run
+  bool OnDisk = true;     // false: the index or the new files' folder could not be synced
 
   // 0, or 1 when an entry with a body was not recorded or anything above went wrong.
   int ExitCode() const;
@@ -30,7 +32,8 @@ struct BuildResult {
 // Why the menu set name cannot be used, as the line to print; nothing when it can.
 std::optional<std::string> NameProblem(const std::string& name);
 
-// The files made sure of, then every entry imported, for a usable name. An output
+// The files made sure of, then every entry imported, then the index and a new set's
+// folder put on disk, for a usable name. An output
 // that closes does not end it: the shell tells of it at the end.
 BuildResult BuildMenuSet(const std::string& name, const BuildSettings& settings,
                          const BuildOutput& output);

@@ -190,7 +190,9 @@ TEST_F(BuiltSetModesTest, CompactKeepsOneCopyOfEachEntryInEntryOrder) {
   Output compacted = Compact();
   EXPECT_EQ(compacted.Code, 0) << compacted.Err;
   EXPECT_EQ(compacted.Out, "NAME.DSP: 44 bytes reclaimed, 44 bytes left\n");
-  EXPECT_EQ(Verify().Out, "");
+  EXPECT_EQ(Verify().Out,
+            "NAME.DSI: entries 4, 7 (5004, 5007) share the entry at byte 14 of "
+            "NAME.DSP\n");
   EXPECT_EQ(List().Out,
             "2\t-\t5\t0\tok\n"
             "4\t-\t11\t14\tok\n"

@@ -5,12 +5,14 @@
 #include <charconv>
 #include <cmath>
 #include <cstdlib>
+#include <new>
 
 #include "cli/mode.h"
 #include "cli/shell.h"
 #include "menuset/build_by_name.h"
 #include "menuset/builder_run.h"
 #include "menuset/compact_mode.h"
+#include "menuset/error_line.h"
 #include "menuset/extract_mode.h"
 #include "menuset/list_mode.h"
 #include "menuset/menu_set_files.h"
@@ -125,10 +127,8 @@ std::string CheckName(const std::string& name) {
   return name.empty() ? "the menu set NAME is empty" : "";
 }
 
-}  // namespace
-
-int RunTamzorin(std::span<const std::string> arguments, std::istream& in, std::ostream& out,
-                std::ostream& err) {
+int RunChosen(std::span<const std::string> arguments, std::istream& in, std::ostream& out,
+              std::ostream& err) {
   if (arguments.empty()) return RunBuilder(in, out, err);
   cli::Shell shell({.Name = "tamzorin",
                     .Title = "Tamzorin builds a Brivanta menu set, NAME.DSP and NAME.DSI, from the "
@@ -146,7 +146,7 @@ int RunTamzorin(std::span<const std::string> arguments, std::istream& in, std::o
       "build, --compact, --extract: no progress lines; a build's summary only when something "
       "needs attention",
       kQuiet);
-  shell.AddValue("--wait", wait, "SECONDS", "build: wait up to SECONDS for a busy data file",
+  shell.AddValue("--wait", wait, "SECONDS", "build: wait up to SECONDS in all for a busy data file",
                  CheckSeconds, kWait);
   shell.AddValue("--into", args.Into, "DIR", "--extract: the folder to write to (default: .)",
                  nullptr, kInto);
@@ -171,6 +171,21 @@ int RunTamzorin(std::span<const std::string> arguments, std::istream& in, std::o
   args.Wait = std::chrono::milliseconds(std::llround(seconds * 1000));
   if (!entry.empty()) ParseEntry(entry, args.Entry);
   return kModes[choice.Mode].Run(args, out, err);
+}
+
+}  // namespace
+
+int RunTamzorin(std::span<const std::string> arguments, std::istream& in, std::ostream& out,
+                std::ostream& err) {
+  try {
+    return RunChosen(arguments, in, out, err);
+  } catch (const std::bad_alloc&) {
+    // Bodies are copied in pieces, yet a set from elsewhere may still ask for more than
+    // the run is given; every file is written beside its name, so nothing is left torn.
+    out.flush();
+    ErrorLine(err) << "out of memory; the run was stopped\n";
+    return 1;
+  }
 }
 
 }  // namespace menuset

@@ -66,8 +66,9 @@ dos::Error WriteNewData(const MenuSetContents& set, dos::File& data, dos::File& 
 
 // A replacement beside the file, held like the file it replaces, so that a build
 // waits for the end of the compaction also once the new file has the name.
-dos::Error StartReplacement(dos::ReplacementFile& replacement) {
-  if (dos::Error status = replacement.Create(); status != dos::kOk) return status;
+// Owner and permissions come from the data file read, whatever is at its name by now.
+dos::Error StartReplacement(dos::ReplacementFile& replacement, const dos::File& data) {
+  if (dos::Error status = replacement.Create(data); status != dos::kOk) return status;
   return replacement.NewFile().LockExclusive();
 }
 
@@ -75,6 +76,7 @@ enum class Stage {
   Unchanged,   // the failure came before the journal: the old set stands
   Journalled,  // the journal is written: the next run finishes the switch or drops it
   DataSwitched,
+  Done,  // both in place, but the folder's sync after the last rename failed
 };
 
 struct Failure {
@@ -89,16 +91,19 @@ struct Failure {
 std::optional<Failure> Rewrite(const MenuSetContents& set, dos::File& data, int64_t& newSize) {
   dos::ReplacementFile dataReplacement(dos::ResolveName(set.DataName));
   NewSet result;
-  dos::Error status = StartReplacement(dataReplacement);
+  dos::Error status = StartReplacement(dataReplacement, data);
   if (status == dos::kOk) status = WriteNewData(set, data, dataReplacement.NewFile(), result);
   const CompactionJournal journal{result.DataSize, result.DataChecksum.Value(), result.IndexBytes};
-  if (status == dos::kOk) status = WriteCompactionJournal(set.DataName, journal);
+  if (status == dos::kOk) status = WriteCompactionJournal(set.DataName, data, journal);
   if (status != dos::kOk) return Failure{set.DataName, status};
-  if (status = dataReplacement.Commit(); status != dos::kOk)
+  // A data file in place whose folder did not sync is synced with the index's rename.
+  if (status = dataReplacement.Commit(); status != dos::kOk && status != dos::kFolderNotSynced)
     return Failure{set.DataName, status, Stage::Journalled};
-  if (status = SwitchIndex(set.DataName, set.IndexName, journal); status != dos::kOk)
+  status = SwitchIndex(set.DataName, set.IndexName, journal);
+  if (status != dos::kOk && status != dos::kFolderNotSynced)
     return Failure{set.IndexName, status, Stage::DataSwitched};
   newSize = result.DataSize;
+  if (status == dos::kFolderNotSynced) return Failure{set.IndexName, status, Stage::Done};
   return std::nullopt;
 }
 
@@ -111,6 +116,8 @@ const char* WhatIsLeft(Stage reached) {
     case Stage::DataSwitched:
       return "; the data file is compacted, its index not yet: the next run of tamzorin on "
              "the set puts it in place\n";
+    case Stage::Done:
+      return "; do not run it again\n";
   }
   return "\n";
 }
@@ -135,18 +142,18 @@ int CompactMenuSet(const std::string& name, std::ostream& out, std::ostream& err
   std::optional<MenuSetContents> set = ReadMenuSet(name, dos::kModeExclusive, data, err);
   if (!set || !SoundOrRefused(*set, "compacted", err) || !IndexWritable(*set, err)) return 1;
   int64_t newSize = 0;
-  if (std::optional<Failure> failure = Rewrite(*set, data, newSize)) {
-    // Before the journal the set's files are held open for writing: a refusal then is
-    // the folder's, which takes no new file.
-    ErrorLine(err) << (failure->Reached == Stage::Unchanged
-                           ? dos::NewFileFailure(failure->File, failure->Status)
-                           : Escaped(failure->File) + ": " + dos::ErrorMessage(failure->Status))
-                   << WhatIsLeft(failure->Reached);
-    return 1;
-  }
-  out << Escaped(set->DataName) << ": " << Bytes(set->DataSize - newSize) << " reclaimed, "
-      << Bytes(newSize) << " left\n";
-  return 0;
+  const std::optional<Failure> failure = Rewrite(*set, data, newSize);
+  if (!failure || failure->Reached == Stage::Done)
+    out << Escaped(set->DataName) << ": " << Bytes(set->DataSize - newSize) << " reclaimed, "
+        << Bytes(newSize) << " left\n";
+  if (!failure) return 0;
+  // Before the journal the set's files are held open for writing: a refusal then is
+  // the folder's, which takes no new file.
+  ErrorLine(err) << (failure->Reached == Stage::Unchanged
+                         ? dos::NewFileFailure(failure->File, failure->Status)
+                         : Escaped(failure->File) + ": " + dos::ErrorMessage(failure->Status))
+                 << WhatIsLeft(failure->Reached);
+  return failure->Reached == Stage::Done ? kDoneFolderNotSynced : 1;
 }
 
 }  // namespace menuset

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -11,6 +12,7 @@
 #include "menuset/shared_append.h"
 #include "testing/lock_holder.h"
 #include "testing/menu_sets.h"
+#include "testing/open_gate.h"
 #include "testing/tamzorin_run.h"
 #include "testing/temp_folder.h"
 
@@ -157,19 +159,53 @@ TEST_F(CompactionSwitchTest, ASwitchThatCannotBeFinishedStopsTheBuildAndIsTold) 
   EXPECT_FALSE(fs::exists(kJournal));
 }
 
+// Set readers whose open of NAME.DSP has found the old data file when a compaction
+// starts, held there until it is done: a reader that read the new index beside the old
+// data file would find the old build's copies where the new index points. Both builds
+// give bodies of one size, so that such a mix would look sound.
+TEST_F(CompactionSwitchTest, AReaderOfTheOldDataFileNeverGetsTheNewIndex) {
+  for (const std::vector<std::string>& reader : std::vector<std::vector<std::string>>{
+           {"--extract", "NAME", "--into", "out", "--force"}, {"--show", "NAME", "2"}}) {
+    SCOPED_TRACE(reader.front());
+    for (const char* name : {"NAME.DSP", "NAME.DSI", "out"}) fs::remove_all(name);
+    for (const char* body : {"alpha1\r\n", "alpha2\r\n"}) {
+      WriteFileBytes("5002", body);
+      ASSERT_EQ(RunTamzorinWith({"--quiet", "NAME"}).ExitCode, 0);
+    }
+    std::optional<TamzorinRun> read;
+    {
+      OpenGate gate("NAME.DSP");
+      if (!gate.Ready()) GTEST_SKIP() << OpenGate::SkipReason();
+      read.emplace(RunSetup{reader, ""});
+      ASSERT_TRUE(gate.NextOpen(10000));
+      TamzorinRun compaction(RunSetup{{"--compact", "NAME"}, ""});
+      while (gate.NextOpen(500)) gate.Allow();  // the compaction's own
+      compaction.Wait();
+    }
+    const RunResult result = read->Wait();
+    EXPECT_EQ(result.ExitCode, 0) << result.Err;
+    EXPECT_EQ(reader.front() == "--show" ? result.Out : ReadFileBytes("out/5002"), "alpha2\r\n");
+    EXPECT_EQ(RunTamzorinWith({"--verify", "NAME"}).ExitCode, 0);
+  }
+}
+
 TEST(CompactionJournalTest, ATornJournalIsDroppedAndTheSetLeftAlone) {
   TempFolder folder;
   ::BuildMenuSet("NAME", {{2, "alpha"}, {3, "bravo"}});
   const MenuSet built("NAME");
-  RunningChecksum data;
-  data.Add(reinterpret_cast<const uint8_t*>(built.Data.data()), built.Data.size());
-  const CompactionJournal journal{static_cast<int64_t>(built.Data.size()), data.Value(),
+  RunningChecksum sum;
+  sum.Add(reinterpret_cast<const uint8_t*>(built.Data.data()), built.Data.size());
+  const CompactionJournal journal{static_cast<int64_t>(built.Data.size()), sum.Value(),
                                   std::vector<uint8_t>(kIndexSize, 0)};
-  ASSERT_EQ(WriteCompactionJournal("NAME.DSP", journal), 0);
+  dos::File data;
+  ASSERT_EQ(data.OpenExisting("NAME.DSP", dos::kModeRead), dos::kOk);
+  ASSERT_EQ(WriteCompactionJournal("NAME.DSP", data, journal), 0);
   std::string bytes = ReadFileBytes(kJournal);
   bytes[30] ^= 1;
   WriteFileBytes(kJournal, bytes);
-  EXPECT_EQ(FinishCompaction("NAME.DSP", "NAME.DSI"), 0);
+  std::optional<std::string> notOurs;
+  EXPECT_EQ(FinishCompaction("NAME.DSP", "NAME.DSI", notOurs), 0);
+  EXPECT_FALSE(notOurs);
   EXPECT_FALSE(fs::exists(kJournal));
   EXPECT_TRUE(MenuSet("NAME").Index == built.Index);
 }

@@ -13,4 +13,9 @@ inline std::ostream& ErrorLine(std::ostream& err) {
   return err << kErrorLinePrefix;
 }
 
+// The exit code when every file is in place but the folder holding them could not be
+// synced: a power cut may still take their names, yet running again changes nothing.
+// LangFiler's rewrites end the same way.
+inline constexpr int kDoneFolderNotSynced = 6;
+
 }  // namespace menuset

@@ -10,7 +10,7 @@ namespace menuset {
 // Writes the body of every used entry to into/5000+n, one line on out a file; into
 // is made when missing (one level). Refuses,
 // before writing anything, a set that does not verify and, unless force, a set whose
-// files exist already. 0, or 1 after error lines on err.
+// files exist already. 0, kDoneFolderNotSynced, or 1 after error lines on err.
 int ExtractMenuSet(const std::string& name, const std::string& into, bool force, std::ostream& out,
                    std::ostream& err);
 

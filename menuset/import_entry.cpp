@@ -99,7 +99,7 @@ EntryOutcome ImportEntry(const std::string& menuSetName, int16_t n, const BuildS
     slotStatus = WriteIndexSlot(indexName, n, info.BodySize, info.HeaderPosition);
   };
   if (const AppendOutcome appended = AppendToSharedFile(info, kEntryValue, body.data(), dataName,
-                                                        settings.BusyWait, writeSlot, output.Out);
+                                                        settings.BusyUntil, writeSlot, output.Out);
       !appended.Written()) {
     ReportFailure(output, n, "could not append to " + dataName.substr(0, kFileNameLimit),
                   AppendFailureReason(appended));

@@ -4,13 +4,13 @@
 #pragma once
 
 #include <array>
-#include <chrono>
 #include <cstdint>
 #include <ostream>
 #include <string>
 #include <vector>
 
 #include "menuset/menu_set_files.h"
+#include "menuset/shared_append.h"
 
 namespace menuset {
 
@@ -23,8 +23,8 @@ inline constexpr std::array<uint8_t, 42> kDefaultPrompt = {
     0x45, 0x46, 0x54, 0x40, 0x20, 0x7C, 0x57, 0xCD, 0x7C, 0x77, 0xCD, 0x7C, 0x64, 0xC4};
 
 struct BuildSettings {
-  bool Quiet = false;                     // no progress lines on out
-  std::chrono::milliseconds BusyWait{0};  // for a busy data file, past the immediate retries
+  bool Quiet = false;      // no progress lines on out
+  BusyDeadline BusyUntil;  // for a busy data file, past the immediate retries: the whole run's
 };
 
 // Where a build prints: its own lines on Out, failures on Err.

@@ -10,7 +10,7 @@ namespace menuset {
 
 int ListMenuSet(const std::string& name, bool totals, std::ostream& out, std::ostream& err) {
   dos::File data;
-  std::optional<MenuSetContents> set = ReadMenuSet(name, dos::kModeRead, data, err);
+  std::optional<MenuSetContents> set = ReadMenuSet(name, dos::kModeReadDenyWrite, data, err);
   if (!set) return 1;
   for (const UsedSlot& used : set->Used) WriteSlotRow(out, data, *set, used);
   if (totals)

@@ -1,6 +1,8 @@
 #include "menuset/menu_set_reader.h"
 
 #include <algorithm>
+#include <chrono>
+#include <map>
 #include <utility>
 
 #include "menuset/compaction_journal.h"
@@ -20,6 +22,10 @@ bool NameUsable(const std::string& name, std::ostream& err) {
   if (fault != MenuSetNameFault::None) ErrorLine(err) << MenuSetNameFaultText(name, fault) << '\n';
   return fault == MenuSetNameFault::None;
 }
+
+// A reader waits this long for a writer to be done with the set: a build holds it
+// for each entry in turn, a compaction for its whole copy.
+constexpr std::chrono::milliseconds kReaderWait{10000};
 
 std::string OpenFailureReason(dos::Error status, uint8_t mode) {
   return mode == dos::kModeExclusive ? ExclusiveOpenFailureReason(status)
@@ -112,6 +118,22 @@ void WriteProblems(const MenuSetContents& set, std::ostream& out, const char* pr
     if (!used.Sound()) out << prefix << SlotProblemLine(set, used) << '\n';
 }
 
+void WriteSharedEntries(const MenuSetContents& set, std::ostream& out, const char* prefix) {
+  std::map<int32_t, std::vector<int>> sharing;  // entries by header position
+  for (const UsedSlot& used : set.Used)
+    if (!used.OutsideDataFile) sharing[used.Slot.HeaderPosition].push_back(used.Entry);
+  for (const auto& [position, entries] : sharing) {
+    if (entries.size() < 2) continue;
+    std::string numbers, files;
+    for (int entry : entries) {
+      numbers += (numbers.empty() ? "" : ", ") + std::to_string(entry);
+      files += (files.empty() ? "" : ", ") + SourceFileName(entry);
+    }
+    out << prefix << Escaped(set.IndexName) << ": entries " << numbers << " (" << files
+        << ") share the entry at byte " << position << " of " << Escaped(set.DataName) << '\n';
+  }
+}
+
 std::optional<MenuSetContents> ReadMenuSet(const std::string& name, uint8_t dataMode,
                                            dos::File& data, std::ostream& err) {
   if (!NameUsable(name, err)) return std::nullopt;
@@ -120,7 +142,12 @@ std::optional<MenuSetContents> ReadMenuSet(const std::string& name, uint8_t data
   MenuSetContents set;
   set.DataName = name + kMenuSetDataExtension;
   set.IndexName = name + kMenuSetIndexExtension;
-  dos::Error status = OpenShared(data, set.DataName, dataMode);
+  // While NAME.DSP is shared with readers only, no compaction can change the pair: it
+  // holds the old data file and its new one from before the journal until the index
+  // is switched too, so a reader that waited for it then opens the new pair.
+  dos::Error status = OpenWaiting(
+      data, set.DataName, dataMode,
+      dataMode == dos::kModeReadDenyWrite ? DeadlineAfter(kReaderWait) : BusyDeadline{});
   if (status == dos::kOk) status = data.Length(set.DataSize);
   if (status != dos::kOk) {
     ErrorLine(err) << Escaped(set.DataName) << ": " << OpenFailureReason(status, dataMode) << '\n';

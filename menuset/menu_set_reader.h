@@ -55,11 +55,17 @@ std::string IndexProblemLine(const MenuSetContents& set);
 // one.
 void WriteProblems(const MenuSetContents& set, std::ostream& out, const char* prefix = "");
 
-// Opens NAME.DSP into data under dataMode (kModeRead to look, so that a read-only copy
-// can be read; kModeExclusive to hold it as the append does, with the append's
-// retries) and reads the index and every used slot's header. Nothing, after a line
-// on err naming the file and the reason, when the name is refused or a file is
-// missing or cannot be read.
+// One line for each entry of NAME.DSP that more than one slot points at, each after
+// prefix: "NAME.DSI: entries 4, 9 (5004, 5009) share the entry at byte 0 of NAME.DSP".
+// A set this program builds never has one; copied out, each is written once a slot.
+void WriteSharedEntries(const MenuSetContents& set, std::ostream& out, const char* prefix = "");
+
+// Opens NAME.DSP into data under dataMode (kModeReadDenyWrite to look at one whole
+// set, waiting a few seconds for a writer to be done, so that a read-only copy can be
+// read and a compaction's old and new files are never mixed; kModeExclusive to hold
+// it as the append does, with the append's retries; kModeRead to take what is there) and reads the
+// index and every used slot's header. Nothing, after a line on err naming the file and the reason,
+// when the name is refused or a file is missing or cannot be read.
 std::optional<MenuSetContents> ReadMenuSet(const std::string& name, uint8_t dataMode,
                                            dos::File& data, std::ostream& err);
 

@@ -33,13 +33,23 @@ AppendOutcome WriteEntry(dos::File& file, AppendInfo& info, uint32_t value, cons
     static_cast<void>(file.CutTo(length));
     return {status};
   }
+  // A slot may point at the entry only once a power cut can no longer take it.
+  if (dos::Error status = file.SyncData(); status != dos::kOk) {
+    static_cast<void>(file.CutTo(length));
+    return {status};
+  }
   info.HeaderPosition = static_cast<int32_t>(length);
   return {dos::kOk};
 }
 
+// The answer of an open in mode while another program holds the file.
+dos::Error BusyAnswer(uint8_t mode) {
+  return mode == dos::kModeExclusive ? dos::kAccessDenied : dos::kSharingViolation;
+}
+
 dos::Error OpenWithRetries(dos::File& file, const std::string& name, uint8_t mode, int retries) {
   dos::Error status = file.OpenExisting(name, mode);
-  for (int done = 0; status == dos::kAccessDenied && done < retries; ++done)
+  for (int done = 0; status == BusyAnswer(mode) && done < retries; ++done)
     status = file.OpenExisting(name, mode);
   return status;
 }
@@ -47,16 +57,19 @@ dos::Error OpenWithRetries(dos::File& file, const std::string& name, uint8_t mod
 // A file missing at the first attempt is made and opened again. Made only if still
 // missing: another program may have made it and appended to it meanwhile. A file that
 // could not be made is then still missing, not busy.
-dos::Error OpenForAppend(dos::File& file, const std::string& name,
-                         std::chrono::milliseconds busyWait) {
-  dos::Error status = OpenExclusive(file, name, busyWait);
+dos::Error OpenForAppend(dos::File& file, const std::string& name, BusyDeadline deadline) {
+  dos::Error status = OpenWaiting(file, name, dos::kModeExclusive, deadline);
   if (status != dos::kFileNotFound) return status;
   static_cast<void>(file.CreateNew(name));  // its failure shows in the next open
   file.Close();
-  return OpenExclusive(file, name, busyWait);
+  return OpenWaiting(file, name, dos::kModeExclusive, deadline);
 }
 
 }  // namespace
+
+BusyDeadline DeadlineAfter(std::chrono::milliseconds wait) {
+  return std::chrono::steady_clock::now() + wait;
+}
 
 dos::Error OpenShared(dos::File& file, const std::string& name, uint8_t mode) {
   return OpenWithRetries(file, name, mode, kOpenSharedRetries);
@@ -67,25 +80,24 @@ std::string ExclusiveOpenFailureReason(dos::Error status) {
                                       : dos::ErrorMessage(status);
 }
 
-dos::Error OpenExclusive(dos::File& file, const std::string& name,
-                         std::chrono::milliseconds busyWait) {
+dos::Error OpenWaiting(dos::File& file, const std::string& name, uint8_t mode,
+                       BusyDeadline deadline) {
   using Clock = std::chrono::steady_clock;
-  dos::Error status = OpenShared(file, name, dos::kModeExclusive);
-  const Clock::time_point deadline = Clock::now() + busyWait;
-  for (Clock::time_point now = Clock::now(); status == dos::kAccessDenied && now < deadline;
+  dos::Error status = OpenShared(file, name, mode);
+  for (Clock::time_point now = Clock::now(); status == BusyAnswer(mode) && now < deadline;
        now = Clock::now()) {
     std::this_thread::sleep_for(std::min<Clock::duration>(kBusyPause, deadline - now));
-    status = OpenWithRetries(file, name, dos::kModeExclusive, 0);
+    status = OpenWithRetries(file, name, mode, 0);
   }
   return status;
 }
 
 AppendOutcome AppendToSharedFile(AppendInfo& info, uint32_t value, const uint8_t* body,
-                                 const std::string& name, std::chrono::milliseconds busyWait,
+                                 const std::string& name, BusyDeadline deadline,
                                  const std::function<void()>& whileHeld, std::ostream& out) {
   const std::string cutName = name.substr(0, kFileNameLimit);
   dos::File file;
-  const dos::Error status = OpenForAppend(file, cutName, busyWait);
+  const dos::Error status = OpenForAppend(file, cutName, deadline);
   if (status == dos::kAccessDenied) out << "File Busy: " << cutName << '\n';
   if (status != dos::kOk) return {status};
   const AppendOutcome outcome = WriteEntry(file, info, value, body);

@@ -17,6 +17,12 @@ namespace menuset {
 inline constexpr int kOpenSharedRetries = 200;
 // The pause between further attempts when the caller is willing to wait.
 inline constexpr std::chrono::milliseconds kBusyPause{50};
+// Until when a caller waits for a busy file: one moment for a whole run, so that a
+// file held for ever costs the run that long once, not once for each entry. The
+// default, long past, waits for nothing beyond the immediate retries.
+using BusyDeadline = std::chrono::steady_clock::time_point;
+// From now until wait has gone by.
+BusyDeadline DeadlineAfter(std::chrono::milliseconds wait);
 // The file operations use only this many characters of a name.
 inline constexpr std::size_t kFileNameLimit = 79;
 // The append's code when the entry would lie, or end, past what a signed 32-bit
@@ -46,14 +52,15 @@ dos::Error OpenShared(dos::File& file, const std::string& name, uint8_t mode);
 // program holds, or a read-only one.
 std::string ExclusiveOpenFailureReason(dos::Error status);
 
-// OpenShared in the exclusive mode, then, while the file stays busy, a try every
-// kBusyPause for busyWait more.
-dos::Error OpenExclusive(dos::File& file, const std::string& name,
-                         std::chrono::milliseconds busyWait);
+// OpenShared in mode (exclusive, or shared with readers), then, while the file stays
+// held by another program, a try every kBusyPause until deadline.
+dos::Error OpenWaiting(dos::File& file, const std::string& name, uint8_t mode,
+                       BusyDeadline deadline);
 
 // Appends the EntryHeader (value, info.BodySize, Flag 0) and the body at the end of
-// the file, creating it when missing, and sets info.HeaderPosition. A file still busy
-// after the immediate retries is tried every kBusyPause for busyWait more. Prints
+// the file, creating it when missing, puts the entry on disk and sets
+// info.HeaderPosition. A file still busy after the immediate retries is tried every
+// kBusyPause until deadline. Prints
 // "File Busy: " + name on out when the file stayed busy. Written() when the entry was
 // written, else why not: 5 busy, beyond a slot's reach, 101 a short write (the file
 // is then cut back to its old length), or the DOS error of the open (another failed
@@ -61,8 +68,7 @@ dos::Error OpenExclusive(dos::File& file, const std::string& name,
 // written and info set, before the file is let go, so that no other program's use of
 // the file comes between the two.
 AppendOutcome AppendToSharedFile(AppendInfo& info, uint32_t value, const uint8_t* body,
-                                 const std::string& name,
-                                 std::chrono::milliseconds busyWait = std::chrono::milliseconds{0},
+                                 const std::string& name, BusyDeadline deadline = {},
                                  const std::function<void()>& whileHeld = {},
                                  std::ostream& out = std::cout);
 

@@ -21,7 +21,7 @@ class SharedAppendTest : public ::testing::Test {
     info.BodySize = static_cast<int32_t>(body.size());
     testing::internal::CaptureStdout();
     int status = AppendToSharedFile(info, 0x11223344, reinterpret_cast<const uint8_t*>(body.data()),
-                                    name, std::chrono::milliseconds{0}, whileHeld);
+                                    name, BusyDeadline{}, whileHeld);
     std::fflush(stdout);
     printed_ = testing::internal::GetCapturedStdout();
     return status;

@@ -3,13 +3,16 @@
 // files, FIFOs) never reaches root's files, nor shows their bytes, nor holds it up.
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <functional>
 
 #include "platform/dos_errors.h"
 #include "testing/board_account.h"
 #include "testing/bounded_run.h"
+#include "testing/kill_points.h"
 #include "testing/tamzorin_run.h"
 #include "testing/temp_folder.h"
 
@@ -109,6 +112,7 @@ TEST_F(SharedFolderTest, SourcesAndPromptFilesAreNotReadThroughAnotherAccountsLi
   ExpectNothingReached(run);
 }
 
+// Without --force the link is an existing file; with it, the link itself is replaced.
 TEST_F(SharedFolderTest, AnExtractNeverWritesThroughAPlantedLink) {
   BuildSet();
   fs::create_directory("out");
@@ -118,13 +122,72 @@ TEST_F(SharedFolderTest, AnExtractNeverWritesThroughAPlantedLink) {
     std::vector<std::string> arguments{"--extract", "MAIN", "--into", "out"};
     if (force) arguments.push_back("--force");
     ProgramRun run = Tamzorin(arguments);
-    EXPECT_EQ(run.ExitCode, 1) << force;
-    EXPECT_NE(run.Err.find(force ? std::string("out/5002: ") + kRefusedLink : "out/5002 exists"),
-              std::string::npos)
-        << run.Err;
-    EXPECT_TRUE(fs::is_symlink("out/5002"));
+    EXPECT_EQ(run.ExitCode, force ? 0 : 1) << run.Err;
+    if (!force) {
+      EXPECT_NE(run.Err.find("out/5002 exists"), std::string::npos) << run.Err;
+    }
+    EXPECT_EQ(fs::is_symlink("out/5002"), !force);
     ExpectNothingReached(run);
   }
+  EXPECT_EQ(ReadFileBytes("out/5002"), "menu two");
+}
+
+// The README's own example, with edit/ the board account's link to a folder of root's.
+TEST_F(SharedFolderTest, AnExtractIntoAnotherAccountsFolderLinkIsRefused) {
+  BuildSet();
+  ASSERT_TRUE(BoardAccount::PlantLink(protected_.Folder(), "edit"));
+  for (const char* into : {"edit/", "edit"}) {
+    const ProgramRun run = Tamzorin({"--extract", "MAIN", "--into", into});
+    EXPECT_EQ(run.ExitCode, 1) << into;
+    EXPECT_NE(run.Err.find(std::string(into) + ": " + kRefusedLink), std::string::npos) << run.Err;
+    EXPECT_EQ(FolderEntries(protected_.Folder()), (std::vector<std::string>{"passwd", "shadow"}));
+    ExpectNothingReached(run);
+  }
+}
+
+// edit/ swapped for such a link once the first file is in it: the folder opened at the
+// start keeps every file, the root folder gets none. The second file is held back at
+// its linkat so that the swap comes first.
+TEST_F(SharedFolderTest, AnExtractKeepsToItsFolderWhenItIsSwappedForALink) {
+  if (!KillPoints::Available()) GTEST_SKIP() << KillPoints::SkipReason();
+  for (const char* source : {"5002", "5003", "5005"}) WriteFileBytes(source, source);
+  ASSERT_EQ(Tamzorin({"--quiet", "MAIN"}).ExitCode, 0);
+  fs::create_directory("edit");
+  BoardAccount::Owns("edit");
+  StartedProgram extract("/usr/bin/strace", "strace",
+                         {{"-qq", "-f", "-o", "/dev/null", "-e",
+                           "inject=linkat,renameat,renameat2:delay_enter=500000:when=2",
+                           TAMZORIN_BINARY, "--extract", "MAIN", "--into", "edit/"},
+                          ""});
+  for (int tries = 0; tries < 2000 && !fs::exists("edit/5002"); ++tries) usleep(1000);
+  ASSERT_TRUE(BoardAccount::Run([this] {
+    return rename("edit", "edit.old") == 0 && symlink(protected_.Folder().c_str(), "edit") == 0;
+  }));
+  const ProgramRun run = extract.Wait();
+  EXPECT_EQ(run.ExitCode, 0) << run.Err;
+  EXPECT_EQ(FolderEntries("edit.old").size(), 103u);  // 3 sources, 100 default prompts
+  EXPECT_EQ(FolderEntries(protected_.Folder()), (std::vector<std::string>{"passwd", "shadow"}));
+  ExpectNothingReached(run);
+}
+
+// A set of root's named through another account's link to its folder: no mode reads,
+// appends to or replaces it.
+TEST_F(SharedFolderTest, NoModeReachesARootSetThroughAnotherAccountsFolderLink) {
+  const std::string rootSet = protected_.Folder() + "/ROOT";
+  WriteFileBytes("5002", "board's menu");
+  ASSERT_EQ(Tamzorin({"--quiet", rootSet}).ExitCode, 0);
+  const MenuSet before(rootSet);
+  ASSERT_TRUE(BoardAccount::PlantLink(protected_.Folder(), "menus"));
+  for (std::vector<std::string> mode : kSetModes) {
+    std::replace(mode.begin(), mode.end(), std::string("MAIN"), std::string("menus/ROOT"));
+    const ProgramRun run = Tamzorin(mode);
+    EXPECT_EQ(run.ExitCode, 1) << mode[0];
+    EXPECT_NE(run.Err.find(kRefusedLink), std::string::npos) << mode[0] << ": " << run.Err;
+  }
+  const MenuSet after(rootSet);
+  EXPECT_EQ(after.Data, before.Data);
+  EXPECT_EQ(after.Index, before.Index);
+  EXPECT_FALSE(fs::exists("out"));
 }
 
 TEST_F(SharedFolderTest, AFifoAtEitherNameIsRefusedAtOnceByEveryMode) {

@@ -54,7 +54,7 @@ dos::Error WritePreview(dos::File& data, const UsedSlot& used, const PreviewLook
 int ShowEntry(const std::string& name, int entry, ShowAs as, std::ostream& out, std::ostream& err,
               const PreviewLook& look) {
   dos::File data;
-  std::optional<MenuSetContents> set = ReadMenuSet(name, dos::kModeRead, data, err);
+  std::optional<MenuSetContents> set = ReadMenuSet(name, dos::kModeReadDenyWrite, data, err);
   if (!set) return 1;
   const UsedSlot* used = set->Find(entry);
   if (used == nullptr) {

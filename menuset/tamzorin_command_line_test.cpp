@@ -8,6 +8,7 @@
 #include <filesystem>
 #include <thread>
 
+#include "testing/bounded_run.h"
 #include "testing/lock_holder.h"
 #include "testing/tamzorin_run.h"
 #include "testing/temp_folder.h"
@@ -213,6 +214,23 @@ TEST_F(TamzorinCommandLineTest, WaitOutlastsAHolderThatLetsGo) {
   MenuSet set("NAME");
   EXPECT_EQ(set.Data.size(), 5100u);
   for (int n = 4; n <= 500; n += 5) EXPECT_EQ(set.Entry(n), kDefaultPromptText) << n;
+}
+
+// A data file held for ever: the wait is spent once for the whole run, not once for
+// each of the 100 entries (which would take 200 s, past the run's bound).
+TEST_F(TamzorinCommandLineTest, WaitIsOneBudgetForTheWholeRun) {
+  WriteFileBytes("NAME.DSP", "");
+  WriteFileBytes("NAME.DSI", std::string(4008, '\0'));
+  LockHolder holder("NAME.DSP", LockKind::Flock);
+  ASSERT_TRUE(holder.Locked());
+  const RunResult run = RunBounded(TAMZORIN_BINARY, {"--quiet", "--wait", "2", "NAME"});
+  EXPECT_EQ(run.ExitCode, 1) << run.Err;  // not kTimedOut
+  std::size_t busy = 0;
+  for (std::size_t at = run.Out.find("File Busy: NAME.DSP\n"); at != std::string::npos;
+       at = run.Out.find("File Busy: NAME.DSP\n", at + 1))
+    ++busy;
+  EXPECT_EQ(busy, 100u);
+  EXPECT_EQ(ReadFileBytes("NAME.DSP"), "");
 }
 
 }  // namespace

@@ -8,11 +8,12 @@ namespace menuset {
 
 int VerifyMenuSet(const std::string& name, std::ostream& out, std::ostream& err) {
   dos::File data;
-  std::optional<MenuSetContents> set = ReadMenuSet(name, dos::kModeRead, data, err);
+  std::optional<MenuSetContents> set = ReadMenuSet(name, dos::kModeReadDenyWrite, data, err);
   if (!set) return 1;
   if (!set->IndexWhole()) ErrorLine(err) << IndexProblemLine(*set) << '\n';
   for (const UsedSlot& used : set->Used)
     if (!used.Sound()) WriteSlotRow(out, data, *set, used);
+  WriteSharedEntries(*set, out);
   return set->Sound() ? 0 : 1;
 }
 

@@ -23,6 +23,7 @@ namespace {
 constexpr uint8_t kAccessRead = 0;
 constexpr uint8_t kAccessWrite = 1;
 constexpr uint8_t kSharingDenyAll = 1;
+constexpr uint8_t kSharingDenyWrite = 2;
 
 // The entry of folder whose name equals component without regard to ASCII case.
 std::optional<std::string> FindEntry(const std::string& folder, const std::string& component) {
@@ -178,12 +179,15 @@ Error File::OpenExisting(const std::string& name, uint8_t mode) {
                            [&](const std::string& path) { return OpenByName(path, flags, fd_); });
   if (code != kOk) return code;
   // Locked before it is looked at, so that the length seen is the one the locks guard.
-  const bool exclusive = ((mode >> 4) & 7) == kSharingDenyAll;
-  const Error locked = exclusive ? LockExclusive() : kOk;
+  const uint8_t sharing = (mode >> 4) & 7;
+  const bool exclusive = sharing == kSharingDenyAll;
+  const bool locking = exclusive || sharing == kSharingDenyWrite;
+  const Error locked = exclusive ? LockExclusive() : locking ? LockShared() : kOk;
   code = Admit(access != kAccessRead);
   // A rewrite renames a new file over the name while it holds the old one; a lock
   // taken on the old one after that would guard nothing, so the caller opens again.
-  if (code == kOk && (locked != kOk || (exclusive && !IsNamedBy(resolved)))) code = kAccessDenied;
+  if (code == kOk && (locked != kOk || (locking && !IsNamedBy(resolved))))
+    code = exclusive ? kAccessDenied : kSharingViolation;
   if (code != kOk) Close();
   return code;
 }
@@ -313,19 +317,37 @@ Error File::CutTo(int64_t length) {
   return ftruncate(fd_, length) == 0 ? kOk : FromErrno(errno);
 }
 
+namespace {
+
 // Both kinds of Linux advisory lock, so that programs using flock(1), lockf or fcntl
-// all count as holding the file.
-Error File::LockExclusive() {
-  if (fd_ < 0) return kAccessDenied;
-  if (flock(fd_, LOCK_EX | LOCK_NB) != 0) return kAccessDenied;
+// all count as holding the file; both or neither, since holding half would keep a
+// waiter for the other half waiting.
+Error LockBoth(int fd, int flockMode, short fcntlType) {
+  if (fd < 0) return kAccessDenied;
+  if (flock(fd, flockMode | LOCK_NB) != 0) return kAccessDenied;
   struct flock lock {};
-  lock.l_type = F_WRLCK;
+  lock.l_type = fcntlType;
   lock.l_whence = SEEK_SET;
   lock.l_start = 0;
   lock.l_len = 0;
-  if (fcntl(fd_, F_OFD_SETLK, &lock) == 0) return kOk;
-  flock(fd_, LOCK_UN);  // holding half would keep a waiter for the other half waiting
+  if (fcntl(fd, F_OFD_SETLK, &lock) == 0) return kOk;
+  flock(fd, LOCK_UN);
   return kAccessDenied;
+}
+
+}  // namespace
+
+Error File::LockExclusive() {
+  return LockBoth(fd_, LOCK_EX, F_WRLCK);
+}
+
+Error File::LockShared() {
+  return LockBoth(fd_, LOCK_SH, F_RDLCK);
+}
+
+Error File::SyncData() {
+  if (fd_ < 0) return kAccessDenied;
+  return fdatasync(fd_) == 0 ? kOk : FromErrno(errno);
 }
 
 bool File::IsNamedBy(const std::string& name) const {

@@ -14,9 +14,10 @@
 namespace dos {
 
 // Open-mode byte: access in bits 0-2, sharing in bits 4-6.
-inline constexpr uint8_t kModeRead = 0;        // read only, compatibility sharing, no lock
-inline constexpr uint8_t kModeReadWrite = 2;   // compatibility sharing, no lock
-inline constexpr uint8_t kModeExclusive = 18;  // read/write, deny all others
+inline constexpr uint8_t kModeRead = 0;            // read only, compatibility sharing, no lock
+inline constexpr uint8_t kModeReadWrite = 2;       // compatibility sharing, no lock
+inline constexpr uint8_t kModeExclusive = 18;      // read/write, deny all others
+inline constexpr uint8_t kModeReadDenyWrite = 32;  // read only, shared with readers only
 
 // The name as it exists on disk: each component is matched without regard to ASCII
 // case against the entries of its folder; a component with no match keeps the
@@ -61,8 +62,11 @@ class File {
   // with kAccessDenied for write access, also for root. With a deny-all sharing mode
   // the open also takes flock(LOCK_EX) and a whole-file OFD write lock, and is refused
   // with kAccessDenied while another process holds either, or when the name no longer
-  // leads to the file it locked (it was replaced meanwhile). A file of more than one
-  // hard link is refused (kHardLinked) unless the effective user owns it and is not root.
+  // leads to the file it locked (it was replaced meanwhile). With the deny-write
+  // sharing mode it takes the shared locks of LockShared instead, refused likewise
+  // but with kSharingViolation, which no open without a lock gives. A file of more
+  // than one hard link is refused (kHardLinked) unless the effective user owns it and
+  // is not root.
   Error OpenExisting(const std::string& name, uint8_t mode);
   // Opens what the user named as input for reading (any case), as OpenInputByName
   // does: a regular file, a FIFO or a pipe, to be read on with ReadOn.
@@ -102,6 +106,13 @@ class File {
   // whole-file OFD write lock; kAccessDenied, holding neither, while another process
   // holds either. Closing the file lets go of both.
   Error LockExclusive();
+  // The same one try for a reader: flock(LOCK_SH) and a whole-file OFD read lock, so
+  // that readers share the file while no writer may hold it; kAccessDenied, holding
+  // neither, while another process holds either lock for writing.
+  Error LockShared();
+  // Puts what was written on disk (fdatasync), so that a power cut cannot take it
+  // once the program has said it is done.
+  Error SyncData();
   // True when name (any case) still leads to this open file, and not to one renamed
   // over it since it was opened.
   bool IsNamedBy(const std::string& name) const;

@@ -232,8 +232,10 @@ Error AdmitRegular(const struct stat& info) {
 }
 
 Error AdmitLinks(const struct stat& info) {
-  const bool own = info.st_uid == geteuid() && geteuid() != 0;
-  return info.st_nlink > 1 && !own ? kHardLinked : kOk;
+  // Only a second name asks whose the file is: a build opens three files an entry.
+  if (info.st_nlink <= 1) return kOk;
+  const uid_t self = geteuid();
+  return info.st_uid == self && self != 0 ? kOk : kHardLinked;
 }
 
 Error FollowTrustedLinks(const std::string& path, std::string& resolved) {

@@ -83,6 +83,8 @@ class ProtectedFiles {
   ProtectedFiles(const ProtectedFiles&) = delete;
   ProtectedFiles& operator=(const ProtectedFiles&) = delete;
 
+  // Root's folder itself, a stand-in for /etc/cron.d.
+  std::string Folder() const { return folder_.string(); }
   std::string Passwd() const { return (folder_ / "passwd").string(); }
   std::string Shadow() const { return (folder_ / "shadow").string(); }
 

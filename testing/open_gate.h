@@ -14,6 +14,7 @@
 #include <unistd.h>
 
 #include <string>
+#include <vector>
 
 #include "testing/descriptor_message.h"
 
@@ -29,20 +30,26 @@ class OpenGate {
   bool Ready() const { return fd_ >= 0; }
   static const char* SkipReason() { return "needs root and fanotify permission events"; }
 
-  // Waits up to timeoutMs for the next open; true while it is held at the gate.
+  // Waits up to timeoutMs for the next open; true while it is held at the gate. Opens
+  // held before it stay held.
   bool NextOpen(int timeoutMs) {
     pollfd ready{fd_, POLLIN, 0};
     if (poll(&ready, 1, timeoutMs) != 1) return false;
-    return read(fd_, &event_, sizeof event_) >= static_cast<ssize_t>(FAN_EVENT_METADATA_LEN);
+    fanotify_event_metadata event{};
+    if (read(fd_, &event, sizeof event) < static_cast<ssize_t>(FAN_EVENT_METADATA_LEN))
+      return false;
+    held_.push_back(event);
+    return true;
   }
-  // The process whose open is held at the gate.
-  pid_t Opener() const { return event_.pid; }
-  // Lets the open held at the gate go on.
+  // The process whose open is held last at the gate.
+  pid_t Opener() const { return held_.empty() ? -1 : held_.back().pid; }
+  // Lets the open held last at the gate go on.
   void Allow() {
-    fanotify_response response{event_.fd, FAN_ALLOW};
+    if (held_.empty()) return;
+    fanotify_response response{held_.back().fd, FAN_ALLOW};
     (void)!write(fd_, &response, sizeof response);
-    if (event_.fd >= 0) close(event_.fd);
-    event_.fd = -1;
+    if (held_.back().fd >= 0) close(held_.back().fd);
+    held_.pop_back();
   }
 
  private:
@@ -68,10 +75,11 @@ class OpenGate {
   }
 
   void Close() {
+    while (!held_.empty()) Allow();
     if (fd_ >= 0) close(fd_);
     fd_ = -1;
   }
 
   int fd_;
-  fanotify_event_metadata event_{};
+  std::vector<fanotify_event_metadata> held_;
 };
