@@ -307,11 +307,6 @@ Error File::Length(int64_t& length) {
   return kOk;
 }
 
-Error File::SyncData() {
-  if (fd_ < 0) return kAccessDenied;
-  return fdatasync(fd_) == 0 ? kOk : FromErrno(errno);
-}
-
 Error File::CutTo(int64_t length) {
   if (fd_ < 0) return kAccessDenied;
   return ftruncate(fd_, length) == 0 ? kOk : FromErrno(errno);

@@ -98,8 +98,6 @@ class File {
   int64_t LengthAtOpen() const { return lengthAtOpen_; }
   // Cuts the file to length bytes, as after a failed append.
   Error CutTo(int64_t length);
-  // Puts what was written on the disk (fdatasync), so a power cut cannot take it back.
-  Error SyncData();
   void Close();
 
   // One try at the locks of an exclusive open on the open file: flock(LOCK_EX) and a
