@@ -257,12 +257,4 @@ Error CreateByName(int folder, const std::string& path, mode_t mode, int& fd) {
   return errno == EEXIST ? kFileExists : errno == ENOENT ? kPathNotFound : FromErrno(errno);
 }
 
-Error SyncFolderOf(const std::string& path) {
-  const int folder = open(FolderOf(path).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-  if (folder < 0) return FromErrno(errno);
-  const Error code = fsync(folder) == 0 ? kOk : FromErrno(errno);
-  close(folder);
-  return code;
-}
-
 }  // namespace dos

@@ -46,8 +46,4 @@ Error FollowTrustedLinks(const std::string& path, std::string& resolved);
 // when any entry has the name, or the DOS error. folder is a descriptor or AT_FDCWD.
 Error CreateByName(int folder, const std::string& path, mode_t mode, int& fd);
 
-// Puts the folder holding path on the disk (fsync), so that a name made or removed
-// there outlasts a power cut.
-Error SyncFolderOf(const std::string& path);
-
 }  // namespace dos

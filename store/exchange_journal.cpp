@@ -182,7 +182,7 @@ dos::Error CompleteExchangeUnderLock(const std::string& objectFileName) {
     if (code != dos::kOk) return dos::AsError(code);
   }
   static_cast<void>(dos::RemoveFile(journal));
-  static_cast<void>(dos::SyncFolderOf(journal));  // a journal back after a cut is finished again
+  SyncFolderOf(journal);  // a journal back after a cut is finished again
   return dos::kOk;
 }
 

@@ -3,7 +3,7 @@
 #include <limits>
 
 #include "platform/dos_errors.h"
-#include "platform/named_file.h"
+#include "platform/folder.h"
 #include "store/exchange_journal.h"
 
 namespace {
@@ -69,8 +69,12 @@ void EnsureObjectFile(ObjectFile& file) {
     return;
   }
   dos::File created;
-  if (created.CreateNew(file.Name()) == dos::kOk)
-    static_cast<void>(dos::SyncFolderOf(dos::ResolveName(file.Name())));
+  if (created.CreateNew(file.Name()) == dos::kOk) SyncFolderOf(dos::ResolveName(file.Name()));
+}
+
+void SyncFolderOf(const std::string& path) {
+  dos::Folder folder;
+  if (folder.Open(dos::FolderOf(path)) == dos::kOk) static_cast<void>(folder.Sync());
 }
 
 int32_t RecordCount(ObjectFile& file) {
