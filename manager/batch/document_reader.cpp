@@ -1,3 +1,4 @@
+#include <algorithm>
 #include <new>
 #include <unordered_set>
 #include <vector>
@@ -10,6 +11,9 @@
 #include "store/record_reader.h"
 
 namespace {
+
+// More keys than a record's object has; past them a container's keys go in a set.
+constexpr std::size_t kFewKeys = 16;
 
 // Reads the document as it is parsed: the small top-level members are built whole,
 // each record is built, checked and handed on as a LanguageObject, then let go. The
@@ -51,7 +55,8 @@ class DocumentHandler : public nlohmann::json_sax<Json> {
   struct Building {
     Json Value;
     std::string Key;
-    std::unordered_set<std::string> Keys;
+    std::unordered_set<std::string> Keys;  // once the object has more than a few
+    bool IsNewKey(const std::string& name);
   };
 
   bool Value(Json value) { return Place(std::move(value), false); }
@@ -59,6 +64,7 @@ class DocumentHandler : public nlohmann::json_sax<Json> {
   bool Close();
   // A value starts: at the top, as a member, as a record, or inside one being built.
   bool Place(Json&& value, bool container);
+  void Start(Json&& container);
   void AddToParent(Json&& value);
   void Built(Json&& value);
   bool Going() const { return refusal_.empty() && document_.TakeError == 0; }
@@ -97,9 +103,21 @@ bool DocumentHandler::key(string_t& name) {
   if (record && building_.size() == 1 && !IsRecordMember(name))
     return Refuse(Escaped(path + name) + ": unknown member");
   Building& object = building_.back();
-  if (!object.Keys.insert(name).second) return Refuse(Escaped(path + name) + ": duplicate member");
+  if (!object.IsNewKey(name)) return Refuse(Escaped(path + name) + ": duplicate member");
   object.Key = name;
   return true;
+}
+
+// A record's few keys are looked along, which costs no allocation; an object of many
+// keys gets a set, so that a document of a million keys is read in linear time.
+bool DocumentHandler::Building::IsNewKey(const std::string& name) {
+  const auto& members = Value.get_ref<const Json::object_t&>();
+  if (Keys.empty() && members.size() < kFewKeys)
+    return std::none_of(members.begin(), members.end(),
+                        [&name](const auto& member) { return member.first == name; });
+  if (Keys.empty())
+    for (const auto& member : members) Keys.insert(member.first);
+  return Keys.insert(name).second;
 }
 
 bool DocumentHandler::Open(Json container) {
@@ -125,7 +143,7 @@ bool DocumentHandler::Close() {
 bool DocumentHandler::Place(Json&& value, bool container) {
   if (!building_.empty()) {
     if (container)
-      building_.push_back({std::move(value), {}, {}});
+      Start(std::move(value));
     else
       AddToParent(std::move(value));
     return true;
@@ -143,11 +161,18 @@ bool DocumentHandler::Place(Json&& value, bool container) {
     return Refuse(std::string(kRecordsMember) + ": more records than a file can count");
   root_ = topValue ? Root::TopMember : Root::Record;
   if (container) {
-    building_.push_back({std::move(value), {}, {}});
+    Start(std::move(value));
     return true;
   }
   Built(std::move(value));
   return Going();
+}
+
+// An object gets room for a record's members at once, not by growing.
+void DocumentHandler::Start(Json&& container) {
+  if (container.is_object())
+    static_cast<Json::object_t::Container&>(container.get_ref<Json::object_t&>()).reserve(kFewKeys);
+  building_.push_back({std::move(container), {}, {}});
 }
 
 void DocumentHandler::AddToParent(Json&& value) {
