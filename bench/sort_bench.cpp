@@ -1,7 +1,8 @@
-// Times the in-place sort of langfile.dat, which holds the file's lock and writes an
-// exchange journal before every exchange, against a bare replay of the same
-// positioned reads and writes, and checks that the traffic on langfile.dat is exactly
-// that of the algorithm: two reads per comparison, two writes per exchange.
+// Times the full screen's sort of langfile.dat, which holds the file's lock, copies the
+// file, sorts the copy and syncs and renames it over the file, against a bare replay of
+// the same positioned reads and writes on the file (exit 1 above 1.2 times the replay
+// at 32,767 records), and checks that the traffic is exactly that of the algorithm:
+// two reads per comparison, two writes per exchange.
 #include <unistd.h>
 
 #include <chrono>
@@ -22,6 +23,7 @@ namespace {
 class NullTerminal : public Terminal {
  public:
   KeyEvent ReadKey(const CellScreen&) override { return KeyEvent::Key(27); }
+  void Show(const CellScreen&) override {}
   void Tone(int, int) override {}
 };
 
@@ -99,6 +101,9 @@ Traffic ModelSort(std::vector<LanguageObject>& records) {
   return traffic;
 }
 
+constexpr int kGoalRecords = 32767;
+constexpr double kGoalRatio = 1.2;
+
 double Seconds(std::chrono::steady_clock::duration d) {
   return std::chrono::duration<double>(d).count();
 }
@@ -146,10 +151,16 @@ bool Run(int n) {
   std::printf("%6d records: %10lld comparisons %10lld exchanges  reads %10lld writes %10lld  %s\n",
               n, traffic.Comparisons, traffic.Exchanges, reads, writes,
               exact ? "traffic and order as the algorithm" : "MISMATCH");
-  std::printf("     journalled sort %8.3f s  bare replay %8.3f s  ratio %.3f (aim <= 1.4)\n",
-              sortTime, replayTime, sortTime / replayTime);
+  // The goal holds for the full screen's largest sort.
+  const bool timed = n >= kGoalRecords;
+  const bool met = !timed || sortTime / replayTime <= kGoalRatio;
+  std::printf("     sort %8.3f s  bare replay %8.3f s  ratio %.3f%s\n", sortTime, replayTime,
+              sortTime / replayTime,
+              !timed ? ""
+              : met  ? " (goal <= 1.2 met)"
+                     : " (goal <= 1.2 MISSED)");
   std::fflush(stdout);
-  return exact;
+  return exact && met;
 }
 
 }  // namespace

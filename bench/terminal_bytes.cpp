@@ -1,9 +1,11 @@
 // Bytes the terminal backend sends to the terminal, on every kind of terminal it
 // draws on. The probe's bench scene: the first full 80 x 25 frame, one character typed
 // into a field, and opening and closing a 45 x 11 window. The real langfiler: its first
-// frame (the main menu, also at 80 x 24), a character typed into the editor, and the
-// attribute pop-up opened and closed. Each runs in a pseudo-terminal and the bytes
-// between steps are counted.
+// frame (the main menu, also at 80 x 24), a character typed into the editor, a
+// Backspace and an insert in the middle of a text, Tab to the next field, the
+// attribute pop-up opened and closed, and the list's next page. Each runs in a
+// pseudo-terminal and the bytes between steps are counted. The small steps' targets
+// are half as much again as the least bytes that show the change, and at least 16.
 #include <sys/wait.h>
 
 #include <cstdio>
@@ -14,7 +16,9 @@
 #include <string>
 #include <vector>
 
+#include "testing/object_records.h"
 #include "testing/pty_session.h"
+#include "testing/temp_folder.h"
 
 namespace {
 
@@ -40,10 +44,16 @@ const Kind kKinds[] = {
     {"xterm-256color, --mono", {}, {"--mono"}},
 };
 
+// Where a step's target holds: on every kind, or on the one of that index.
+constexpr int kEveryKind = -1;
+constexpr int kFirstKind = 0;
+constexpr int kLocaleCKind = 3;
+
 struct Step {
   const char* Name;
   std::size_t Target;  // 0: measured only
-  bool EveryKind;      // the target holds on every kind, else on the first only
+  int Kind;
+  std::size_t LocaleCTarget = 0;  // where the C locale's kind has a target of its own
 };
 
 // Bytes written from mark until the output has been quiet a while.
@@ -101,12 +111,34 @@ bool LangFilerScreens(const Kind& kind, std::vector<std::size_t>& bytes, int row
       bytes.push_back(BytesSince(pty, mark));
       Cost(pty, mark, "Enter", "Record # 0/0");
       bytes.push_back(Cost(pty, mark, "x", nullptr));
-      for (int field = 0; field < 3; ++field) Cost(pty, mark, "Tab", nullptr);
+      pty.Send("English");
+      BytesSince(pty, mark);
+      for (int left = 0; left < 3; ++left) Cost(pty, mark, "Left", nullptr);
+      bytes.push_back(Cost(pty, mark, "Backspace", nullptr));
+      Cost(pty, mark, "Ins", nullptr);  // insert, not overwrite
+      bytes.push_back(Cost(pty, mark, "y", nullptr));
+      Cost(pty, mark, "Ins", nullptr);
+      bytes.push_back(Cost(pty, mark, "Tab", nullptr));
+      for (int field = 0; field < 2; ++field) Cost(pty, mark, "Tab", nullptr);
       bytes.push_back(Cost(pty, mark, "Tab", "Language Object Attributes"));
       bytes.push_back(Cost(pty, mark, "\x1b", nullptr));
       Cost(pty, mark, "\x1b", "selects desired option.");
       End(pty, "\x1b\r");
       shown = true;
+    }
+  }
+  std::vector<LanguageObject> records;
+  for (int position = 0; position < 25; ++position) records.push_back(NumberedObject(position));
+  {
+    std::filesystem::remove(name + "/langfile.dat");
+    WriteFileBytes(name + "/langfile.dat", RecordBytes(records));
+    PtySession pty(argv, name, kind.Env, 80, rows);
+    if (shown && pty.Start() && pty.WaitForText("selects desired option.")) {
+      std::size_t mark = 0;
+      BytesSince(pty, mark);
+      Cost(pty, mark, "l", "Object 9");
+      bytes.push_back(Cost(pty, mark, "x", "Object 19"));
+      End(pty, "\x1b\x1bq");
     }
   }
   std::filesystem::remove_all(name);
@@ -117,8 +149,8 @@ bool LangFilerScreens(const Kind& kind, std::vector<std::size_t>& bytes, int row
 bool Report(const char* title, const std::vector<Step>& steps, const Measure& measure) {
   std::printf("%s\n", title);
   bool allMet = true;
-  bool first = true;
-  for (const Kind& kind : kKinds) {
+  for (int index = 0; index < static_cast<int>(std::size(kKinds)); ++index) {
+    const Kind& kind = kKinds[index];
     std::vector<std::size_t> bytes;
     if (!measure(kind, bytes) || bytes.size() != steps.size()) {
       std::fprintf(stderr, "terminal_bytes: %s did not get through\n", kind.Name);
@@ -127,14 +159,15 @@ bool Report(const char* title, const std::vector<Step>& steps, const Measure& me
     std::printf("  %s\n", kind.Name);
     for (std::size_t i = 0; i < steps.size(); ++i) {
       const Step& step = steps[i];
-      bool targeted = step.Target > 0 && (first || step.EveryKind);
-      bool met = bytes[i] <= step.Target;
+      const bool ownTarget = index == kLocaleCKind && step.LocaleCTarget > 0;
+      const std::size_t target = ownTarget ? step.LocaleCTarget : step.Target;
+      bool targeted = ownTarget || (target > 0 && (step.Kind == kEveryKind || step.Kind == index));
+      bool met = bytes[i] <= target;
       std::printf("    %-36s %6zu bytes", step.Name, bytes[i]);
-      if (targeted) std::printf("  target <= %5zu  %s", step.Target, met ? "met" : "MISSED");
+      if (targeted) std::printf("  target <= %5zu  %s", target, met ? "met" : "MISSED");
       std::printf("\n");
       if (targeted) allMet = allMet && met;
     }
-    first = false;
   }
   return allMet;
 }
@@ -142,18 +175,27 @@ bool Report(const char* title, const std::vector<Step>& steps, const Measure& me
 }  // namespace
 
 int main() {
-  const std::vector<Step> probeSteps = {{"first full 80 x 25 frame", 12000, false},
-                                        {"one character typed into a field", 12, true},
-                                        {"open and close a 45 x 11 window", 2500, false}};
-  // The first frame and pop-up targets are the figures before the one renderer.
-  const std::vector<Step> langfilerSteps = {{"first frame, the main menu", 5842, false},
-                                            {"one character typed in the editor", 12, true},
-                                            {"the attribute pop-up opened", 655, false},
-                                            {"the attribute pop-up closed", 0, false}};
-  const std::vector<Step> oneRowUpSteps = {{"first frame, the main menu", 0, false},
-                                           {"one character typed in the editor", 12, true},
-                                           {"the attribute pop-up opened", 0, false},
-                                           {"the attribute pop-up closed", 0, false}};
+  const std::vector<Step> probeSteps = {{"first full 80 x 25 frame", 12000, kFirstKind},
+                                        {"one character typed into a field", 12, kEveryKind},
+                                        {"open and close a 45 x 11 window", 2500, kFirstKind}};
+  // The first frame's target in VGA colours is the figure before the one renderer; in
+  // the C locale it is 1.5 times the least that draws it with repeats.
+  const std::vector<Step> langfilerSteps = {{"first frame, the main menu", 5842, kFirstKind, 948},
+                                            {"one character typed in the editor", 12, kEveryKind},
+                                            {"Backspace in the middle of a text", 16, kEveryKind},
+                                            {"a character inserted mid-text", 16, kEveryKind},
+                                            {"Tab to the next field", 49, kEveryKind},
+                                            {"the attribute pop-up opened", 337, kEveryKind},
+                                            {"the attribute pop-up closed", 0, kFirstKind},
+                                            {"the list's next page", 691, kEveryKind}};
+  const std::vector<Step> oneRowUpSteps = {{"first frame, the main menu", 0, kFirstKind},
+                                           {"one character typed in the editor", 12, kEveryKind},
+                                           {"Backspace in the middle of a text", 16, kEveryKind},
+                                           {"a character inserted mid-text", 16, kEveryKind},
+                                           {"Tab to the next field", 49, kEveryKind},
+                                           {"the attribute pop-up opened", 337, kEveryKind},
+                                           {"the attribute pop-up closed", 0, kFirstKind},
+                                           {"the list's next page", 691, kEveryKind}};
   bool met = Report("The probe's bench scene", probeSteps, ProbeScene);
   met = Report("LangFiler at 80 x 25", langfilerSteps,
                [](const Kind& kind, std::vector<std::size_t>& bytes) {

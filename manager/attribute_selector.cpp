@@ -82,7 +82,8 @@ uint8_t SelectAttributes(Kit& kit, LanguageObject& object) {
       const FlagItem& focused = kItems[item - 1];
       bool on = object.IsSet(focused.Flag);
       EditFlag(kit, focused.X, focused.Y, "", 0, on);
-      object.SetFlag(focused.Flag, on);
+      // Only a flag turned over is written: a byte of another program stays as it was.
+      if (on != object.IsSet(focused.Flag)) object.SetFlag(focused.Flag, on);
       ended = kit.LastEvent;  // the key or click that ended the flag's field
     }
     ending = ended.Code;

@@ -95,14 +95,16 @@ TEST_F(AttributeSelectorTest, NClearsAndLowerCaseWorks) {
   EXPECT_EQ(Byte(FlagField::Ansi), 0);
 }
 
-TEST_F(AttributeSelectorTest, AnyNonZeroByteShowsSetAndBecomesOneOnceFocused) {
+TEST_F(AttributeSelectorTest, AnyNonZeroByteShowsSetAndIsKeptUnlessTurnedOver) {
   object_.Bytes[static_cast<std::size_t>(FlagField::Ascii8Bit)] = 7;
   object_.Bytes[static_cast<std::size_t>(FlagField::Ansi)] = 7;
+  object_.Bytes[static_cast<std::size_t>(FlagField::Avatar)] = 7;
   object_.Bytes[static_cast<std::size_t>(FlagField::Atari)] = 7;
-  Run({key::kDown, key::kEsc});
-  EXPECT_EQ(Byte(FlagField::Ascii8Bit), 1);
-  EXPECT_EQ(Byte(FlagField::Ansi), 1);
-  EXPECT_EQ(Byte(FlagField::Atari), 7) << "never focused, never rewritten";
+  Run({'Y', key::kDown, key::kDown, 'N', key::kUp, key::kEsc});
+  EXPECT_EQ(Byte(FlagField::Ascii8Bit), 7) << "Y on a set flag changes nothing";
+  EXPECT_EQ(Byte(FlagField::Ansi), 7) << "focused, not turned over";
+  EXPECT_EQ(Byte(FlagField::Avatar), 0);
+  EXPECT_EQ(Byte(FlagField::Atari), 7) << "never focused";
   EXPECT_EQ(ShownAt(kCells[0]).Ch, 254);
   EXPECT_EQ(ShownAt(kCells[0]).Attr, Attribute(15, 1));
   EXPECT_EQ(ShownAt(kCells[1]).Ch, 'Y');

@@ -71,6 +71,11 @@ TEST_F(KeysAndMouse, PagingOverRecordsLeavesTheFileByteIdentical) {
   for (const char* counter : {"Record # 1/4", "Record # 2/4"}) Press("PgDn", counter);
   Press("F2", "Record # 3/4");
   Press("PgUp", "Record # 2/4");
+  // Through every line and flag of the record with the odd flag byte.
+  for (int line = 1; line < 4; ++line) session_->SendKey("Tab");
+  Press("Tab", "Language Object Attributes");
+  for (int item = 1; item < 9; ++item) session_->SendKey("Down");
+  Press("Down", "Brivanta Protocol Manager");
   Press("F10", kMenuFooter);
   EXPECT_EQ(FileBytes(), file);
   EXPECT_EQ(Quit(), 0);

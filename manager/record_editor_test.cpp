@@ -184,6 +184,13 @@ TEST_F(RecordEditorTest, PagingOverRecordsWritesNothing) {
   Keys().Push({key::kPgUp, key::kPgUp, key::kPgUp, key::kPgDn, key::kPgUp, key::kF10});
   EditToTheEnd();
   EXPECT_EQ(FileBytes(), file);
+
+  // Through every line and every flag of the odd record, back to Description.
+  Keys().Push({key::kPgUp, key::kPgUp, key::kTab, key::kTab, key::kTab, key::kTab});
+  for (int item = 1; item <= 9; ++item) terminal_->Push(key::kDown);
+  terminal_->Push(key::kF10);
+  EditToTheEnd();
+  EXPECT_EQ(FileBytes(), file);
 }
 
 TEST_F(RecordEditorTest, RecordWithoutDescriptionIsShownAsItIsAndTypingKeepsTheRest) {

@@ -18,6 +18,20 @@ namespace fs = std::filesystem;
 
 constexpr int32_t kBodySize = 64 << 20;
 
+// AddressSanitizer reserves terabytes of address space at start, so no limit below a
+// body's size lets a sanitized program start at all.
+#if defined(__SANITIZE_ADDRESS__)
+constexpr bool kAddressSanitized = true;
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+constexpr bool kAddressSanitized = true;
+#else
+constexpr bool kAddressSanitized = false;
+#endif
+#else
+constexpr bool kAddressSanitized = false;
+#endif
+
 // Under an address-space limit below one body's size.
 ProgramRun TamzorinWithLittleMemory(const std::vector<std::string>& arguments) {
   std::vector<std::string> all{"--as=40000000", TAMZORIN_BINARY};
@@ -26,6 +40,8 @@ ProgramRun TamzorinWithLittleMemory(const std::vector<std::string>& arguments) {
 }
 
 TEST(LargeEntriesTest, SlotsSharingOneLargeEntryAreCopiedInPiecesAndTold) {
+  if (kAddressSanitized)
+    GTEST_SKIP() << "an address-space limit and AddressSanitizer exclude each other";
   TempFolder folder;
   const auto header = EncodeEntryHeader({0, kBodySize, 0});
   WriteFileBytes("NAME.DSP", std::string(header.begin(), header.end()));

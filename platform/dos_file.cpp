@@ -1,8 +1,6 @@
 #include "platform/dos_file.h"
 
-#include <dirent.h>
 #include <fcntl.h>
-#include <strings.h>
 #include <sys/file.h>
 #include <sys/stat.h>
 #include <sys/uio.h>
@@ -14,6 +12,7 @@
 
 #include "platform/dos_errors.h"
 #include "platform/folder.h"
+#include "platform/folder_index.h"
 #include "platform/named_file.h"
 
 namespace dos {
@@ -48,25 +47,15 @@ bool IsReadOnly(const struct stat& info) {
 
 }  // namespace
 
-// An exact match wins, else the first in name order so the choice does not depend on
-// the folder's layout.
+// An exact match wins, else the first in name order (see FindCaseBlind).
 std::optional<std::string> FindEntryIn(int folder, const std::string& component) {
-  DIR* dir = fdopendir(folder);
-  if (dir == nullptr) {
-    close(folder);
-    return std::nullopt;
-  }
+  struct stat info;
   std::optional<std::string> found;
-  while (dirent* entry = readdir(dir)) {
-    std::string entryName = entry->d_name;
-    if (strcasecmp(entryName.c_str(), component.c_str()) != 0) continue;
-    if (entryName == component) {
-      found = entryName;
-      break;
-    }
-    if (!found || entryName < *found) found = entryName;
-  }
-  closedir(dir);
+  if (fstatat(folder, component.c_str(), &info, AT_SYMLINK_NOFOLLOW) == 0)
+    found = component;
+  else
+    found = FindCaseBlind(folder, component);
+  close(folder);
   return found;
 }
 

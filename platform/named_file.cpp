@@ -14,6 +14,7 @@
 
 #include "platform/dos_errors.h"
 #include "platform/dos_file.h"
+#include "platform/folder_index.h"
 
 namespace dos {
 
@@ -253,6 +254,7 @@ Error FollowTrustedLinks(const std::string& path, std::string& resolved) {
 
 Error CreateByName(int folder, const std::string& path, mode_t mode, int& fd) {
   fd = openat(folder, path.c_str(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, mode);
+  if (fd >= 0) NoteOwnEntry(folder, path);
   if (fd >= 0) return kOk;
   return errno == EEXIST ? kFileExists : errno == ENOENT ? kPathNotFound : FromErrno(errno);
 }

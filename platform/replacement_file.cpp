@@ -13,6 +13,7 @@
 
 #include "platform/dos_errors.h"
 #include "platform/dos_file.h"
+#include "platform/folder_index.h"
 #include "platform/named_file.h"
 
 namespace dos {
@@ -183,6 +184,7 @@ Error ReplacementFile::Commit() {
   if (!synced_)
     if (Error code = Sync(); code != kOk) return code;
   if (Error code = PutInPlace(); code != kOk) return code;
+  if (placement_ == Placement::New) NoteOwnEntry(folder_.Descriptor(), target_);
   committed_ = true;
   // The new name reaches the disk with the folder.
   if (Error code = folder_.Sync(); code != kOk) {

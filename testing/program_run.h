@@ -11,6 +11,8 @@
 #include <string>
 #include <vector>
 
+#include "testing/traced_run.h"
+
 struct ProgramRun {
   int ExitCode = -1;  // -1 when the program did not exit normally
   std::string Out;
@@ -57,6 +59,7 @@ class StartedProgram {
       dup2(setup.StdinFd >= 0 ? setup.StdinFd : in[0], STDIN_FILENO);
       dup2(setup.StdoutFd >= 0 ? setup.StdoutFd : fileno(out_), STDOUT_FILENO);
       dup2(setup.StderrFd >= 0 ? setup.StderrFd : fileno(err_), STDERR_FILENO);
+      if (IsTracer(path)) setenv("ASAN_OPTIONS", AsanOptionsUnderTrace().c_str(), 1);
       execv(path.c_str(), argv.data());
       _exit(127);
     }

@@ -15,6 +15,7 @@
 #include "platform/colour_map.h"
 #include "platform/utf8.h"
 #include "screenkit/curses/terminal_caps.h"
+#include "testing/traced_run.h"
 
 using Clock = std::chrono::steady_clock;
 
@@ -108,6 +109,7 @@ std::vector<std::string> PtySession::Impl::Environment() const {
     if (const char* value = std::getenv(name)) all[name] = value;
   if (!all.count("PATH")) all["PATH"] = "/usr/bin:/bin";
   for (const auto& [name, value] : Env) all[name] = value;
+  if (!Argv.empty() && IsTracer(Argv[0])) all["ASAN_OPTIONS"] = AsanOptionsUnderTrace();
   std::vector<std::string> entries;
   for (const auto& [name, value] : all) entries.push_back(name + "=" + value);
   return entries;

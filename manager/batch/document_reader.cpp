@@ -1,6 +1,7 @@
 #include <algorithm>
 #include <new>
-#include <set>
+#include <unordered_set>
+#include <vector>
 
 #include "manager/batch/document_members.h"
 #include "manager/batch/hex_bytes.h"
@@ -11,13 +12,12 @@
 
 namespace {
 
-// What is wrong with a document, in the order the reasons are told: a document that
-// is wrong in two ways is refused for the first.
-enum Fault { kNotAnObject, kTopMember, kVersion, kRecords, kPiece, kFaults };
+// More keys than a record's object has; past them a container's keys go in a set.
+constexpr std::size_t kFewKeys = 16;
 
 // Reads the document as it is parsed: the small top-level members are built whole,
-// each record is built, checked and handed on as a LanguageObject, then let go, and
-// what is past a fault is parsed but not built.
+// each record is built, checked and handed on as a LanguageObject, then let go. The
+// first fault refuses the document and ends the reading there.
 class DocumentHandler : public nlohmann::json_sax<Json> {
  public:
   DocumentHandler(const RecordTaker& take, ImportedDocument& document)
@@ -50,20 +50,27 @@ class DocumentHandler : public nlohmann::json_sax<Json> {
  private:
   // Where a value being built goes once whole.
   enum class Root { TopMember, Record };
+  // A container being built: the key of the value to come, when an object, and the
+  // keys it has, found in constant time however many there are.
+  struct Building {
+    Json Value;
+    std::string Key;
+    std::unordered_set<std::string> Keys;  // once the object has more than a few
+    bool IsNewKey(const std::string& name);
+  };
 
-  bool Value(Json value);
+  bool Value(Json value) { return Place(std::move(value), false); }
   bool Open(Json container);
   bool Close();
   // A value starts: at the top, as a member, as a record, or inside one being built.
-  void Place(Json&& value, bool container);
+  bool Place(Json&& value, bool container);
+  void Start(Json&& container);
   void AddToParent(Json&& value);
   void Built(Json&& value);
-  void Note(Fault fault, const std::string& reason) {
-    if (faults_[fault].empty()) faults_[fault] = reason;
-  }
-  // A fault that will be told before any fault of a record.
-  bool RefusedUpToRecords() const {
-    return std::any_of(faults_, faults_ + kRecords + 1, [](const auto& f) { return !f.empty(); });
+  bool Going() const { return refusal_.empty() && document_.TakeError == 0; }
+  bool Refuse(const std::string& reason) {
+    refusal_ = reason;
+    return false;
   }
   std::string RecordPath() const {
     return std::string(kRecordsMember) + "[" + std::to_string(document_.RecordCount) + "]";
@@ -72,147 +79,137 @@ class DocumentHandler : public nlohmann::json_sax<Json> {
   const RecordTaker& take_;
   ImportedDocument& document_;
   std::string parseError_;
-  std::string faults_[kFaults];
-  int depth_ = 0;     // containers open
-  int skipping_ = 0;  // containers open inside a value that is not built
+  std::string refusal_;
+  int depth_ = 0;  // containers open
   bool inRecords_ = false;
-  std::set<std::string> topMembers_;
+  std::unordered_set<std::string> topMembers_;
   std::string member_;  // the top-level member whose value comes next
   Root root_ = Root::TopMember;
-  std::vector<Json> building_;             // the containers being built, outermost first
-  std::vector<std::string> buildingKeys_;  // the key of the value to come, per object
+  std::vector<Building> building_;  // outermost first
 };
 
 bool DocumentHandler::key(string_t& name) {
-  if (skipping_ > 0) return true;
   if (depth_ == 1) {
-    if (!topMembers_.insert(name).second)
-      Note(kTopMember, Escaped(name) + ": duplicate member");
-    else if (name != kVersionMember && name != kRecordsMember && name != kPieceMember)
-      Note(kTopMember, Escaped(name) + ": unknown member");
+    if (!topMembers_.insert(name).second) return Refuse(Escaped(name) + ": duplicate member");
+    if (name != kVersionMember && name != kRecordsMember && name != kPieceMember)
+      return Refuse(Escaped(name) + ": unknown member");
     member_ = name;
     return true;
   }
-  Json& object = building_.back();
-  if (object.contains(name)) {
-    std::string path = (root_ == Root::Record ? RecordPath() : member_) + ".";
-    for (std::size_t level = 1; level < building_.size(); ++level)
-      path += buildingKeys_[level - 1] + ".";
-    Note(root_ == Root::Record ? kRecords : kTopMember,
-         Escaped(path + name) + ": duplicate member");
-  }
-  buildingKeys_.back() = name;
+  const bool record = root_ == Root::Record;
+  std::string path = (record ? RecordPath() : member_) + ".";
+  for (std::size_t level = 1; level < building_.size(); ++level)
+    path += building_[level - 1].Key + ".";
+  if (record && building_.size() == 1 && !IsRecordMember(name))
+    return Refuse(Escaped(path + name) + ": unknown member");
+  Building& object = building_.back();
+  if (!object.IsNewKey(name)) return Refuse(Escaped(path + name) + ": duplicate member");
+  object.Key = name;
   return true;
 }
 
-bool DocumentHandler::Value(Json value) {
-  if (skipping_ == 0) Place(std::move(value), false);
-  return document_.TakeError == 0;
+// A record's few keys are looked along, which costs no allocation; an object of many
+// keys gets a set, so that a document of a million keys is read in linear time.
+bool DocumentHandler::Building::IsNewKey(const std::string& name) {
+  const auto& members = Value.get_ref<const Json::object_t&>();
+  if (Keys.empty() && members.size() < kFewKeys)
+    return std::none_of(members.begin(), members.end(),
+                        [&name](const auto& member) { return member.first == name; });
+  if (Keys.empty())
+    for (const auto& member : members) Keys.insert(member.first);
+  return Keys.insert(name).second;
 }
 
 bool DocumentHandler::Open(Json container) {
   ++depth_;
-  if (skipping_ > 0) {
-    ++skipping_;
-    return true;
-  }
-  Place(std::move(container), true);
-  return true;
+  return Place(std::move(container), true);
 }
 
 bool DocumentHandler::Close() {
   --depth_;
-  if (skipping_ > 0) {
-    --skipping_;
-    return true;
-  }
   if (!building_.empty()) {
-    Json done = std::move(building_.back());
+    Json done = std::move(building_.back().Value);
     building_.pop_back();
-    buildingKeys_.pop_back();
     if (building_.empty())
       Built(std::move(done));
     else
       AddToParent(std::move(done));
-    return document_.TakeError == 0;
+    return Going();
   }
   if (inRecords_ && depth_ == 1) inRecords_ = false;
   return true;
 }
 
-void DocumentHandler::Place(Json&& value, bool container) {
-  const auto skip = [&] {
-    if (container) skipping_ = 1;
-  };
+bool DocumentHandler::Place(Json&& value, bool container) {
   if (!building_.empty()) {
-    if (container) {
-      building_.push_back(std::move(value));
-      buildingKeys_.emplace_back();
-      return;
-    }
-    return AddToParent(std::move(value));
+    if (container)
+      Start(std::move(value));
+    else
+      AddToParent(std::move(value));
+    return true;
   }
-  if (depth_ == (container ? 1 : 0)) {  // the document itself
-    if (value.is_object()) return;
-    Note(kNotAnObject, "not a JSON object with \"records\"");
-    return skip();
-  }
+  if (depth_ == (container ? 1 : 0))  // the document itself
+    return value.is_object() || Refuse("not a JSON object with \"records\"");
   const bool topValue = depth_ == (container ? 2 : 1) && !inRecords_;
   if (topValue && member_ == kRecordsMember) {
-    if (!value.is_array()) {
-      Note(kRecords, std::string(kRecordsMember) + ": not an array");
-      return skip();
-    }
+    if (!value.is_array()) return Refuse(std::string(kRecordsMember) + ": not an array");
     inRecords_ = true;
-    return;
+    return true;
   }
-  if (topValue && member_ != kVersionMember && member_ != kPieceMember) return skip();
-  // No record is built once the document is refused, nor past what positions count.
+  // No record is built past what positions count.
   if (!topValue && document_.RecordCount >= kMostRecords)
-    Note(kRecords, std::string(kRecordsMember) + ": more records than a file can count");
-  if (!topValue && RefusedUpToRecords()) return skip();
+    return Refuse(std::string(kRecordsMember) + ": more records than a file can count");
   root_ = topValue ? Root::TopMember : Root::Record;
   if (container) {
-    building_.push_back(std::move(value));
-    buildingKeys_.emplace_back();
-  } else {
-    Built(std::move(value));
+    Start(std::move(value));
+    return true;
   }
+  Built(std::move(value));
+  return Going();
+}
+
+// An object gets room for a record's members at once, not by growing.
+void DocumentHandler::Start(Json&& container) {
+  if (container.is_object())
+    static_cast<Json::object_t::Container&>(container.get_ref<Json::object_t&>()).reserve(kFewKeys);
+  building_.push_back({std::move(container), {}, {}});
 }
 
 void DocumentHandler::AddToParent(Json&& value) {
-  Json& parent = building_.back();
-  if (parent.is_object())
-    parent[buildingKeys_.back()] = std::move(value);
-  else
-    parent.push_back(std::move(value));
+  Building& parent = building_.back();
+  if (!parent.Value.is_object()) return parent.Value.push_back(std::move(value));
+  // The key is new, so it goes at the end without the ordered map's search.
+  auto& members = static_cast<Json::object_t::Container&>(parent.Value.get_ref<Json::object_t&>());
+  members.emplace_back(std::move(parent.Key), std::move(value));
 }
 
 void DocumentHandler::Built(Json&& value) {
   std::string error;
   if (root_ == Root::Record) {
     LanguageObject object;
-    if (!RecordFromJson(value, object, error)) return Note(kRecords, RecordPath() + "." + error);
+    if (!RecordFromJson(value, object, error)) {
+      Refuse(RecordPath() + "." + error);
+      return;
+    }
     document_.TakeError = take_(object);
     ++document_.RecordCount;
     return;
   }
   if (member_ == kVersionMember) {
     if (value != kFormatVersion)
-      Note(kVersion,
-           std::string(kVersionMember) + ": only " + std::to_string(kFormatVersion) + " is known");
+      Refuse(std::string(kVersionMember) + ": only " + std::to_string(kFormatVersion) +
+             " is known");
     return;
   }
   if (!value.is_string() || !FromHex(value.get<std::string>(), document_.TrailingPiece))
-    return Note(kPiece, std::string(kPieceMember) + ": not a string of hex digits");
-  if (document_.TrailingPiece.size() >= kObjectSize)
-    Note(kPiece, std::string(kPieceMember) + ": a whole record or more");
+    Refuse(std::string(kPieceMember) + ": not a string of hex digits");
+  else if (document_.TrailingPiece.size() >= kObjectSize)
+    Refuse(std::string(kPieceMember) + ": a whole record or more");
 }
 
 std::string DocumentHandler::Refusal() const {
   if (!parseError_.empty()) return parseError_;
-  for (const std::string& fault : faults_)
-    if (!fault.empty()) return fault;
+  if (!refusal_.empty()) return refusal_;
   if (!topMembers_.contains(kRecordsMember)) return std::string(kRecordsMember) + ": missing";
   return "";
 }

@@ -5,32 +5,37 @@
 
 namespace {
 
-// A record's own dump(2), each line moved in by the two levels it stands at.
-std::string Indented(const std::string& dump) {
-  std::string out = "    ";
-  out.reserve(dump.size() + dump.size() / 8);
-  for (char c : dump) {
-    out += c;
-    if (c == '\n') out += "    ";
-  }
-  return out;
-}
+// Records gather in the buffer and go out in writes about this large.
+constexpr std::size_t kFlushSize = 64 * 1024;
 
 }  // namespace
 
 DocumentWriter::DocumentWriter(std::ostream& out) : out_(out) {
-  out_ << "{\n  \"" << kVersionMember << "\": " << kFormatVersion << ",\n  \"" << kRecordsMember
-       << "\": [";
+  buffer_.reserve(kFlushSize + 16 * 1024);
+  buffer_.append("{\n  \"").append(kVersionMember).append("\": ");
+  buffer_.append(std::to_string(kFormatVersion)).append(",\n  \"").append(kRecordsMember);
+  buffer_.append("\": [");
 }
 
 void DocumentWriter::Record(const LanguageObject& object) {
-  out_ << (anyRecord_ ? ",\n" : "\n") << Indented(RecordToJson(object).dump(2));
+  buffer_.append(anyRecord_ ? ",\n" : "\n");
+  AppendRecordJson(buffer_, object);
   anyRecord_ = true;
+  if (buffer_.size() >= kFlushSize) Flush();
 }
 
 void DocumentWriter::End(std::string_view trailingPiece) {
-  out_ << (anyRecord_ ? "\n  ]" : "]");
-  if (!trailingPiece.empty())
-    out_ << ",\n  \"" << kPieceMember << "\": \"" << ToHex(trailingPiece) << '"';
-  out_ << "\n}\n";
+  buffer_.append(anyRecord_ ? "\n  ]" : "]");
+  if (!trailingPiece.empty()) {
+    buffer_.append(",\n  \"").append(kPieceMember).append("\": \"");
+    AppendHex(buffer_, trailingPiece);
+    buffer_ += '"';
+  }
+  buffer_.append("\n}\n");
+  Flush();
+}
+
+void DocumentWriter::Flush() {
+  out_.write(buffer_.data(), static_cast<std::streamsize>(buffer_.size()));
+  buffer_.clear();
 }

@@ -13,15 +13,12 @@ int DigitValue(char c) {
 
 }  // namespace
 
-std::string ToHex(std::string_view bytes) {
-  std::string hex;
-  hex.reserve(bytes.size() * 2);
+void AppendHex(std::string& out, std::string_view bytes) {
   for (char byte : bytes) {
     const auto value = static_cast<unsigned char>(byte);
-    hex += kDigits[value >> 4];
-    hex += kDigits[value & 15];
+    out += kDigits[value >> 4];
+    out += kDigits[value & 15];
   }
-  return hex;
 }
 
 bool FromHex(std::string_view hex, std::string& bytes) {

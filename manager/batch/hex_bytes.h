@@ -5,6 +5,6 @@
 #include <string_view>
 
 // Two lower-case digits a byte.
-std::string ToHex(std::string_view bytes);
+void AppendHex(std::string& out, std::string_view bytes);
 // Either case; false on an odd count or a character that is no hex digit.
 bool FromHex(std::string_view hex, std::string& bytes);

@@ -1,3 +1,4 @@
+#include <charconv>
 #include <ostream>
 #include <string>
 
@@ -7,14 +8,25 @@
 
 namespace {
 
-std::string SetFlagNames(const LanguageObject& object) {
-  std::string names;
+// Lines gather in the buffer and go out in writes about this large.
+constexpr std::size_t kFlushSize = 64 * 1024;
+
+void AppendLine(std::string& line, int64_t position, const LanguageObject& object) {
+  char digits[24];
+  line.append(digits, std::to_chars(digits, digits + sizeof digits, position).ptr);
+  for (TextField field : kTextFields) {
+    line += '\t';
+    AppendUtf8(line, object.StoredText(field));
+  }
+  line += '\t';
+  bool first = true;
   for (FlagField flag : kFlagFields) {
     if (!object.IsSet(flag)) continue;
-    if (!names.empty()) names += ',';
-    names += NameOf(flag);
+    if (!first) line += ',';
+    line.append(NameOf(flag));
+    first = false;
   }
-  return names;
+  line += '\n';
 }
 
 }  // namespace
@@ -22,9 +34,17 @@ std::string SetFlagNames(const LanguageObject& object) {
 // The texts come through the glyph table, so neither a tab nor a line end of a
 // record can break the columns.
 int ListRecords(const Invocation& invocation, std::ostream& out, std::ostream& err) {
-  return ReadEachRecord(invocation, err, [&out](int64_t position, const LanguageObject& object) {
-    out << position;
-    for (TextField field : kTextFields) out << '\t' << Cp437ToUtf8(object.StoredText(field));
-    out << '\t' << SetFlagNames(object) << '\n';
-  });
+  std::string lines;
+  lines.reserve(kFlushSize + 2048);
+  auto flush = [&] {
+    out.write(lines.data(), static_cast<std::streamsize>(lines.size()));
+    lines.clear();
+  };
+  const int code =
+      ReadEachRecord(invocation, err, [&](int64_t position, const LanguageObject& object) {
+        AppendLine(lines, position, object);
+        if (lines.size() >= kFlushSize) flush();
+      });
+  flush();
+  return code;
 }

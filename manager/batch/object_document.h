@@ -12,7 +12,8 @@
 
 #include "store/language_object.h"
 
-// Writes the document as the records come, laid out as a whole document's dump(2).
+// Writes the document as the records come, laid out as a whole document's dump(2),
+// through one buffer that is used again for every record.
 class DocumentWriter {
  public:
   explicit DocumentWriter(std::ostream& out);
@@ -21,7 +22,10 @@ class DocumentWriter {
   void End(std::string_view trailingPiece);
 
  private:
+  void Flush();
+
   std::ostream& out_;
+  std::string buffer_;
   bool anyRecord_ = false;
 };
 

@@ -29,10 +29,11 @@ std::array<bool, kObjectSize> ShownByFields(const LanguageObject& object) {
   return shown;
 }
 
-Json OtherBytes(const LanguageObject& object) {
+// Each run of other bytes as a member "offset": "hex digits", one a line.
+void AppendOtherBytes(std::string& out, const LanguageObject& object) {
   const auto shown = ShownByFields(object);
   auto other = [&](std::size_t at) { return !shown[at] && object.Bytes[at] != 0; };
-  Json runs = Json::object();
+  bool any = false;
   for (std::size_t at = 0; at < kObjectSize;) {
     if (!other(at)) {
       ++at;
@@ -42,11 +43,17 @@ Json OtherBytes(const LanguageObject& object) {
     for (std::size_t next = end;
          next < kObjectSize && next - end < kZeroGapThatEndsARun && !shown[next]; ++next)
       if (other(next)) end = next + 1;
+    char offset[8];
     const auto* bytes = reinterpret_cast<const char*>(&object.Bytes[at]);
-    runs[std::to_string(at)] = ToHex(std::string_view(bytes, end - at));
+    if (!any) out.append(",\n      \"").append(kOtherBytesMember).append("\": {");
+    out.append(any ? ",\n        \"" : "\n        \"");
+    out.append(offset, std::to_chars(offset, offset + sizeof offset, at).ptr).append("\": \"");
+    AppendHex(out, std::string_view(bytes, end - at));
+    out += '"';
+    any = true;
     at = end;
   }
-  return runs;
+  if (any) out.append("\n      }");
 }
 
 bool Fail(std::string& error, std::string_view member, const std::string& reason) {
@@ -130,29 +137,36 @@ const Json* Member(const Json& json, std::string_view name) {
   return found == json.end() ? nullptr : &*found;
 }
 
-bool KnownMember(const std::string& name) {
-  return name == kFlagsMember || name == kOtherBytesMember ||
-         std::any_of(kTextFields.begin(), kTextFields.end(),
-                     [&name](TextField field) { return name == NameOf(field); });
-}
-
 }  // namespace
 
-Json RecordToJson(const LanguageObject& object) {
-  Json json = Json::object();
-  for (TextField field : kTextFields)
-    json[std::string(NameOf(field))] = Cp437ToUtf8(object.StoredText(field), NulShownAs::Control);
-  Json& flags = json[kFlagsMember] = Json::object();
-  for (FlagField flag : kFlagFields) flags[std::string(NameOf(flag))] = object.IsSet(flag);
-  Json other = OtherBytes(object);
-  if (!other.empty()) json[kOtherBytesMember] = std::move(other);
-  return json;
+bool IsRecordMember(std::string_view name) {
+  return name == kFlagsMember || name == kOtherBytesMember ||
+         std::any_of(kTextFields.begin(), kTextFields.end(),
+                     [name](TextField field) { return name == NameOf(field); });
+}
+
+void AppendRecordJson(std::string& out, const LanguageObject& object) {
+  out.append("    {");
+  for (TextField field : kTextFields) {
+    out.append(field == kTextFields.front() ? "\n" : ",\n").append("      \"");
+    out.append(NameOf(field)).append("\": \"");
+    AppendJsonText(out, object.StoredText(field));
+    out += '"';
+  }
+  out.append(",\n      \"").append(kFlagsMember).append("\": {");
+  for (FlagField flag : kFlagFields) {
+    out.append(flag == kFlagFields.front() ? "\n" : ",\n").append("        \"");
+    out.append(NameOf(flag)).append(object.IsSet(flag) ? "\": true" : "\": false");
+  }
+  out.append("\n      }");
+  AppendOtherBytes(out, object);
+  out.append("\n    }");
 }
 
 bool RecordFromJson(const Json& json, LanguageObject& object, std::string& error) {
   if (!json.is_object()) return Fail(error, "record", "not an object");
   for (const auto& [name, value] : json.items())
-    if (!KnownMember(name)) return Fail(error, name, "unknown member");
+    if (!IsRecordMember(name)) return Fail(error, name, "unknown member");
   ClearObject(object);
   if (const Json* other = Member(json, kOtherBytesMember))
     if (!ApplyOtherBytes(*other, object, error)) return false;

@@ -9,12 +9,18 @@
 
 #include <nlohmann/json.hpp>
 #include <string>
+#include <string_view>
 
 #include "store/language_object.h"
 
 using Json = nlohmann::ordered_json;
 
-Json RecordToJson(const LanguageObject& object);
+// Appends the record as dump(2) lays it out, each line moved in by the two levels a
+// record stands at in the document, without a line end after its closing brace.
+void AppendRecordJson(std::string& out, const LanguageObject& object);
 
 // False with a reason that names the member, as "description: ...".
 bool RecordFromJson(const Json& json, LanguageObject& object, std::string& error);
+
+// True for a member a record may have, so a reader can refuse any other at once.
+bool IsRecordMember(std::string_view name);

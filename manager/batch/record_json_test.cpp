@@ -35,6 +35,23 @@ TEST(TextCodecTest, ControlCharactersStandForThemselvesAndOthersAreRefused) {
   }
 }
 
+// The record as the export writes it, read back.
+Json Exported(const LanguageObject& object, std::string& text) {
+  text.clear();
+  AppendRecordJson(text, object);
+  return Json::parse(text);
+}
+
+// dump(2) of a record moved in by the two levels it stands at in the document.
+std::string IndentedDump(const Json& json) {
+  std::string out = "    ";
+  for (char c : json.dump(2)) {
+    out += c;
+    if (c == '\n') out += "    ";
+  }
+  return out;
+}
+
 LanguageObject RandomRecord(std::mt19937& random) {
   std::uniform_int_distribution<int> byte(0, 255), small(0, 90), odd(0, 9);
   LanguageObject object;
@@ -46,15 +63,18 @@ LanguageObject RandomRecord(std::mt19937& random) {
   return object;
 }
 
+// Laid out exactly as dump(2) lays out the same JSON, and read back to the same bytes.
 TEST(RecordJsonTest, AnyRecordComesBackByteForByte) {
   std::mt19937 random(11);
+  std::string text;
   for (int n = 0; n < 2000; ++n) {
     const LanguageObject object = RandomRecord(random);
     LanguageObject back;
     std::string error;
-    const Json json = Json::parse(RecordToJson(object).dump());
-    ASSERT_TRUE(RecordFromJson(json, back, error)) << error << "\n" << json.dump(2);
-    ASSERT_TRUE(back == object) << json.dump(2);
+    const Json json = Exported(object, text);
+    ASSERT_EQ(text, IndentedDump(json));
+    ASSERT_TRUE(RecordFromJson(json, back, error)) << error << "\n" << text;
+    ASSERT_TRUE(back == object) << text;
   }
 }
 
@@ -62,7 +82,8 @@ TEST(RecordJsonTest, AnEditedTextLiesOverTheStaleBytesBeneath) {
   LanguageObject object;
   object.SetText(TextField::Language, "ENGLISH");
   object.SetText(TextField::Language, "EN");  // "GLISH" stays behind the length
-  Json json = RecordToJson(object);
+  std::string text;
+  Json json = Exported(object, text);
   EXPECT_EQ(json["otherBytes"], Json({{"84", "474c495348"}}));
   json["language"] = "DEU";
   LanguageObject back;

@@ -16,8 +16,8 @@
 
 #include "manager/sort_objects.h"
 #include "store/exchange_journal.h"
-#include "testing/killed_file.h"
 #include "testing/object_records.h"
+#include "testing/old_sort_journal.h"
 #include "testing/program_run.h"
 #include "testing/pty_session.h"
 #include "testing/scripted_terminal.h"
@@ -109,7 +109,7 @@ TEST_F(StreamingModes, ImportRefusesWhatTheDocumentDoesNotSayOnceAndClearly) {
        "records[0].description: duplicate member"},
       {"FlagTwice", R"({"records": [{}, {"flags": {"ansi": true, "ansi": false}}]})",
        "records[1].flags.ansi: duplicate member"},
-      {"NumberPastDouble", R"({"records": [], "x": 1e999})",
+      {"NumberPastDouble", R"({"records": [], "formatVersion": 1e999})",
        "not JSON: number overflow parsing '1e999'"},
       {"CutShort", R"({"records": [{}, {"descr)", "not JSON: "},
   };
@@ -130,6 +130,44 @@ TEST_F(StreamingModes, ImportRefusesWhatTheDocumentDoesNotSayOnceAndClearly) {
   const ProgramRun emptied = Langfiler({"--import", "-", "--replace"}, R"({"records": []})");
   EXPECT_EQ(emptied.ExitCode, 0) << emptied.Err;
   EXPECT_EQ(ReadFileBytes(kFile), "");
+}
+
+// A fault in the document's head, then a megabyte of members: the import reads no
+// more than a buffer or two past the fault, so the pipe takes little of the document
+// before the reader is gone.
+TEST_F(StreamingModes, ImportStopsAtTheFirstFaultWithoutReadingOn) {
+  const std::vector<Refusal> cases = {
+      {"UnknownFirstMember", R"({"records": [{"colour": "red", )",
+       "records[0].colour: unknown member"},
+      {"DescriptionTwice", R"({"records": [{}, {"description": "a", "description": "b", )",
+       "records[1].description: duplicate member"},
+      {"OtherBytesTwice", R"({"records": [{"otherBytes": {"7": "01", "7": "02", )",
+       "records[0].otherBytes.7: duplicate member"},
+      {"UnknownTopMember", R"({"record": {)", "record: unknown member"},
+  };
+  std::string members;
+  for (int m = 0; m < 80000; ++m) members += "\"m" + std::to_string(m) + "\": 0, ";
+  members += "\"end\": 0}]}";
+  WriteFileBytes(kFile, RecordBytes({TextObject("Kept")}));
+  signal(SIGPIPE, SIG_IGN);
+  for (const Refusal& refusal : cases) {
+    int in[2];
+    ASSERT_EQ(pipe2(in, O_CLOEXEC), 0);
+    StartedProgram program(LANGFILER_BINARY, "langfiler", {{"--import", "-"}, "", in[0]});
+    close(in[0]);
+    const std::string document = refusal.Document + members;
+    std::size_t taken = 0;
+    for (ssize_t n = 0; taken < document.size() && n >= 0; taken += static_cast<std::size_t>(n))
+      n = write(in[1], document.data() + taken, document.size() - taken);
+    close(in[1]);
+    const ProgramRun run = program.Wait();
+    EXPECT_LT(taken, document.size() / 4) << refusal.Name;
+    EXPECT_EQ(run.ExitCode, 1) << refusal.Name;
+    EXPECT_EQ(run.Err.rfind("langfiler: standard input: " + refusal.Reason, 0), 0u)
+        << refusal.Name << ": " << run.Err;
+  }
+  signal(SIGPIPE, SIG_DFL);
+  EXPECT_TRUE(ReadFileBytes(kFile) == RecordBytes({TextObject("Kept")}));
 }
 
 TEST_F(StreamingModes, SortGivesTheFullScreensOrderOnRandomFiles) {
@@ -197,18 +235,12 @@ TEST_F(StreamingModes, ADocumentPastWhatRecordPositionsCouldNeedIsRefusedUnread)
 }
 
 TEST_F(StreamingModes, AKilledSortsExchangeIsFinishedThroughALinkToTheFile) {
-  GTEST_FLAG_SET(death_test_style, "fast");
   std::vector<LanguageObject> records;
   for (int r = 9; r >= 0; --r) records.push_back(TextObject("#" + std::to_string(r), {}, {}));
-  for (int r = 0; r < 10; ++r) records[r].SetText(TextField::Language, std::string(1, 'j' - r));
-  WriteFileBytes(kFile, RecordBytes(records));
-  EXPECT_EXIT(
-      {
-        KilledFile dying(3);  // between the two writes of the second exchange
-        SortObjectFile(dying, 1, [](int32_t) {});
-      },
-      ::testing::KilledBySignal(SIGKILL), "");
-  ASSERT_TRUE(fs::exists("langfile.dat-journal"));
+  std::vector<LanguageObject> halfDone = records;
+  halfDone[1] = records[6];  // killed between the two writes of an exchange
+  WriteFileBytes(kFile, RecordBytes(halfDone));
+  WriteOldJournal(kFile, 1, records[1], 6, records[6]);
   fs::create_symlink(kFile, "alias.dat");
 
   const ProgramRun run = Langfiler({"--file", "alias.dat", "--delete", "5"});
@@ -225,28 +257,21 @@ TEST_F(StreamingModes, AJournalHoldingARecordTheFileLacksIsKeptAsideAndTold) {
   const LanguageObject a = TextObject("A"), b = TextObject("B"), lost = TextObject("Lost");
   for (int n = 1; n <= 2; ++n) {
     WriteFileBytes(kFile, RecordBytes({a, b, a}));
-    {
-      ExchangeJournal journal(kFile);
-      ASSERT_EQ(journal.Write(0, lost, 1, a), 0);  // B is at 1: not this exchange
-      journal.Keep();
-    }
+    WriteOldJournal(kFile, 0, lost, 1, a);  // B is at 1: not this exchange
     const std::string journal = ReadFileBytes("langfile.dat-journal");
     const ProgramRun run = Langfiler({"--list"});
     EXPECT_EQ(run.ExitCode, 0) << run.Err;
     const std::string kept = "langfile.dat-journal.kept-" + std::to_string(n);
     EXPECT_EQ(run.Err,
-              "langfiler: langfile.dat-journal: holds records that the file does not; kept as " +
+              "langfiler: langfile.dat-journal: may hold records that the file does not; kept "
+              "as " +
                   kept + "\n");
     EXPECT_TRUE(ReadFileBytes(kept) == journal);
     EXPECT_TRUE(ReadFileBytes(kFile) == RecordBytes({a, b, a}));
     EXPECT_FALSE(fs::exists("langfile.dat-journal"));
   }
   // The full screen tells it too, once it has given the terminal back.
-  {
-    ExchangeJournal journal(kFile);
-    ASSERT_EQ(journal.Write(0, lost, 1, a), 0);
-    journal.Keep();
-  }
+  WriteOldJournal(kFile, 0, lost, 1, a);
   PtySession screen({LANGFILER_BINARY}, folder_.Path().string(), {{"TERM", "xterm-256color"}}, 80,
                     25);
   ASSERT_TRUE(screen.Start());
@@ -257,17 +282,14 @@ TEST_F(StreamingModes, AJournalHoldingARecordTheFileLacksIsKeptAsideAndTold) {
   int status = -1;
   ASSERT_TRUE(screen.WaitExit(status));
   const std::string& bytes = screen.Output();
-  const std::size_t told = bytes.find("langfile.dat-journal: holds records that the file does not");
+  const std::size_t told =
+      bytes.find("langfile.dat-journal: may hold records that the file does not");
   ASSERT_NE(told, std::string::npos) << bytes;
   EXPECT_GT(told, bytes.rfind("\x1b[?1049l")) << "told while the screen was up";
   EXPECT_TRUE(fs::exists("langfile.dat-journal.kept-3"));
 
   // One whose records the file holds, elsewhere, is only dropped.
-  {
-    ExchangeJournal journal(kFile);
-    ASSERT_EQ(journal.Write(0, b, 2, a), 0);
-    journal.Keep();
-  }
+  WriteOldJournal(kFile, 0, b, 2, a);
   const ProgramRun run = Langfiler({"--check"});
   EXPECT_EQ(run.Err, "");
   EXPECT_FALSE(fs::exists("langfile.dat-journal"));
@@ -291,11 +313,7 @@ TEST_F(StreamingModes, AKeptJournalIsToldOnEveryWayOutOfTheFullScreen) {
   for (const WayOut& way : ways) {
     SCOPED_TRACE(way.Name);
     WriteFileBytes(kFile, RecordBytes({a, b, a}));
-    {
-      ExchangeJournal journal(kFile);
-      ASSERT_EQ(journal.Write(0, lost, 1, a), 0);
-      journal.Keep();
-    }
+    WriteOldJournal(kFile, 0, lost, 1, a);
     int errPipe[2];
     ASSERT_EQ(pipe(errPipe), 0);
     const std::string errFd = std::to_string(errPipe[1]);
@@ -314,7 +332,7 @@ TEST_F(StreamingModes, AKeptJournalIsToldOnEveryWayOutOfTheFullScreen) {
     for (ssize_t n; (n = read(errPipe[0], chunk, sizeof chunk)) > 0;)
       err.append(chunk, static_cast<std::size_t>(n));
     close(errPipe[0]);
-    EXPECT_NE(err.find("langfile.dat-journal: holds records that the file does not; kept as "
+    EXPECT_NE(err.find("langfile.dat-journal: may hold records that the file does not; kept as "
                        "langfile.dat-journal.kept-" +
                        std::to_string(++kept)),
               std::string::npos)

@@ -2,6 +2,7 @@
 
 #include <array>
 #include <cstdint>
+#include <cstdio>
 #include <unordered_map>
 
 #include "platform/cp437.h"
@@ -35,16 +36,88 @@ const std::unordered_map<char32_t, uint8_t>& CodesOfGlyphs() {
   return kCodes;
 }
 
+// What each code becomes, ready to be copied out.
+struct Encoding {
+  char Bytes[7];
+  uint8_t Size;
+};
+using EncodingTable = std::array<Encoding, 256>;
+
+Encoding EncodingOf(std::string_view text) {
+  Encoding encoding{};
+  text.copy(encoding.Bytes, sizeof encoding.Bytes);
+  encoding.Size = static_cast<uint8_t>(text.size());
+  return encoding;
+}
+
+// A character inside a JSON string as dump() writes it: the quote, the backslash and
+// the characters below U+0020 escaped (a short escape where JSON has one, else \u and
+// four lower-case digits), the rest as UTF-8.
+std::string JsonEscaped(char32_t ch) {
+  switch (ch) {
+    case U'"':
+      return "\\\"";
+    case U'\\':
+      return "\\\\";
+    case U'\b':
+      return "\\b";
+    case U'\t':
+      return "\\t";
+    case U'\n':
+      return "\\n";
+    case U'\f':
+      return "\\f";
+    case U'\r':
+      return "\\r";
+    default:
+      break;
+  }
+  if (ch < 0x20) {
+    char escape[8];
+    std::snprintf(escape, sizeof escape, "\\u%04x", static_cast<unsigned>(ch));
+    return escape;
+  }
+  std::string text;
+  utf8::Append(text, ch);
+  return text;
+}
+
+EncodingTable MakeTable(NulShownAs nul, bool json) {
+  EncodingTable table{};
+  for (int code = 0; code < 256; ++code) {
+    const char32_t ch = code == 0 && nul == NulShownAs::Control ? U'\0' : cp437::ToUnicode(code);
+    std::string text;
+    utf8::Append(text, ch);
+    table[code] = EncodingOf(json ? JsonEscaped(ch) : text);
+  }
+  return table;
+}
+
+void AppendBy(const EncodingTable& table, std::string& out, std::string_view codes) {
+  for (char byte : codes) {
+    const Encoding& encoding = table[static_cast<uint8_t>(byte)];
+    out.append(encoding.Bytes, encoding.Size);
+  }
+}
+
 }  // namespace
 
 std::string Cp437ToUtf8(std::string_view codes, NulShownAs nul) {
   std::string out;
   out.reserve(codes.size());
-  for (char byte : codes) {
-    const auto code = static_cast<uint8_t>(byte);
-    utf8::Append(out, code == 0 && nul == NulShownAs::Control ? U'\0' : cp437::ToUnicode(code));
-  }
+  AppendUtf8(out, codes, nul);
   return out;
+}
+
+void AppendUtf8(std::string& out, std::string_view codes, NulShownAs nul) {
+  static const EncodingTable kGlyphs = MakeTable(NulShownAs::Glyph, false);
+  static const EncodingTable kControls = MakeTable(NulShownAs::Control, false);
+  AppendBy(nul == NulShownAs::Glyph ? kGlyphs : kControls, out, codes);
+}
+
+void AppendJsonText(std::string& out, std::string_view codes) {
+  static const EncodingTable kEscaped = MakeTable(NulShownAs::Control, true);
+  AppendBy(kEscaped, out, codes);
 }
 
 bool Utf8ToCp437(std::string_view utf8, std::string& codes, char32_t& refused) {

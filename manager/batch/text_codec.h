@@ -10,6 +10,11 @@ enum class NulShownAs { Glyph, Control };
 
 // Every code as the glyph of the kit's table, so no control byte comes out raw.
 std::string Cp437ToUtf8(std::string_view codes, NulShownAs nul = NulShownAs::Glyph);
+// The same appended to out, a table lookup a code.
+void AppendUtf8(std::string& out, std::string_view codes, NulShownAs nul = NulShownAs::Glyph);
+// The glyphs as the inside of a JSON string, escaped as nlohmann's dump() escapes them
+// (code 0 is U+0000, so it comes back).
+void AppendJsonText(std::string& out, std::string_view codes);
 
 // The glyphs back to their codes; control characters (U+0000-U+001F, U+007F) and
 // ASCII stand for themselves. False with the first character that has no code.

@@ -9,8 +9,21 @@ namespace {
 // frame and shadow); a change in more looks goes row by row.
 constexpr std::size_t kMaxLookPasses = 6;
 
-bool Changed(const CellScreen* shown, const CellScreen& screen, int x, int y) {
-  return shown == nullptr || shown->At(x, y) != screen.At(x, y);
+// Two looks that show a blank alike: the same background, reverse video and underline.
+bool BlanksAlike(const CellLook& a, const CellLook& b) {
+  return a.Bg == b.Bg && a.Reverse == b.Reverse && a.Underline == b.Underline;
+}
+
+// The shortest of the ways that are possible (not empty).
+void KeepShorter(std::string& best, const std::string& way) {
+  if (!way.empty() && (best.empty() || way.size() < best.size())) best = way;
+}
+
+std::string Times(const std::string& bytes, int count) {
+  std::string out;
+  if (bytes.empty()) return out;
+  for (int i = 0; i < count; ++i) out += bytes;
+  return out;
 }
 
 }  // namespace
@@ -83,7 +96,8 @@ void FrameWriter::WriteCells(const CellScreen* shown, const CellScreen& screen,
       }
       const Cell& cell = screen.At(x, y);
       int count = 1;
-      while (x + count <= kScreenColumns && wanted(x + count, y) && screen.At(x + count, y) == cell)
+      while (x + count <= kScreenColumns && wanted(x + count, y) &&
+             ShowsAlike(screen.At(x + count, y), cell))
         ++count;
       bool last = IsLastCell(x + count - 1, y);
       if (count > 1 || !last) {
@@ -115,57 +129,127 @@ std::vector<CellLook> FrameWriter::ChangedLooks(const CellScreen& shown,
   return looks;
 }
 
+// A blank shows only its background, reverse video and underline, so a change of its
+// foreground or boldness alone shows nothing and is not sent.
+bool FrameWriter::Changed(const CellScreen* shown, const CellScreen& screen, int x, int y) const {
+  return shown == nullptr || !ShowsAlike(shown->At(x, y), screen.At(x, y));
+}
+
+bool FrameWriter::ShowsAlike(const Cell& a, const Cell& b) const {
+  return a == b || (IsBlank(a.Ch) && IsBlank(b.Ch) &&
+                    BlanksAlike(LookOf(a.Attr, depth_), LookOf(b.Attr, depth_)));
+}
+
+bool FrameWriter::IsBlank(uint8_t ch) const {
+  return glyphs_[ch].Bytes == " " && !glyphs_[ch].LineDrawing;
+}
+
 std::string FrameWriter::Cup(int x, int y) const {
   return Expand(caps_.Cup, place_.Top + y - place_.FirstRow, place_.Left + x - 1);
 }
 
-// Along a row, a few unchanged cells already in the colours set are written again
-// when that is shorter than a move over them.
+// The cheapest way from the cursor's place to x, y: the absolute move, or where the
+// place is known a move to the row and then along it.
 void FrameWriter::MoveTo(int x, int y, const CellScreen& screen) {
   if (held_.X == x && held_.Y == y) return;
-  bool along = held_.X > 0 && held_.Y == y && x > held_.X;
-  std::string move = along && !caps_.Cuf.empty() ? Expand(caps_.Cuf, x - held_.X) : Cup(x, y);
-  if (along && held_.Look && held_.LineDrawing.has_value()) {
-    std::string cells;
-    for (int at = held_.X; at < x && cells.size() <= move.size(); ++at) {
-      const Cell& cell = screen.At(at, y);
-      const WrittenGlyph& glyph = glyphs_[cell.Ch];
-      if (LookOf(cell.Attr, depth_) != *held_.Look || glyph.LineDrawing != *held_.LineDrawing)
-        break;
-      cells += glyph.Bytes;
-      if (at + 1 == x && cells.size() <= move.size()) move = cells;
-    }
+  std::string move = Cup(x, y);
+  if (held_.X > 0) {
+    const std::string down = RowMove(y);
+    const std::string along = ColumnMove(x, screen, y);
+    if ((held_.Y == y || !down.empty()) && (held_.X == x || !along.empty()))
+      KeepShorter(move, down + along);
   }
   out_ += move;
   held_.X = x;
   held_.Y = y;
 }
 
+// From the cursor's row to y, the column kept; empty where none is possible or needed.
+std::string FrameWriter::RowMove(int y) const {
+  std::string best;
+  const int rows = y - held_.Y;
+  if (rows == 0) return best;
+  if (rows > 0) {
+    KeepShorter(best, Expand(caps_.Cud, rows));
+  } else {
+    KeepShorter(best, Times(caps_.Cuu1, -rows));
+    KeepShorter(best, Expand(caps_.Cuu, -rows));
+  }
+  KeepShorter(best, Expand(caps_.Vpa, place_.Top + y - place_.FirstRow));
+  return best;
+}
+
+// From the cursor's column to x on row y: a move right or left, a backspace or a few,
+// a carriage return, or the cells between written again where they already show what
+// the screen has, in the look set.
+std::string FrameWriter::ColumnMove(int x, const CellScreen& screen, int y) const {
+  std::string best;
+  const int columns = x - held_.X;
+  if (columns == 0) return best;
+  const int column = place_.Left + x - 1;  // the terminal's, from 0
+  if (columns > 0) {
+    KeepShorter(best, Expand(caps_.Cuf, columns));
+    if (auto cells = Rewritten(held_.X, x, y, screen)) KeepShorter(best, *cells);
+  } else {
+    KeepShorter(best, Times(caps_.Cub1, -columns));
+    KeepShorter(best, Expand(caps_.Cub, -columns));
+  }
+  if (!caps_.Cr.empty()) {
+    if (column == 0) KeepShorter(best, caps_.Cr);
+    if (column > 0 && !caps_.Cuf.empty()) KeepShorter(best, caps_.Cr + Expand(caps_.Cuf, column));
+    if (place_.Left == 0)
+      if (auto cells = Rewritten(1, x, y, screen)) KeepShorter(best, caps_.Cr + *cells);
+  }
+  KeepShorter(best, Expand(caps_.Hpa, column));
+  return best;
+}
+
+// The cells from..x-1 of row y written again, when every one of them is shown in the
+// look and character set now held; nothing otherwise.
+std::optional<std::string> FrameWriter::Rewritten(int from, int x, int y,
+                                                  const CellScreen& screen) const {
+  if (!held_.Look || !held_.LineDrawing.has_value() || from >= x) return std::nullopt;
+  std::string cells;
+  for (int at = from; at < x; ++at) {
+    const Cell& cell = screen.At(at, y);
+    const WrittenGlyph& glyph = glyphs_[cell.Ch];
+    if (LookOf(cell.Attr, depth_) != *held_.Look || glyph.LineDrawing != *held_.LineDrawing)
+      return std::nullopt;
+    cells += glyph.Bytes;
+  }
+  return cells;
+}
+
 // count copies of cell from the cursor, which is then right of them; at the screen's
 // column 80 its place is taken as unknown, as terminals differ at the margin.
+// Blanks are written in the look set where it shows them alike.
 void FrameWriter::Write(const Cell& cell, int count) {
   const WrittenGlyph& glyph = glyphs_[cell.Ch];
   CellLook look = LookOf(cell.Attr, depth_);
+  if (IsBlank(cell.Ch) && held_.Look && BlanksAlike(*held_.Look, look)) look = *held_.Look;
   SetLook(look);
   SetLineDrawing(glyph.LineDrawing);
-  bool endsRow = held_.X + count > kScreenColumns;
   std::string bytes = Copies(glyph, count);
   if (Erasable(look, glyph)) {
-    // The cursor stays where the erase starts; at the row's end it need not move.
-    std::string erase = Expand(caps_.Ech, count) + (endsRow ? "" : Expand(caps_.Cuf, count));
-    if ((endsRow || !caps_.Cuf.empty()) && erase.size() < bytes.size()) bytes = erase;
+    // The cursor stays where the erase starts, for the next move to go on from.
+    std::string erase = Expand(caps_.Ech, count);
+    if (erase.size() < bytes.size()) {
+      out_ += erase;
+      return;
+    }
   }
   out_ += bytes;
-  held_.X = endsRow ? 0 : held_.X + count;
+  held_.X = held_.X + count > kScreenColumns ? 0 : held_.X + count;
 }
 
-// A repeat needs a single-byte glyph and stops short of the last two columns, which
+// A repeat needs a single-byte glyph (a line-drawing one is repeated in the line
+// drawing set, as it was written) and stops short of the last two columns, which
 // are written out: a terminal that repeats into the margin may wrap what follows
 // (libvterm does once a repeat has reached column 80).
 std::string FrameWriter::Copies(const WrittenGlyph& glyph, int count) const {
   std::string copies;
   for (int i = 0; i < count; ++i) copies += glyph.Bytes;
-  if (!repeat_ || glyph.LineDrawing || glyph.Bytes.size() != 1) return copies;
+  if (!repeat_ || glyph.Bytes.size() != 1) return copies;
   const int tail = std::max(0, held_.X + count - (kScreenColumns - 1));
   const int repeated = count - tail;
   if (repeated < 2) return copies;

@@ -42,8 +42,15 @@ class FrameWriter {
   // The changed cells row by row, all of them or those of one look only.
   void WriteCells(const CellScreen* shown, const CellScreen& screen, const CellLook* only);
   std::vector<CellLook> ChangedLooks(const CellScreen& shown, const CellScreen& screen) const;
+  bool Changed(const CellScreen* shown, const CellScreen& screen, int x, int y) const;
+  // Equal, or both blanks that show alike (see Changed).
+  bool ShowsAlike(const Cell& a, const Cell& b) const;
+  bool IsBlank(uint8_t ch) const;
   void MoveTo(int x, int y, const CellScreen& screen);
   std::string Cup(int x, int y) const;
+  std::string RowMove(int y) const;
+  std::string ColumnMove(int x, const CellScreen& screen, int y) const;
+  std::optional<std::string> Rewritten(int from, int x, int y, const CellScreen& screen) const;
   void Write(const Cell& cell, int count);
   void WriteLastCell(const Cell& cell);
   std::string Copies(const WrittenGlyph& glyph, int count) const;

@@ -145,3 +145,54 @@ TEST(FrameWriter, KeepsOutOfALastCellThatWouldScroll) {
     EXPECT_EQ(drawn.Terminal->CellAt(1, 1).Codepoint, 'T');
   }
 }
+
+// From the cursor at column 10 of row 5, one changed cell is reached the cheapest way
+// there is: a carriage return, backspaces, a relative move up or down, a move right.
+TEST(FrameWriter, ReachesAChangeByTheCheapestMove) {
+  const TerminalCaps caps = Caps("xterm-256color");
+  const FrameWriter writer(ColourDepth::Palette256, caps, Utf8Glyphs(caps), false);
+  struct Case {
+    int X, Y;
+    const char* Move;
+  } cases[] = {
+      {1, 5, "\r"},       {8, 5, "\b\b"},      {10, 4, "\x1b[A"}, {10, 2, "\x1b[3A"},
+      {10, 9, "\x1b[4B"}, {30, 5, "\x1b[20C"}, {12, 5, ".."},  // two cells written again
+  };
+  CellScreen first;
+  Fill(first, 1, 1, 80, 25, {'.', 0x1f});
+  first.Cursor = {10, 5, CursorShape::Hidden};
+  // The cursor stands at column 10 of row 5 after a first change there.
+  CellScreen start = first;
+  start.At(9, 5) = {'S', 0x1f};
+  for (const Case& c : cases) {
+    CellScreen second = start;
+    second.At(c.X, c.Y) = {'Z', 0x1f};
+    const Drawn drawn = Draw(writer, first, start);
+    FrameWriter moved = writer;  // the same writer's state after the same two frames
+    moved.Place({80, 25}, PlaceFor({80, 25}));
+    moved.Frame(nullptr, first);
+    moved.Frame(&first, start);
+    const std::string change = moved.Frame(&start, second);
+    EXPECT_EQ(change.substr(0, std::string(c.Move).size()), c.Move) << c.X << "," << c.Y;
+    drawn.Terminal->Feed(change);
+    EXPECT_EQ(drawn.Terminal->CellAt(c.X, c.Y).Codepoint, U'Z') << c.X << "," << c.Y;
+  }
+}
+
+// A blank shows its background, not its foreground: a change of the foreground alone
+// sends nothing, one of the background sends the cell.
+TEST(FrameWriter, ABlankWhoseForegroundAloneChangesIsLeft) {
+  const TerminalCaps caps = Caps("xterm-256color");
+  const FrameWriter writer(ColourDepth::Palette256, caps, Utf8Glyphs(caps), false);
+  CellScreen first;
+  Fill(first, 1, 1, 80, 25, {' ', 0x1f});
+  first.Cursor = {1, 1, CursorShape::Hidden};
+  CellScreen foreground = first, background = first;
+  Fill(foreground, 5, 5, 40, 5, {' ', 0x1e});
+  Fill(background, 5, 5, 40, 5, {' ', 0x2f});
+  EXPECT_EQ(Draw(writer, first, foreground).Change, "");
+  const Drawn drawn = Draw(writer, first, background);
+  EXPECT_NE(drawn.Change, "");
+  EXPECT_NE(drawn.Terminal->CellAt(40, 5).Bg.Entry, drawn.Terminal->CellAt(4, 5).Bg.Entry);
+  EXPECT_EQ(drawn.Terminal->CellAt(5, 5).Bg.Entry, drawn.Terminal->CellAt(40, 5).Bg.Entry);
+}

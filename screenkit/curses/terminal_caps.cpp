@@ -34,6 +34,14 @@ TerminalCaps LoadTerminalCaps() {
   TerminalCaps caps;
   caps.Cup = String("cup");
   caps.Cuf = String("cuf");
+  caps.Cub = String("cub");
+  caps.Cuu = String("cuu");
+  caps.Cud = String("cud");
+  caps.Cub1 = String("cub1");
+  caps.Cuu1 = String("cuu1");
+  caps.Cr = String("cr");
+  caps.Hpa = String("hpa");
+  caps.Vpa = String("vpa");
   caps.Clear = String("clear");
   caps.Smcup = String("smcup");
   caps.Rmcup = String("rmcup");

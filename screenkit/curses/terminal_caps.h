@@ -20,8 +20,16 @@ struct KeyCaps {
 // Strings are as terminfo has them, parameters unexpanded (see Expand), padding
 // delays ("$<5>") taken out: no terminal today needs them and they must not be shown.
 struct TerminalCaps {
-  std::string Cup;    // move to row and column
-  std::string Cuf;    // move right a number of columns
+  std::string Cup;  // move to row and column
+  std::string Cuf;  // move right, left, up and down a number of cells
+  std::string Cub;
+  std::string Cuu;
+  std::string Cud;
+  std::string Cub1;  // one cell left (a backspace), one row up
+  std::string Cuu1;
+  std::string Cr;   // to the row's first column
+  std::string Hpa;  // to a column of the row, to a row in the column
+  std::string Vpa;
   std::string Clear;  // clear the screen, cursor home
   std::string Smcup;  // the alternate screen, on and off
   std::string Rmcup;

@@ -1,0 +1,183 @@
+// Each program against its floor, as a ratio of wall times: the two commands take
+// turns, five pairs, and the min and median of the pairs' ratios are printed. Exits 1
+// when a median misses its goal.
+//   --list and --export of 200,000 records (or the count given) against batch_floor,
+//     which writes the same bytes with plain read and write: at most 1.2 and 1.5;
+//   a tamzorin build beside 5,000 unrelated files against the same build in a clean
+//     folder: at most 1.5;
+//   the start of both programs (--version) against a minimal C++ program linked with
+//     the same libraries: at most 1.1.
+#include <fcntl.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "store/language_object.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+constexpr int kPairs = 5;
+
+struct Command {
+  std::vector<std::string> Argv;
+  fs::path Folder;
+  std::string Input;  // a file for standard input, or /dev/null
+};
+
+// Seconds for runs of the command, output to /dev/null; negative when one failed.
+double Time(const Command& command, int runs) {
+  const auto start = std::chrono::steady_clock::now();
+  for (int run = 0; run < runs; ++run) {
+    const pid_t child = fork();
+    if (child == 0) {
+      if (chdir(command.Folder.c_str()) != 0) _exit(126);
+      dup2(open(command.Input.c_str(), O_RDONLY), STDIN_FILENO);
+      dup2(open("/dev/null", O_WRONLY), STDOUT_FILENO);
+      std::vector<char*> argv;
+      for (const std::string& arg : command.Argv) argv.push_back(const_cast<char*>(arg.c_str()));
+      argv.push_back(nullptr);
+      execv(argv[0], argv.data());
+      _exit(127);
+    }
+    int status = 0;
+    if (waitpid(child, &status, 0) != child || !WIFEXITED(status) || WEXITSTATUS(status) != 0)
+      return -1;
+  }
+  return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+}
+
+struct Row {
+  const char* Name;
+  Command Ours;
+  Command Floor;
+  double Goal;
+  int Runs = 1;  // a short command is timed over this many runs a turn
+};
+
+// Prints the row; false when a run failed or the median misses the goal.
+bool Measure(const Row& row) {
+  std::vector<double> ratios;
+  double ours = 0, floor = 0;
+  Time(row.Ours, row.Runs);  // warm the caches
+  for (int pair = 0; pair < kPairs; ++pair) {
+    const double a = Time(row.Ours, row.Runs);
+    const double b = Time(row.Floor, row.Runs);
+    if (a < 0 || b <= 0) {
+      std::printf("%-44s a run failed\n", row.Name);
+      return false;
+    }
+    ratios.push_back(a / b);
+    ours += a / row.Runs / kPairs;
+    floor += b / row.Runs / kPairs;
+  }
+  std::sort(ratios.begin(), ratios.end());
+  const double median = ratios[kPairs / 2];
+  const bool met = median <= row.Goal;
+  std::printf("%-44s %9.4f s %9.4f s  ratio min %.2f median %.2f  goal <= %.2f  %s\n", row.Name,
+              ours, floor, ratios.front(), median, row.Goal, met ? "met" : "MISSED");
+  return met;
+}
+
+void WriteRecords(const fs::path& file, int n) {
+  std::mt19937 random(static_cast<unsigned>(n));
+  std::uniform_int_distribution<int> letter('A', 'z'), length(0, 12);
+  std::ofstream out(file, std::ios::binary);
+  for (int r = 0; r < n; ++r) {
+    LanguageObject object;
+    auto text = [&] {
+      std::string t;
+      for (int c = length(random); c > 0; --c) t.push_back(static_cast<char>(letter(random)));
+      return t;
+    };
+    object.SetText(TextField::Description, "Record " + std::to_string(r));
+    object.SetText(TextField::Language, text());
+    object.SetText(TextField::MenuPath, text());
+    object.SetFlag(FlagField::Ansi, r % 3 == 0);
+    out.write(reinterpret_cast<const char*>(object.Bytes.data()), kObjectSize);
+  }
+}
+
+std::string ReadAll(const fs::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+// Both write the same bytes, or the floor is no floor.
+bool SameOutput(const fs::path& folder, const std::string& ours, const std::string& floor) {
+  const std::string a = (folder / "ours").string(), b = (folder / "floor").string();
+  const bool ran =
+      std::system(("cd " + folder.string() + " && " + ours + " > " + a).c_str()) == 0 &&
+      std::system((floor + " > " + b).c_str()) == 0;
+  const bool same = ran && ReadAll(a) == ReadAll(b);
+  fs::remove(a);
+  fs::remove(b);
+  return same;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  const int n = argc > 1 ? std::atoi(argv[1]) : 200000;
+  std::string pattern = (fs::temp_directory_path() / "floor-ratios-XXXXXX").string();
+  if (!mkdtemp(pattern.data())) return 1;
+  const fs::path folder = pattern, clean = folder / "clean", crowded = folder / "crowded";
+  fs::create_directories(clean);
+  fs::create_directories(crowded);
+  for (int file = 0; file < 5000; ++file) std::ofstream(crowded / ("file" + std::to_string(file)));
+  const fs::path records = folder / "langfile.dat";
+  WriteRecords(records, n);
+  const std::string data = records.string();
+  std::printf("%d records; times are each command's mean\n", n);
+
+  bool met = true;
+  for (const char* mode : {"list", "export"}) {
+    const std::string ours = std::string(LANGFILER_BINARY) + " --" + mode;
+    const std::string floor = std::string(BATCH_FLOOR_BINARY) + " " + mode + " " + data;
+    if (!SameOutput(folder, ours, floor)) {
+      std::printf("--%s: the floor's output is not langfiler's\n", mode);
+      met = false;
+    }
+  }
+  const std::string null = "/dev/null";
+  const Command build = {
+      {"/bin/sh", "-c", "rm -f MAIN.DSP MAIN.DSI && echo MAIN | " TAMZORIN_BINARY}, {}, null};
+  Command crowdedBuild = build, cleanBuild = build;
+  crowdedBuild.Folder = crowded;
+  cleanBuild.Folder = clean;
+  const std::vector<Row> rows = {
+      {"--list",
+       {{LANGFILER_BINARY, "--list"}, folder, null},
+       {{BATCH_FLOOR_BINARY, "list", data}, folder, null},
+       1.2},
+      {"--export",
+       {{LANGFILER_BINARY, "--export"}, folder, null},
+       {{BATCH_FLOOR_BINARY, "export", data}, folder, null},
+       1.5},
+      {"tamzorin beside 5,000 files / clean folder", crowdedBuild, cleanBuild, 1.5},
+      {"tamzorin --version / minimal program",
+       {{TAMZORIN_BINARY, "--version"}, folder, null},
+       {{TAMZORIN_STARTUP_FLOOR}, folder, null},
+       1.1,
+       200},
+      {"langfiler --version / minimal program",
+       {{LANGFILER_BINARY, "--version"}, folder, null},
+       {{LANGFILER_STARTUP_FLOOR}, folder, null},
+       1.1,
+       200},
+  };
+  for (const Row& row : rows) met = Measure(row) && met;
+  fs::remove_all(folder);
+  std::printf("%s\n", met ? "goals met" : "a goal missed");
+  return met ? 0 : 1;
+}
