@@ -72,6 +72,8 @@ class DocumentHandler : public nlohmann::json_sax<Json> {
     refusal_ = reason;
     return false;
   }
+  // Where the key name of the object being built stands, as "records[2].flags.name".
+  std::string PathTo(const std::string& name) const;
   std::string RecordPath() const {
     return std::string(kRecordsMember) + "[" + std::to_string(document_.RecordCount) + "]";
   }
@@ -97,15 +99,20 @@ bool DocumentHandler::key(string_t& name) {
     return true;
   }
   const bool record = root_ == Root::Record;
-  std::string path = (record ? RecordPath() : member_) + ".";
-  for (std::size_t level = 1; level < building_.size(); ++level)
-    path += building_[level - 1].Key + ".";
   if (record && building_.size() == 1 && !IsRecordMember(name))
-    return Refuse(Escaped(path + name) + ": unknown member");
+    return Refuse(Escaped(PathTo(name)) + ": unknown member");
   Building& object = building_.back();
-  if (!object.IsNewKey(name)) return Refuse(Escaped(path + name) + ": duplicate member");
+  if (!object.IsNewKey(name)) return Refuse(Escaped(PathTo(name)) + ": duplicate member");
   object.Key = name;
   return true;
+}
+
+// Made only for a refusal: a path for every key would cost the square of the depth.
+std::string DocumentHandler::PathTo(const std::string& name) const {
+  std::string path = (root_ == Root::Record ? RecordPath() : member_) + ".";
+  for (std::size_t level = 1; level < building_.size(); ++level)
+    path += building_[level - 1].Key + ".";
+  return path + name;
 }
 
 // A record's few keys are looked along, which costs no allocation; an object of many
