@@ -21,9 +21,17 @@ void RemoveStaleReplacementsOf(const std::string& name) {
 
 }  // namespace
 
-dos::Error LockForWrite(const std::string& name, ObjectFileLock& lock, int waitMilliseconds) {
+dos::Error LockAndFinishInterrupted(const std::string& name, ObjectFileLock& lock,
+                                    int waitMilliseconds) {
   if (dos::Error code = lock.Acquire(name, waitMilliseconds))
     return lock.HeldElsewhere() ? dos::kSharingViolation : code;
   RemoveStaleReplacementsOf(name);
-  return CompleteExchangeUnderLock(name);
+  return FinishExchange(name, lock.Held());
+}
+
+dos::Error CompleteJournalledExchange(const std::string& name) {
+  if (!dos::EntryExists(JournalName(name))) return dos::kOk;
+  ObjectFileLock lock;
+  const dos::Error code = LockAndFinishInterrupted(name, lock, 0);
+  return code == dos::kSharingViolation ? dos::kOk : code;
 }
