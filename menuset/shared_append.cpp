@@ -77,7 +77,8 @@ AppendOutcome AppendToSharedFile(AppendInfo& info, uint32_t value, const uint8_t
   const std::string cutName = FileOperationName(name);
   dos::File file;
   const dos::LockedOpen open = OpenForAppend(file, cutName, deadline);
-  if (open.HeldElsewhere) out << "File Busy: " << cutName << '\n';
+  // The line of old, also for a file that cannot be opened for writing.
+  if (open.Code == dos::kAccessDenied) out << "File Busy: " << cutName << '\n';
   if (open.Code != dos::kOk) return Refused(open.Code, open.HeldElsewhere);
   AppendOutcome outcome = WriteEntry(file, info, value, body);
   if (outcome.Written()) outcome.Held = std::move(file);

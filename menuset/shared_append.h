@@ -53,7 +53,8 @@ std::string ExclusiveOpenFailureReason(dos::Error status);
 // Appends the EntryHeader (value, info.BodySize, Flag 0) and the body at the end of
 // the file, creating it when missing, puts the entry on disk and sets
 // info.HeaderPosition. A busy file is tried again until deadline (dos::OpenWhenFree).
-// Prints "File Busy: " + name on out when another program kept the file. Written()
+// Prints "File Busy: " + name on out when another program kept the file, or it
+// cannot be opened for writing (HeldElsewhere tells which). Written()
 // when the entry was written, the file then in Held, else why not: 5 busy or
 // read-only, beyond a slot's reach, 101 a short write (the file is then cut back to
 // its old length), or the DOS error of the open (another failed first open writes

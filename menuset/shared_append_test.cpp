@@ -109,18 +109,19 @@ TEST_F(SharedAppendTest, AWrittenEntryHandsBackTheFileStillHeldAndOnlyThen) {
     const AppendOutcome refused = AppendHeld(name, "new", info);
     EXPECT_FALSE(refused.Written()) << name;
     EXPECT_FALSE(refused.Held.IsOpen()) << name;
+    EXPECT_EQ(refused.HeldElsewhere, name == "NAME.DSP") << name;
   }
 }
 
-// Only another program's lock makes a busy file: a read-only one is refused as it is.
-TEST_F(SharedAppendTest, AReadOnlyFileIsRefusedButNotBusy) {
+// A read-only file is refused with the busy line of old, and told apart from a held one.
+TEST_F(SharedAppendTest, AReadOnlyFileIsRefusedAndToldApartFromAHeldOne) {
   WriteFileBytes("NAME.DSP", "old");
   chmod("NAME.DSP", 0444);
   AppendInfo info{1234, 0};
   const AppendOutcome refused = AppendHeld("NAME.DSP", "new", info);
   EXPECT_EQ(refused.Error, dos::kAccessDenied);
   EXPECT_FALSE(refused.HeldElsewhere);
-  EXPECT_EQ(printed_, "");
+  EXPECT_EQ(printed_, "File Busy: NAME.DSP\n");
   EXPECT_EQ(ReadFileBytes("NAME.DSP"), "old");
 }
 
