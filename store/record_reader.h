@@ -21,8 +21,8 @@ inline constexpr int64_t kMostRecords = std::numeric_limits<Position>::max();
 class RecordReader {
  public:
   // Opens without asking for write access, so a read-only file can be read. For a
-  // caller that holds the file's lock, or needs no whole exchange. 0 or a DOS error;
-  // kTooManyRecords for a file with records past the last Position.
+  // caller that needs no whole exchange. 0 or a DOS error; kTooManyRecords for a file
+  // with records past the last Position, here and in OpenHeld.
   dos::Error Open(const std::string& name);
   // Reads the file a caller holds locked, through a descriptor of its own on the same
   // open file, so that what is read is the file locked.
