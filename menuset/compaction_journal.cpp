@@ -187,9 +187,7 @@ dos::Error SwitchIndex(const std::string& dataName, const std::string& indexName
   if (dos::Error status = dos::RemoveFile(journalName)) return status;
   // A journal that came back after a power cut would put this index over the slots of
   // every build since.
-  dos::Folder folder;
-  if (folder.Open(dos::FolderOf(journalName)) != dos::kOk || folder.Sync() != dos::kOk)
-    return dos::kFolderNotSynced;
+  if (dos::SyncFolderOf(journalName) != dos::kOk) return dos::kFolderNotSynced;
   return dos::kOk;
 }
 

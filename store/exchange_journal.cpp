@@ -118,12 +118,6 @@ bool MatchesFile(dos::File& file, const Exchange& exchange) {
          IsMixOf(second, exchange.AtFirst, exchange.AtSecond);
 }
 
-// Puts the journal's removal on the disk: one back after a power cut is finished again.
-void SyncFolderOfJournal(const std::string& journal) {
-  dos::Folder folder;
-  if (folder.Open(dos::FolderOf(journal)) == dos::kOk) static_cast<void>(folder.Sync());
-}
-
 // Renamed to the first free NAME.kept-N, never over a file of that name, and told.
 dos::Error SetAside(const std::string& journal) {
   std::string kept;
@@ -191,6 +185,7 @@ dos::Error FinishExchange(const std::string& objectFileName, dos::File& held) {
     if (code != dos::kOk) return code;
   }
   static_cast<void>(dos::RemoveFile(journal));
-  SyncFolderOfJournal(journal);
+  // A journal back after a power cut is finished again: nothing is undone by a failure.
+  static_cast<void>(dos::SyncFolderOf(journal));
   return dos::kOk;
 }

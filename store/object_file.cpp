@@ -65,12 +65,8 @@ void EnsureObjectFile(ObjectFile& file) {
     return;
   }
   dos::File created;
-  if (created.CreateNew(file.Name()) == dos::kOk) SyncFolderOf(dos::ResolveName(file.Name()));
-}
-
-void SyncFolderOf(const std::string& path) {
-  dos::Folder folder;
-  if (folder.Open(dos::FolderOf(path)) == dos::kOk) static_cast<void>(folder.Sync());
+  if (created.CreateNew(file.Name()) == dos::kOk)
+    static_cast<void>(dos::SyncFolderOf(dos::ResolveName(file.Name())));
 }
 
 int32_t RecordCount(ObjectFile& file) {

@@ -55,9 +55,6 @@ class ObjectFile {
 // any case; a failure is ignored. An existing file first has an exchange that a killed
 // sort left half done finished, so that what is read next holds every record once.
 void EnsureObjectFile(ObjectFile& file);
-// Puts the folder holding path on the disk, so that a name made or removed there
-// outlasts a power cut; a failure is ignored: nothing is undone by it.
-void SyncFolderOf(const std::string& path);
 // 0 when the file cannot be opened.
 int32_t RecordCount(ObjectFile& file);
 [[nodiscard]] int ReadObject(ObjectFile& file, Position position, LanguageObject& object);
