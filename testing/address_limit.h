@@ -1,8 +1,8 @@
 // Runs a real program under an address-space limit (prlimit --as), so that a test can
 // show it needs little memory for a large input. AddressSanitizer reserves terabytes
 // of address space at start, and qemu-user (which runs a cross build's tests) maps the
-// guest's space beyond any such limit, so neither starts under one: a test skips when
-// kAddressLimitUnusable is true.
+// guest's space beyond any such limit, so neither starts under one: there the program
+// runs without the limit, and the test still checks what it does, if not its memory.
 #pragma once
 
 #include <string>
@@ -29,12 +29,11 @@ inline constexpr bool kEmulated = false;
 #endif
 
 inline constexpr bool kAddressLimitUnusable = kAddressSanitized || kEmulated;
-inline constexpr const char* kAddressLimitSkip =
-    "an address-space limit excludes AddressSanitizer and qemu-user";
 
 inline ProgramRun RunWithAddressLimit(long bytes, const std::string& program,
                                       const std::vector<std::string>& arguments,
                                       const std::string& input = "") {
+  if (kAddressLimitUnusable) return StartedProgram(program, program, {arguments, input}).Wait();
   std::vector<std::string> all{"--as=" + std::to_string(bytes), program};
   all.insert(all.end(), arguments.begin(), arguments.end());
   return StartedProgram("/usr/bin/prlimit", "prlimit", {all, input}).Wait();
