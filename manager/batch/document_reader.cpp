@@ -24,9 +24,7 @@ class DocumentHandler : public nlohmann::json_sax<Json> {
   bool null() override { return Value(JsonValue(Kind::Null)); }
   bool boolean(bool value) override { return Value(JsonValue(Kind::Boolean, value)); }
   bool number_integer(number_integer_t value) override { return Number(value == kFormatVersion); }
-  bool number_unsigned(number_unsigned_t value) override {
-    return Number(value == kFormatVersion);
-  }
+  bool number_unsigned(number_unsigned_t value) override { return Number(value == kFormatVersion); }
   bool number_float(number_float_t value, const string_t&) override {
     return Number(value == kFormatVersion);
   }
@@ -88,8 +86,7 @@ class DocumentHandler : public nlohmann::json_sax<Json> {
 };
 
 bool DocumentHandler::key(string_t& name) {
-  if (depth_ > kInDocument)
-    return record_.Key(name, error_) || RefuseRecord(error_);
+  if (depth_ > kInDocument) return record_.Key(name, error_) || RefuseRecord(error_);
   if (!topMembers_.insert(name).second) return Refuse(Escaped(name) + ": duplicate member");
   if (name != kVersionMember && name != kRecordsMember && name != kPieceMember)
     return Refuse(Escaped(name) + ": unknown member");

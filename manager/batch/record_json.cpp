@@ -137,9 +137,9 @@ bool RecordFiller::OffsetKey(std::string_view name, std::string& error) {
   key_.assign(kOtherBytesMember).append(".").append(name);
   auto [end, failed] = std::from_chars(name.data(), name.data() + name.size(), offset_);
   const bool padded = name.size() > 1 && name.front() == '0';
-  const bool duplicate = padded ? !paddedOffsetsSeen_.emplace(name).second
-                                : failed == std::errc() && offset_ < kObjectSize &&
-                                      offsetsSeen_.test(offset_);
+  const bool duplicate =
+      padded ? !paddedOffsetsSeen_.emplace(name).second
+             : failed == std::errc() && offset_ < kObjectSize && offsetsSeen_.test(offset_);
   if (duplicate) return Fail(error, key_, "duplicate member");
   if (failed != std::errc() || end != name.data() + name.size() || offset_ >= kObjectSize)
     return Fail(error, key_, "not an offset from 0 to 1050");
@@ -210,9 +210,9 @@ bool RecordFiller::LayTexts(std::string& error) {
     const bool keptLength =
         beneath > kTextCapacity && codes.size() == std::min<std::size_t>(beneath, RoomAfter(field));
     if (codes.size() > kTextCapacity && !keptLength)
-      return Fail(error, kMemberNames[index],
-                  std::to_string(codes.size()) + " characters, more than " +
-                      std::to_string(kTextCapacity));
+      return Fail(
+          error, kMemberNames[index],
+          std::to_string(codes.size()) + " characters, more than " + std::to_string(kTextCapacity));
     if (!keptLength) object_.Bytes[at] = static_cast<uint8_t>(codes.size());
     std::copy(codes.begin(), codes.end(),
               object_.Bytes.begin() + static_cast<std::ptrdiff_t>(at + 1));

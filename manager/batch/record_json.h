@@ -61,11 +61,11 @@ class RecordFiller {
   bool inside_ = false;           // in the flags' or otherBytes' object
   unsigned seen_ = 0;             // the record's members so far, a bit each
   unsigned flagsGiven_ = 0, flagsOn_ = 0;
-  std::size_t flag_ = 0;   // the flag whose value comes next
+  std::size_t flag_ = 0;    // the flag whose value comes next
   std::size_t offset_ = 0;  // where the other bytes to come go
   std::string key_;         // the otherBytes member whose value comes next
   std::bitset<kObjectSize> offsetsSeen_;
   std::unordered_set<std::string> paddedOffsetsSeen_;  // "007": rare, but not "7"
-  std::array<std::string, 4> codes_;                    // each text's codes, when given
+  std::array<std::string, 4> codes_;                   // each text's codes, when given
   std::string bytes_;
 };
