@@ -22,37 +22,37 @@ const char* const kFlagNames[] = {"ascii8bit", "ansi",  "avatar", "vt52",    "at
                                   "vt100",     "iemsi", "naplps", "ripscrip"};
 constexpr int kFlagCount = 9;
 
-char out[80 * 1024];
-int used = 0;
+char g_out[80 * 1024];
+int g_used = 0;
 
 void Flush() {
-  for (int at = 0; at < used;) {
-    const ssize_t n = write(STDOUT_FILENO, out + at, static_cast<size_t>(used - at));
+  for (int at = 0; at < g_used;) {
+    const ssize_t n = write(STDOUT_FILENO, g_out + at, static_cast<size_t>(g_used - at));
     if (n <= 0) _exit(1);
     at += static_cast<int>(n);
   }
-  used = 0;
+  g_used = 0;
 }
 
 void Put(const char* text, int size) {
-  std::memcpy(out + used, text, static_cast<size_t>(size));
-  used += size;
+  std::memcpy(g_out + g_used, text, static_cast<size_t>(size));
+  g_used += size;
 }
 void Put(const char* text) {
   Put(text, static_cast<int>(std::strlen(text)));
 }
 void PutNumber(long value) {
-  used += std::snprintf(out + used, 24, "%ld", value);
+  g_used += std::snprintf(g_out + g_used, 24, "%ld", value);
 }
 void PutHex(uint8_t byte) {
-  out[used++] = "0123456789abcdef"[byte >> 4];
-  out[used++] = "0123456789abcdef"[byte & 15];
+  g_out[g_used++] = "0123456789abcdef"[byte >> 4];
+  g_out[g_used++] = "0123456789abcdef"[byte & 15];
 }
 
 // Each code's glyph (0 blank), and the same inside a JSON string (0 as \u0000);
 // the last byte of each holds the size.
-char utf8[256][8];
-char json[256][8];
+char g_utf8[256][8];
+char g_json[256][8];
 
 void PutCode(const char (&table)[256][8], uint8_t code) {
   Put(table[code], table[code][7]);
@@ -73,15 +73,15 @@ void PutUtf8(char* at, char32_t ch) {
 
 void MakeTables() {
   for (int code = 0; code < 256; ++code) {
-    PutUtf8(utf8[code], cp437::ToUnicode(static_cast<uint8_t>(code)));
-    std::memcpy(json[code], utf8[code], sizeof json[code]);
+    PutUtf8(g_utf8[code], cp437::ToUnicode(static_cast<uint8_t>(code)));
+    std::memcpy(g_json[code], g_utf8[code], sizeof g_json[code]);
   }
-  std::strcpy(json[0], "\\u0000");
-  std::strcpy(json['"'], "\\\"");
-  std::strcpy(json['\\'], "\\\\");
+  std::strcpy(g_json[0], "\\u0000");
+  std::strcpy(g_json['"'], "\\\"");
+  std::strcpy(g_json['\\'], "\\\\");
   for (int code = 0; code < 256; ++code) {
-    utf8[code][7] = static_cast<char>(std::strlen(utf8[code]));
-    json[code][7] = static_cast<char>(std::strlen(json[code]));
+    g_utf8[code][7] = static_cast<char>(std::strlen(g_utf8[code]));
+    g_json[code][7] = static_cast<char>(std::strlen(g_json[code]));
   }
 }
 
@@ -94,18 +94,18 @@ int TextLength(const uint8_t* record, int at) {
 void List(const uint8_t* record, long position) {
   PutNumber(position);
   for (int at : kTexts) {
-    out[used++] = '\t';
-    for (int i = 1; i <= TextLength(record, at); ++i) PutCode(utf8, record[at + i]);
+    g_out[g_used++] = '\t';
+    for (int i = 1; i <= TextLength(record, at); ++i) PutCode(g_utf8, record[at + i]);
   }
-  out[used++] = '\t';
+  g_out[g_used++] = '\t';
   bool first = true;
   for (int f = 0; f < kFlagCount; ++f) {
     if (record[kFirstFlag + f] == 0) continue;
-    if (!first) out[used++] = ',';
+    if (!first) g_out[g_used++] = ',';
     Put(kFlagNames[f]);
     first = false;
   }
-  out[used++] = '\n';
+  g_out[g_used++] = '\n';
 }
 
 void OtherBytes(const uint8_t* record) {
@@ -128,7 +128,7 @@ void OtherBytes(const uint8_t* record) {
     PutNumber(at);
     Put("\": \"");
     for (int i = at; i < end; ++i) PutHex(record[i]);
-    out[used++] = '"';
+    g_out[g_used++] = '"';
     any = true;
     at = end;
   }
@@ -141,8 +141,8 @@ void Export(const uint8_t* record, bool first) {
     Put(t == 0 ? "\n      \"" : ",\n      \"");
     Put(kTextNames[t]);
     Put("\": \"");
-    for (int i = 1; i <= TextLength(record, kTexts[t]); ++i) PutCode(json, record[kTexts[t] + i]);
-    out[used++] = '"';
+    for (int i = 1; i <= TextLength(record, kTexts[t]); ++i) PutCode(g_json, record[kTexts[t] + i]);
+    g_out[g_used++] = '"';
   }
   Put(",\n      \"flags\": {");
   for (int f = 0; f < kFlagCount; ++f) {
@@ -175,7 +175,7 @@ int main(int argc, char** argv) {
         Export(records + at, position == 0);
       else
         List(records + at, position);
-      if (used > static_cast<int>(sizeof out) - 16 * 1024) Flush();
+      if (g_used > static_cast<int>(sizeof g_out) - 16 * 1024) Flush();
     }
     std::memmove(records, records + at, static_cast<size_t>(have - at));
     have -= at;
@@ -185,7 +185,7 @@ int main(int argc, char** argv) {
     if (have > 0) {
       Put(",\n  \"trailingPiece\": \"");
       for (int i = 0; i < have; ++i) PutHex(records[i]);
-      out[used++] = '"';
+      g_out[g_used++] = '"';
     }
     Put("\n}\n");
   }

@@ -1,8 +1,8 @@
-// Times the in-place sort of langfile.dat, which holds the file's lock and writes an
-// exchange journal before every exchange, against a bare replay of the same
-// positioned reads and writes (exit 1 above 1.2 times the replay at 32,767 records),
-// and checks that the traffic on langfile.dat is exactly
-// that of the algorithm: two reads per comparison, two writes per exchange.
+// Times the full screen's sort of langfile.dat, which holds the file's lock, copies the
+// file, sorts the copy and syncs and renames it over the file, against a bare replay of
+// the same positioned reads and writes on the file (exit 1 above 1.2 times the replay
+// at 32,767 records), and checks that the traffic is exactly that of the algorithm:
+// two reads per comparison, two writes per exchange.
 #include <unistd.h>
 
 #include <chrono>
@@ -23,6 +23,7 @@ namespace {
 class NullTerminal : public Terminal {
  public:
   KeyEvent ReadKey(const CellScreen&) override { return KeyEvent::Key(27); }
+  void Show(const CellScreen&) override {}
   void Tone(int, int) override {}
 };
 

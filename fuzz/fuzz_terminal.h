@@ -45,6 +45,7 @@ class FuzzTerminal : public Terminal {
     Require(endingSent_ < kMaxEndingKeys, "the screen does not end on its ending keys");
     return KeyEvent::Key(ending_[endingSent_++ % ending_.size()]);
   }
+  void Show(const CellScreen&) override {}
   void Tone(int, int) override {}
 
  private:

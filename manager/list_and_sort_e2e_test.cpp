@@ -2,16 +2,22 @@
 #include <gtest/gtest.h>
 #include <sys/wait.h>
 
+#include <filesystem>
+#include <random>
 #include <string>
 #include <vector>
 
 #include "store/language_object.h"
 #include "testing/lock_holder.h"
 #include "testing/object_records.h"
+#include "testing/program_run.h"
 #include "testing/pty_session.h"
+#include "testing/small_tmpfs.h"
 #include "testing/temp_folder.h"
 
 namespace {
+
+namespace fs = std::filesystem;
 
 // Columns 4-77 of a row as the user sees it: a cell in its own background colour
 // shows as a blank, and characters beyond ASCII as '?'.
@@ -91,10 +97,74 @@ TEST_F(ListAndSortEndToEnd, SortsByLanguageNameFromTheMenu) {
   const std::string message = " 5 records sorted ";
   for (std::size_t i = 0; i < message.size(); ++i)
     EXPECT_EQ(session_.CellAt(30 + i, 20).Codepoint, uint32_t(message[i])) << "column " << 30 + i;
+  Quit();  // the message is up before the sort ends; the program after it
   // "", Alpha, Beta, Gamma, alpha: code page order, upper case first.
   EXPECT_EQ(ReadFileBytes(folder_.Path() / "langfile.dat"),
             RecordBytes({records[2], records[4], records[3], records[0], records[1]}));
-  Quit();
+}
+
+std::string ListedNow() {
+  return RunProgramWithInput({LANGFILER_BINARY, "--list"}, "").Out;
+}
+
+// A sort of many records shows its message before the first record moves, and a
+// reader meanwhile lists the old file or the sorted one, never a mix of the two.
+TEST_F(ListAndSortEndToEnd, TheMessageIsUpWhileTheSortRunsAndReadersSeeOneWholeFile) {
+  std::vector<LanguageObject> records;
+  std::mt19937 random(3);
+  for (int r = 0; r < 40000; ++r) {
+    records.push_back(NumberedObject(r));
+    records.back().SetText(TextField::Language, std::to_string(random() % 100000));
+  }
+  const fs::path file = folder_.Path() / "langfile.dat";
+  WriteFileBytes(file, RecordBytes(records));
+  const std::string unsorted = ReadFileBytes(file);
+  const std::string listedUnsorted = ListedNow();
+  Start();
+
+  session_.Send("s");
+  ASSERT_TRUE(session_.WaitForText(" 40000 records sorted ", std::chrono::seconds(20)))
+      << session_.ScreenText();
+  EXPECT_TRUE(ReadFileBytes(file) == unsorted) << "the message came only with the sort's end";
+  std::vector<std::string> listed;
+  while (listed.size() < 1000 && ReadFileBytes(file) == unsorted) listed.push_back(ListedNow());
+  session_.Send("q");
+  int status = 0;
+  ASSERT_TRUE(session_.WaitExit(status, std::chrono::seconds(60)));
+  const std::string listedSorted = ListedNow();
+  ASSERT_NE(listedSorted, listedUnsorted);
+  // A listing begun just before the rename may already read the sorted file: each one is
+  // either whole file, never a mix.
+  ASSERT_FALSE(listed.empty());
+  for (std::size_t r = 0; r < listed.size(); ++r)
+    EXPECT_TRUE(listed[r] == listedUnsorted || listed[r] == listedSorted) << "run " << r;
+}
+
+// On a full disk the copy cannot be made: the run gives the terminal back, ends with
+// the run-time error report and a line with the program, the file and the reason, and
+// the file is as it was.
+TEST(SortOnAFullDisk, EndsWithTheReportAndItsReasonAfterTheScreen) {
+  SmallTmpfs disk(64);
+  if (!disk.Mounted()) GTEST_SKIP() << SmallTmpfs::SkipReason();
+  const fs::path file = disk.Path() / "langfile.dat";
+  std::vector<LanguageObject> records;
+  for (int r = 8; r > 0; --r) records.push_back(TextObject("", std::string(1, char('a' + r))));
+  WriteFileBytes(file, RecordBytes(records));
+  disk.Fill(1);
+  PtySession session({LANGFILER_BINARY}, disk.Path().string());
+  ASSERT_TRUE(session.Start());
+  ASSERT_TRUE(session.WaitForText("List all Objects")) << session.ScreenText();
+  session.Send("s");
+  int status = 0;
+  ASSERT_TRUE(session.WaitExit(status));
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 101) << status;
+  const std::string& bytes = session.Output();
+  const std::size_t report = bytes.find(
+      "Runtime error 101 at CopyObjectFile.\r\n"
+      "langfiler: langfile.dat: No space left on device (DOS error 101)\r\n");
+  ASSERT_NE(report, std::string::npos) << bytes;
+  EXPECT_GT(report, bytes.rfind("\x1b[?1049l")) << "told while the screen was up";
+  EXPECT_TRUE(ReadFileBytes(file) == RecordBytes(records));
 }
 
 TEST_F(ListAndSortEndToEnd, ASortWhileAnotherProcessHoldsTheFileSaysSoAndChangesNothing) {

@@ -1,15 +1,20 @@
 // The real langfiler binary in a board folder that a second account can write: a link
+// The real langfiler binary in a board folder that a second account can write: a link
 // of that account's at langfile.dat, at a document or at any folder on the way, or a
-// hard link of its making, never leads a mode run as root to root's files, and a FIFO
-// at langfile.dat or at its journal's name holds no mode up.
+// hard link of its making, never leads a mode run as root to root's files, a FIFO at
+// langfile.dat or at its journal's name holds no mode up, and a journal is finished
+// only by a run that may trust and read it.
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cstdint>
 #include <filesystem>
 #include <fstream>
 #include <optional>
+#include <string>
+#include <vector>
 
 #include "platform/dos_errors.h"
 #include "store/object_file.h"
@@ -17,8 +22,10 @@
 #include "testing/bounded_run.h"
 #include "testing/kill_points.h"
 #include "testing/object_records.h"
+#include "testing/old_sort_journal.h"
 #include "testing/open_gate.h"
 #include "testing/program_run.h"
+#include "testing/pty_session.h"
 #include "testing/temp_folder.h"
 
 namespace {
@@ -271,6 +278,99 @@ TEST_F(SharedFolderTest, AFifoAtTheFileIsRefusedAtOnceByEveryMode) {
 
 // A FIFO is no journal of an exchange: every mode goes on past it, or, where it would
 // write a journal there, refuses with the reason; none waits on it.
+// The board account's run, with what it said on standard error.
+ProgramRun AsBoardAccount(const std::vector<std::string>& arguments) {
+  int said[2];
+  if (pipe(said) != 0) return {};
+  BoardAccount::Run([&] {
+    const ProgramRun run = LangFiler(arguments);
+    const std::string told = std::to_string(run.ExitCode) + "\n" + run.Err;
+    return write(said[1], told.data(), told.size()) == static_cast<ssize_t>(told.size());
+  });
+  close(said[1]);
+  const std::string told = ReadAll(said[0]);
+  close(said[0]);
+  ProgramRun run;
+  const std::size_t end = told.find('\n');
+  if (end == std::string::npos) return run;
+  run.ExitCode = std::stoi(told.substr(0, end));
+  run.Err = told.substr(end + 1);
+  return run;
+}
+
+// Root's older sort, under umask 077, was killed between the two writes of an exchange:
+// record A is only in its 0600 journal. The board account cannot read that journal, so
+// its runs leave it, say why, and change nothing; root's next run finishes it.
+TEST_F(SharedFolderTest, AJournalTheRunCannotReadIsKeptAndHoldsWritesBack) {
+  if (!BoardAccount::Available()) GTEST_SKIP() << BoardAccount::SkipReason();
+  const LanguageObject a = TextObject("A"), b = TextObject("B"), c = TextObject("C");
+  BoardAccount::Owns(folder_.Path());
+  const std::string halfDone = RecordBytes({b, b, c});
+  WriteFileBytes(kObjectFileName, halfDone);
+  ASSERT_EQ(chown(kObjectFileName, BoardAccount::kUid, BoardAccount::kGid), 0);
+  WriteOldJournal(kObjectFileName, 0, a, 1, b, 0600);
+  const std::string journal = ReadFileBytes("langfile.dat-journal");
+
+  const std::string told =
+      "langfiler: langfile.dat-journal: cannot be read: Permission denied (DOS error 5); "
+      "langfile.dat is not changed until it can be\n";
+  const ProgramRun listed = AsBoardAccount({"--list"});
+  EXPECT_EQ(listed.ExitCode, 0);
+  EXPECT_EQ(listed.Err, told);
+  const ProgramRun deleted = AsBoardAccount({"--delete", "2"});
+  EXPECT_EQ(deleted.ExitCode, 1);
+  EXPECT_EQ(deleted.Err,
+            told + "langfiler: langfile.dat: " + dos::ErrorMessage(dos::kUnreadJournal) + "\n");
+  EXPECT_TRUE(ReadFileBytes(kObjectFileName) == halfDone);
+  EXPECT_TRUE(ReadFileBytes("langfile.dat-journal") == journal);
+
+  const ProgramRun root = LangFiler({"--list"});
+  EXPECT_EQ(root.ExitCode, 0);
+  EXPECT_EQ(root.Err, "");
+  EXPECT_TRUE(ReadFileBytes(kObjectFileName) == RecordBytes({b, a, c}));
+  EXPECT_FALSE(fs::exists("langfile.dat-journal"));
+}
+
+// The board account plants a journal that names two of root's records: finishing it
+// would exchange them, or write its bytes into root's file. Root's runs leave it alone.
+TEST_F(SharedFolderTest, AnotherAccountsJournalIsLeftAloneAndNeverFinished) {
+  if (!BoardAccount::Available()) GTEST_SKIP() << BoardAccount::SkipReason();
+  const LanguageObject a = TextObject("A"), b = TextObject("B"), planted = TextObject("Planted");
+  BoardAccount::Owns(folder_.Path());
+  const std::string roots = RecordBytes({a, b});
+  WriteFileBytes(kObjectFileName, roots);
+  ASSERT_TRUE(BoardAccount::Run([&] {
+    WriteOldJournal(kObjectFileName, 0, planted, 1, a);
+    return true;
+  }));
+  for (const auto& mode : std::vector<std::vector<std::string>>{{"--list"}, {"--delete", "5"}}) {
+    const ProgramRun run = LangFiler(mode);
+    EXPECT_EQ(run.Err.rfind("langfiler: langfile.dat-journal: belongs to another account; left "
+                            "alone\n",
+                            0),
+              0u)
+        << Shown(mode) << run.Err;
+    EXPECT_TRUE(ReadFileBytes(kObjectFileName) == roots) << Shown(mode);
+  }
+  EXPECT_TRUE(fs::exists("langfile.dat-journal"));
+}
+
+// Root's own journal of records the file does not hold, beside a sparse file of a
+// terabyte: the full screen's start reads the two records it names, not the file.
+TEST_F(SharedFolderTest, AJournalBesideASparseFileKeepsTheStartQuick) {
+  WriteFileBytes(kObjectFileName, "");
+  fs::resize_file(kObjectFileName, std::uintmax_t{1} << 40);
+  WriteOldJournal(kObjectFileName, 0, TextObject("X"), 1, TextObject("Y"));
+  PtySession screen({LANGFILER_BINARY}, folder_.Path().string());
+  ASSERT_TRUE(screen.Start());
+  ASSERT_TRUE(screen.WaitForText("List all Objects", std::chrono::seconds(20)))
+      << screen.ScreenText();
+  screen.Send("q");
+  int status = 0;
+  ASSERT_TRUE(screen.WaitExit(status));
+  EXPECT_TRUE(fs::exists("langfile.dat-journal.kept-1"));
+}
+
 TEST_F(SharedFolderTest, AFifoAtTheJournalsNameHoldsNoModeUp) {
   const std::string records = RecordBytes({TextObject("Kept", "English")});
   WriteFileBytes(kObjectFileName, records);

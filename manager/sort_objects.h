@@ -7,9 +7,9 @@
 #include "store/sort_key.h"
 #include "store/sort_object_file.h"
 
-// In a SortOrder. A missing or read-only file is left alone;
-// a file in use by another sort shows so on row 20; a failing step after the count
-// ends the program through the run-time error report.
+// In a SortOrder. A missing or read-only file, or one a journal holds back, is left alone;
+// a file in use by another sort shows so on row 20; a failing step
+// ends the program through the run-time error report, with the file and the reason.
 void SortObjects(Kit& kit, uint8_t sortOrder);
 // The same on a given file.
 void SortObjects(Kit& kit, uint8_t sortOrder, ObjectFile& file);

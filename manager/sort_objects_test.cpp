@@ -21,6 +21,7 @@
 #include "testing/killed_file.h"
 #include "testing/lock_holder.h"
 #include "testing/object_records.h"
+#include "testing/old_sort_journal.h"
 #include "testing/screen_text.h"
 #include "testing/scripted_terminal.h"
 #include "testing/small_tmpfs.h"
@@ -37,21 +38,16 @@ LanguageObject Record(std::string_view language, std::string_view menuPath = "",
   return object;
 }
 
-std::vector<LanguageObject> Records(const std::string& bytes) {
-  std::vector<LanguageObject> records(bytes.size() / kObjectSize);
-  for (std::size_t r = 0; r < records.size(); ++r)
-    std::copy_n(bytes.begin() + r * kObjectSize, kObjectSize, records[r].Bytes.begin());
-  return records;
-}
-
-// Counts the steps and fails the chosen read or write (1-based) with a code.
+// Counts the steps and fails the chosen read or write (1-based) with a code; notes
+// what the terminal showed on row 20 when the sort began to read.
 class ProbedFile : public ObjectFile {
  public:
-  explicit ProbedFile(const Kit& kit) : ObjectFile(kObjectFileName), kit_(kit) {}
+  explicit ProbedFile(const ScriptedTerminal& terminal)
+      : ObjectFile(kObjectFileName), terminal_(terminal) {}
 
   int Count(int32_t& count) override { return FailCount ? FailCount : ObjectFile::Count(count); }
   int Read(Position position, LanguageObject& object) override {
-    if (++Reads == 1) MessageAtFirstRead = RowText(kit_.Screen(), 20, 30, 47);
+    if (++Reads == 1) MessageAtFirstRead = RowText(terminal_.LastShown(), 20, 30, 47);
     return Reads == FailRead ? FailCode : ObjectFile::Read(position, object);
   }
   int Write(Position position, const LanguageObject& object) override {
@@ -64,7 +60,7 @@ class ProbedFile : public ObjectFile {
   std::string MessageAtFirstRead;
 
  private:
-  const Kit& kit_;
+  const ScriptedTerminal& terminal_;
 };
 
 class SortObjectsTest : public ::testing::Test {
@@ -79,7 +75,7 @@ class SortObjectsTest : public ::testing::Test {
   TempFolder folder_;
   ScriptedTerminal terminal_;
   Kit kit_{terminal_};
-  ProbedFile file_{kit_};
+  ProbedFile file_{terminal_};
 };
 
 TEST_F(SortObjectsTest, BetaGammaAlphaTakesThreeComparisonsAndTwoExchanges) {
@@ -98,7 +94,7 @@ TEST_F(SortObjectsTest, OrderedOrEqualRecordsAreNeverWritten) {
                                           Record("", "Menu"),     Record("Alpha", "Menu"),
                                           Record("Zulu", "Path"), Record("alpha", "path")};
     Store(sorted);
-    ProbedFile probe(kit_);
+    ProbedFile probe(terminal_);
     SortObjects(kit_, order, probe);
     EXPECT_EQ(probe.Writes, 0) << "order " << int(order);
     EXPECT_GT(probe.Reads, 0);
@@ -110,7 +106,7 @@ TEST_F(SortObjectsTest, SmallFilesShowTheirCountAndMoveNothing) {
   for (int n : {0, 1}) {
     std::vector<LanguageObject> records(n, Record("Only"));
     Store(records);
-    ProbedFile probe(kit_);
+    ProbedFile probe(terminal_);
     SortObjects(kit_, 1, probe);
     EXPECT_EQ(RowText(kit_.Screen(), 20, 30, 47), " " + std::to_string(n) + " records sorted ");
     EXPECT_EQ(probe.Reads + probe.Writes, 0);
@@ -201,16 +197,11 @@ TEST_P(SortFaultTest, EndsWithTheReportAndLosesNoRecord) {
   file_.FailRead = fault.FailRead;
   file_.FailWrite = fault.FailWrite;
   file_.FailCode = fault.Code;
-  std::string report = "^Runtime error " + std::to_string(fault.Code) + " at [^\n]+\\.\n$";
+  std::string report = "^Runtime error " + std::to_string(fault.Code) +
+                       " at [A-Za-z]+\\.\nlangfiler: langfile\\.dat: [^\n]+\n$";
   EXPECT_EXIT(SortObjects(kit_, 1, file_), ::testing::ExitedWithCode(fault.Code), report);
-
-  auto key = [](const LanguageObject& r) { return r.Text(TextField::Description); };
-  std::vector<std::string> before, after;
-  for (const auto& r : records) before.push_back(key(r));
-  for (const auto& r : Records(Stored())) after.push_back(key(r));
-  std::sort(before.begin(), before.end());
-  std::sort(after.begin(), after.end());
-  EXPECT_EQ(after, before);
+  EXPECT_EQ(Stored(), RecordBytes(records));
+  EXPECT_EQ(FolderEntries(folder_.Path()), std::vector<std::string>{kObjectFileName});
 }
 
 INSTANTIATE_TEST_SUITE_P(Faults, SortFaultTest,
@@ -288,11 +279,39 @@ TEST_P(SortSignalTest, ComesOnlyBetweenExchangesOrAfterTheSort) {
   if (interruption.Signal == SIGHUP) {  // a lost terminal: the sort runs to its end
     EXPECT_EQ(probe.WritesAtDelivery, probe.Writes);
     EXPECT_EQ(probe.ReadsAtDelivery, probe.Reads);
-  } else {  // right after the exchange, before the next comparison reads
-    EXPECT_EQ(probe.WritesAtDelivery, (interruption.RaiseAtWrite + 1) / 2 * 2);
+  } else {  // on the copy, nothing needs to wait
+    EXPECT_EQ(probe.WritesAtDelivery, interruption.RaiseAtWrite);
     EXPECT_EQ(probe.ReadsAtDelivery, probe.ReadsAtRaise);
   }
   EXPECT_TRUE(Stored() == RecordBytes(records));
+}
+
+// Killed at any step of the sort, or by a signal that ends it, the run leaves the file
+// as it was and nothing beside it.
+TEST_F(SortObjectsTest, AKilledSortLeavesTheFileAsItWasAndNothingBesideIt) {
+  const std::vector<LanguageObject> records = RandomRecords(30, 5);
+  Store(records, "tail");
+  const std::string before = Stored();
+  for (int write : {1, 2, 9, 30}) {
+    EXPECT_EXIT(
+        {
+          KilledFile dying(write);
+          SortObjectFile(dying, 1, [](int32_t) {});
+        },
+        ::testing::KilledBySignal(SIGKILL), "")
+        << write;
+    for (int signal : {SIGTERM, SIGINT}) {
+      EXPECT_EXIT(
+          {
+            SignallingFile ended(signal, write);
+            SortObjects(kit_, 1, ended);
+          },
+          ::testing::KilledBySignal(signal), "")
+          << write;
+    }
+    EXPECT_TRUE(Stored() == before) << write;
+    EXPECT_EQ(FolderEntries(folder_.Path()), std::vector<std::string>{kObjectFileName});
+  }
 }
 
 INSTANTIATE_TEST_SUITE_P(Signals, SortSignalTest,
@@ -314,17 +333,14 @@ void PrintTo(const Opener& opener, std::ostream* os) {
 
 class KilledSortTest : public SortObjectsTest, public ::testing::WithParamInterface<Opener> {};
 
+// An older version's sort, killed between the two writes of an exchange, left record
+// 3 in two places and record 7 only in its journal.
 TEST_P(KilledSortTest, TheNextOpenFinishesTheExchangeAndNoRecordIsLost) {
   const std::vector<LanguageObject> records = RandomRecords(30, 5);
-  Store(records);
-  EXPECT_EXIT(
-      {
-        KilledFile dying(5);
-        SortObjectFile(dying, 1, [](int32_t) {});
-      },
-      ::testing::KilledBySignal(SIGKILL), "");
-  ASSERT_TRUE(FileExists(JournalName(kObjectFileName)));
-  ASSERT_FALSE(RecordMultiset(Stored()) == RecordMultiset(RecordBytes(records)));
+  std::vector<LanguageObject> halfDone = records;
+  halfDone[7] = records[3];
+  Store(halfDone);
+  WriteOldJournal(kObjectFileName, 3, records[3], 7, records[7]);
 
   GetParam().Open(kit_, terminal_);
   EXPECT_TRUE(RecordMultiset(Stored()) == RecordMultiset(RecordBytes(records)));
@@ -355,26 +371,22 @@ INSTANTIATE_TEST_SUITE_P(
                       Opener{"Sort", [](Kit& kit, ScriptedTerminal&) { SortObjects(kit, 1); }}),
     [](const auto& info) { return std::string(info.param.Name); });
 
-// A real full disk: a hole punched in the file where records 4 to 6 lie, and no page
-// left for it but the one the journal takes. The first exchange that moves a record
-// there fails; both records go back and the run ends with the report.
-TEST_F(SortObjectsTest, AnExchangeThatFailsOnAFullDiskPutsBothRecordsBack) {
+// A real full disk, with room for the file but not for its copy: the run ends with the
+// report and its reason, and the file is as it was.
+TEST_F(SortObjectsTest, OnAFullDiskTheSortEndsWithTheReportAndTheFileAsItWas) {
   SmallTmpfs disk(64);
   if (!disk.Mounted()) GTEST_SKIP() << SmallTmpfs::SkipReason();
   const std::string name = (disk.Path() / "langfile.dat").string();
   std::vector<LanguageObject> records;
   for (char c = 'h'; c >= 'a'; --c) records.push_back(Record(std::string(1, c)));
   WriteFileBytes(name, RecordBytes(records));
-  int fd = open(name.c_str(), O_RDWR);
-  ASSERT_EQ(fallocate(fd, FALLOC_FL_PUNCH_HOLE | FALLOC_FL_KEEP_SIZE, 4096, 4096), 0);
-  close(fd);
-  const std::string before = ReadFileBytes(name);
   disk.Fill(1);
 
   ObjectFile file(name);
   EXPECT_EXIT(SortObjects(kit_, 1, file), ::testing::ExitedWithCode(101),
-              "^Runtime error 101 at WritePair\\.\n$");
-  EXPECT_TRUE(RecordMultiset(ReadFileBytes(name)) == RecordMultiset(before));
+              "^Runtime error 101 at CopyObjectFile\\.\n"
+              "langfiler: langfile\\.dat: No space left on device \\(DOS error 101\\)\n$");
+  EXPECT_TRUE(ReadFileBytes(name) == RecordBytes(records));
 }
 
 }  // namespace
@@ -396,17 +408,18 @@ class FailingDiskFile : public ObjectFile {
 TEST_F(SortObjectsTest, AFailingDiskEndsTheSortAsADiskReadOrWriteError) {
   WriteFileBytes(kObjectFileName, RecordBytes({Record("b"), Record("a")}));
   FailingDiskFile reads(true);
-  EXPECT_EXIT(SortObjects(kit_, 1, reads), ::testing::ExitedWithCode(100),
-              "^Runtime error 100 at ReadPair\\.\n$");
+  EXPECT_EXIT(
+      SortObjects(kit_, 1, reads), ::testing::ExitedWithCode(100),
+      "^Runtime error 100 at ReadPair\\.\nlangfiler: langfile\\.dat: input/output error\n$");
   FailingDiskFile writes(false);
-  EXPECT_EXIT(SortObjects(kit_, 1, writes), ::testing::ExitedWithCode(101),
-              "^Runtime error 101 at WritePair\\.\n$");
+  EXPECT_EXIT(
+      SortObjects(kit_, 1, writes), ::testing::ExitedWithCode(101),
+      "^Runtime error 101 at WritePair\\.\nlangfiler: langfile\\.dat: input/output error\n$");
 }
 
-// As another account that can write the folder would swap the journal's name for a
-// link once the sort has begun: the file seam plants it at the sort's first read. The
-// journal is never made through it, the link's target keeps its bytes, and the sort
-// ends with the report before its first exchange, every record where it was.
+// As another account that can write the folder would put a link at the journal's
+// name once the sort has begun: the file seam plants it at the sort's first read. The
+// sort makes no journal, so the link's target keeps its bytes and the file is sorted.
 class JournalPlantingFile : public ObjectFile {
  public:
   JournalPlantingFile() : ObjectFile(kObjectFileName) {}
@@ -419,16 +432,13 @@ class JournalPlantingFile : public ObjectFile {
   bool planted_ = false;
 };
 
-TEST_F(SortObjectsTest, AJournalNameSwappedForALinkDuringTheSortIsNeverWrittenThrough) {
-  const std::vector<LanguageObject> records = RandomRecords(30, 3);
+TEST_F(SortObjectsTest, ALinkAtTheJournalsNameDuringTheSortIsNeverWrittenThrough) {
+  std::vector<LanguageObject> records = RandomRecords(30, 3);
   Store(records);
   WriteFileBytes("target", "kept");
-  EXPECT_EXIT(
-      {
-        JournalPlantingFile planting;
-        SortObjects(kit_, 1, planting);
-      },
-      ::testing::ExitedWithCode(dos::kNotRegularFile), "^Runtime error 210 at [^\n]+\\.\n$");
+  JournalPlantingFile planting;
+  SortObjects(kit_, 1, planting);
+  ModelSort(records, 1);
   EXPECT_EQ(ReadFileBytes("target"), "kept");
   EXPECT_EQ(Stored(), RecordBytes(records));
 }

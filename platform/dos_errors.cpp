@@ -39,6 +39,8 @@ std::string_view ErrorText(Error code) {
       return "the file has more than one hard link, not used";
     case kFolderNotSynced:
       return "done, but the folder could not be synced";
+    case kUnreadJournal:
+      return "held back by an exchange journal that could not be read";
     default:
       return "file error";
   }

@@ -36,6 +36,9 @@ enum [[nodiscard]] Error : int {
   // Not a failure: the change is in place, only the folder holding it could not be
   // synced, so a power cut may still undo it; the change must not be made again.
   kFolderNotSynced = 216,
+  // An exchange journal beside the file could not be read: the file is not written
+  // until it can be, since the journal may hold the only copy of a record.
+  kUnreadJournal = 217,
 };
 // clang-format on
 

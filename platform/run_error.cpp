@@ -14,7 +14,7 @@ void SetRunErrorCleanup(void (*cleanup)()) {
   g_cleanup = cleanup;
 }
 
-void RunError(int code, std::string_view location) {
+void RunError(int code, std::string_view location, std::string_view reason) {
   if (auto cleanup = g_cleanup) {
     g_cleanup = nullptr;  // a failing cleanup must not loop back here
     cleanup();
@@ -22,6 +22,7 @@ void RunError(int code, std::string_view location) {
   std::fflush(stdout);
   std::string line =
       "Runtime error " + std::to_string(code) + " at " + std::string(location) + ".\n";
+  if (!reason.empty()) line += std::string(reason) + "\n";
   std::fputs(line.c_str(), stderr);
   std::fflush(stderr);
   std::_Exit(code);

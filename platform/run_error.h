@@ -1,4 +1,5 @@
-// The run-time error report: "Runtime error N at LOCATION." and exit code N.
+// The run-time error report: "Runtime error N at LOCATION." and exit code N, with a
+// line saying why after it where the caller knows.
 #pragma once
 
 #include <string_view>
@@ -9,6 +10,6 @@ namespace dos {
 // terminal back first.
 void SetRunErrorCleanup(void (*cleanup)());
 
-[[noreturn]] void RunError(int code, std::string_view location);
+[[noreturn]] void RunError(int code, std::string_view location, std::string_view reason = {});
 
 }  // namespace dos

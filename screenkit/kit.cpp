@@ -189,6 +189,10 @@ KeyEvent Kit::GetKey() {
   return LastEvent;
 }
 
+void Kit::Show() {
+  terminal_.Show(screen_);
+}
+
 void Kit::Tone(int hertz, int milliseconds) {
   terminal_.Tone(hertz, milliseconds);
 }

@@ -52,6 +52,8 @@ class Kit {
   // LastEvent.
   uint8_t GetKeyCode();
   KeyEvent GetKey();
+  // Shows the screen as it is, before work that makes the user wait.
+  void Show();
   void Tone(int hertz, int milliseconds);
 
   void ShowBarMenu(BarMenu& menu, bool inWindow, int16_t& choice, int16_t& result);

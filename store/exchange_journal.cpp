@@ -3,6 +3,7 @@
 #include <fcntl.h>
 #include <stdio.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
@@ -17,7 +18,6 @@
 #include "platform/little_endian.h"
 #include "platform/named_file.h"
 #include "platform/running_checksum.h"
-#include "store/record_reader.h"
 #include "store/write_lock.h"
 
 namespace {
@@ -41,30 +41,58 @@ struct Exchange {
   LanguageObject AtFirst, AtSecond;  // before the exchange
 };
 
-enum class JournalRead {
-  Unreadable,  // no regular file there, or it cannot be read
-  Empty,       // made, and killed before its first write
-  Torn,        // not a whole journal: what it holds cannot be told
+enum class JournalKind {
+  Empty,  // made, and killed before its first write
+  Torn,   // not a whole journal: what it holds cannot be told
   Whole,
 };
 
-JournalRead ReadJournal(const std::string& name, Exchange& exchange) {
+struct JournalRead {
+  dos::Error Error = dos::kOk;  // it could not be opened or read: nothing is known
+  JournalKind Kind = JournalKind::Empty;
+};
+
+// Reads the journal found at its name; one swapped for another file meanwhile counts
+// as unread.
+JournalRead ReadJournal(const std::string& name, const struct stat& found, Exchange& exchange) {
+  JournalRead read;
   JournalBytes bytes;
   dos::File file;
   std::size_t done = 0;
   int64_t length = 0;
-  if (file.OpenExisting(name, dos::kModeRead) || file.Length(length))
-    return JournalRead::Unreadable;
-  if (length == 0) return JournalRead::Empty;
-  if (length != int64_t{kJournalSize} || file.ReadAt(0, bytes.data(), kJournalSize, done) ||
-      done != kJournalSize || std::memcmp(bytes.data(), kMagic.data(), kMagic.size()) != 0 ||
+  struct stat opened;
+  if ((read.Error = file.OpenExisting(name, dos::kModeRead)) != dos::kOk) return read;
+  if (fstat(file.Descriptor(), &opened) != 0 || opened.st_dev != found.st_dev ||
+      opened.st_ino != found.st_ino) {
+    read.Error = dos::kChangedMeanwhile;
+    return read;
+  }
+  if ((read.Error = file.Length(length)) != dos::kOk || length == 0) return read;
+  read.Kind = JournalKind::Torn;
+  if (length != int64_t{kJournalSize}) return read;
+  if ((read.Error = file.ReadAt(0, bytes.data(), kJournalSize, done)) != dos::kOk) return read;
+  if (done != kJournalSize || std::memcmp(bytes.data(), kMagic.data(), kMagic.size()) != 0 ||
       GetLittleEndian(&bytes[kChecksumAt], 8) != Checksum(bytes))
-    return JournalRead::Torn;
+    return read;
+  read.Kind = JournalKind::Whole;
   exchange.First = static_cast<Position>(GetLittleEndian(&bytes[kPositionsAt], 4));
   exchange.Second = static_cast<Position>(GetLittleEndian(&bytes[kPositionsAt + 4], 4));
   std::copy_n(bytes.begin() + kFirstAt, kObjectSize, exchange.AtFirst.Bytes.begin());
   std::copy_n(bytes.begin() + kSecondAt, kObjectSize, exchange.AtSecond.Bytes.begin());
-  return JournalRead::Whole;
+  return read;
+}
+
+// A journal is trusted only as one our sort could have made: a regular file of one
+// link, of the effective user, root, or the object file's owner. Anything else may be
+// another account's plant, to make us write its bytes into the file: why not, or null.
+const char* NotOurs(const struct stat& found, const std::string& objectFileName) {
+  if (!S_ISREG(found.st_mode)) return "not a regular file";
+  if (found.st_nlink != 1) return "has more than one link";
+  struct stat file;
+  const bool fileOwner = stat(objectFileName.c_str(), &file) == 0 && file.st_uid == found.st_uid;
+  if (found.st_uid != geteuid() && found.st_uid != 0 && !fileOwner)
+    return "belongs to another account";
+  return nullptr;
 }
 
 // What a record can hold while an exchange writes over it: each byte either the old
@@ -87,20 +115,6 @@ bool MatchesFile(ObjectFile& file, const Exchange& exchange) {
          IsMixOf(second, exchange.AtFirst, exchange.AtSecond);
 }
 
-// True when both records of the journal are somewhere in the file, so that dropping
-// it loses nothing.
-bool FileHolds(const std::string& objectFileName, const Exchange& exchange) {
-  RecordReader reader;
-  bool first = false, second = false;
-  if (reader.Open(objectFileName) != dos::kOk) return false;
-  const int code = ForEachRecord(reader, [&](int64_t, const LanguageObject& object) {
-    first = first || object == exchange.AtFirst;
-    second = second || object == exchange.AtSecond;
-    return first && second ? 1 : 0;
-  });
-  return code == 1;
-}
-
 // Renamed to the first free NAME.kept-N, never over a file of that name, and told.
 dos::Error SetAside(const std::string& journal) {
   std::string kept;
@@ -113,8 +127,8 @@ dos::Error SetAside(const std::string& journal) {
       break;
     if (errno != EEXIST && errno != EINVAL) return dos::FromErrno(errno);
   }
-  dos::Tell("langfiler: " + Escaped(journal) + ": holds records that the file does not; kept as " +
-            Escaped(kept));
+  dos::Tell("langfiler: " + Escaped(journal) +
+            ": may hold records that the file does not; kept as " + Escaped(kept));
   return dos::kOk;
 }
 
@@ -136,60 +150,39 @@ std::string JournalName(const std::string& objectFileName) {
   return path + "-journal";
 }
 
-ExchangeJournal::ExchangeJournal(const std::string& objectFileName)
-    : name_(JournalName(objectFileName)) {
-  std::copy(kMagic.begin(), kMagic.end(), bytes_.begin());
-}
-
-int ExchangeJournal::Write(Position first, const LanguageObject& atFirst, Position second,
-                           const LanguageObject& atSecond) {
-  if (!file_.IsOpen())
-    if (dos::Error code = CreateJournal()) return code;
-  PutLittleEndian(&bytes_[kPositionsAt], static_cast<uint32_t>(first), 4);
-  PutLittleEndian(&bytes_[kPositionsAt + 4], static_cast<uint32_t>(second), 4);
-  std::copy(atFirst.Bytes.begin(), atFirst.Bytes.end(), bytes_.begin() + kFirstAt);
-  std::copy(atSecond.Bytes.begin(), atSecond.Bytes.end(), bytes_.begin() + kSecondAt);
-  PutLittleEndian(&bytes_[kChecksumAt], Checksum(bytes_), 8);
-  return file_.WriteAll(0, bytes_.data(), kJournalSize);
-}
-
-// Never through a link, and a stale journal goes only when it is a regular file: a
-// FIFO or a link at its name refuses the sort instead.
-dos::Error ExchangeJournal::CreateJournal() {
-  dos::Error code = file_.CreateNew(name_);
-  if (code == dos::kFileExists && (code = dos::RemoveFile(name_)) == dos::kOk)
-    code = file_.CreateNew(name_);
-  return code;
-}
-
-void ExchangeJournal::Remove() {
-  if (!file_.IsOpen()) return;
-  file_.Close();
-  // A journal left behind describes an exchange already done: the next open finds
-  // the records as it would leave them.
-  static_cast<void>(dos::RemoveFile(name_));
-}
-
 dos::Error CompleteExchangeUnderLock(const std::string& objectFileName) {
   const std::string journal = JournalName(objectFileName);
-  if (!dos::EntryExists(journal)) return dos::kOk;
+  struct stat found;
   Exchange exchange;
-  ObjectFile file(objectFileName);
-  if (const int code = file.Open()) return dos::AsError(code);
-  const JournalRead read = ReadJournal(journal, exchange);
-  const bool matches = read == JournalRead::Whole && MatchesFile(file, exchange);
-  if (matches) {
+  JournalRead read;
+  if (lstat(journal.c_str(), &found) != 0) {
+    if (errno == ENOENT) return dos::kOk;
+    read.Error = dos::FromErrno(errno);
+  } else if (const char* why = NotOurs(found, objectFileName)) {
+    dos::Tell("langfiler: " + Escaped(journal) + ": " + why + "; left alone");
+    return dos::kOk;
+  } else {
+    read = ReadJournal(journal, found, exchange);
+  }
+  if (read.Error != dos::kOk) {
+    dos::Tell("langfiler: " + Escaped(journal) +
+              ": cannot be read: " + dos::ErrorMessage(read.Error) + "; " +
+              Escaped(dos::OwnNameOf(objectFileName)) + " is not changed until it can be");
+    return dos::kUnreadJournal;
+  }
+  if (read.Kind == JournalKind::Torn) return SetAside(journal);
+  if (read.Kind == JournalKind::Whole) {
+    ObjectFile file(objectFileName);
+    if (const int code = file.Open()) return dos::AsError(code);
+    if (!MatchesFile(file, exchange)) return SetAside(journal);
     int code = file.Write(exchange.First, exchange.AtSecond);
     if (int second = file.Write(exchange.Second, exchange.AtFirst); code == dos::kOk) code = second;
+    // On the disk before the journal goes: a power cut must not leave neither.
+    if (code == dos::kOk) code = file.SyncData();
     if (code != dos::kOk) return dos::AsError(code);
   }
-  file.Close();
-  // A journal of another exchange, or of another file, may hold the only copy of a
-  // record: it goes only when the file has both of its records.
-  if (read == JournalRead::Torn ||
-      (read == JournalRead::Whole && !matches && !FileHolds(objectFileName, exchange)))
-    return SetAside(journal);
-  static_cast<void>(dos::RemoveFile(journal));  // as in Remove()
+  static_cast<void>(dos::RemoveFile(journal));
+  SyncFolderOf(journal);  // a journal back after a cut is finished again
   return dos::kOk;
 }
 

@@ -5,12 +5,14 @@
 
 #include <filesystem>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "platform/dos_errors.h"
 #include "testing/board_account.h"
 #include "testing/lock_holder.h"
 #include "testing/object_records.h"
+#include "testing/old_sort_journal.h"
 #include "testing/temp_folder.h"
 
 namespace fs = std::filesystem;
@@ -40,8 +42,7 @@ class ExchangeJournalTest : public ::testing::Test {
     for (uint8_t r = 0; r < 5; ++r) Records.push_back(Patterned(r));
     A = Records[1];
     B = Records[3];
-    ExchangeJournal journal(kObjectFileName);
-    EXPECT_EQ(journal.Write(1, A, 3, B), dos::kOk);
+    WriteOldJournal(kObjectFileName, 1, A, 3, B);
     Exchanged = Records;
     std::swap(Exchanged[1], Exchanged[3]);
   }
@@ -59,18 +60,10 @@ class ExchangeJournalTest : public ::testing::Test {
   LanguageObject A, B;
 };
 
-TEST_F(ExchangeJournalTest, IsOneRecordOfFixedSizeBesideTheFileAndGoesWhenRemoved) {
+TEST_F(ExchangeJournalTest, IsNamedAfterTheFileAsSpelledOnDisk) {
   EXPECT_EQ(fs::file_size(kJournal), kJournalSize);
-  fs::remove(kJournal);
   WriteFileBytes("LANGFILE.DAT", "");
   EXPECT_EQ(JournalName("langfile.dat"), "LANGFILE.DAT-journal");
-  ExchangeJournal journal("langfile.dat");
-  journal.Remove();  // nothing written: nothing made, nothing removed
-  ASSERT_EQ(journal.Write(0, A, 1, B), dos::kOk);
-  ASSERT_EQ(journal.Write(2, B, 4, A), dos::kOk);  // the next exchange writes over it
-  EXPECT_EQ(fs::file_size("LANGFILE.DAT-journal"), kJournalSize);
-  journal.Remove();
-  EXPECT_FALSE(fs::exists("LANGFILE.DAT-journal"));
 }
 
 struct Moment {
@@ -106,13 +99,18 @@ struct Foreign {
 class ForeignJournalTest : public ExchangeJournalTest,
                            public ::testing::WithParamInterface<Foreign> {};
 
-TEST_P(ForeignJournalTest, IsDroppedAndTheFileLeftAsItIs) {
+TEST_P(ForeignJournalTest, IsKeptAsideAndTheFileLeftAsItIs) {
   StoreWith(B, B);
   GetParam().Spoil(*this);
   const std::string before = Stored();
+  const std::string journal = ReadFileBytes(kJournal);
+  testing::internal::CaptureStderr();
   EXPECT_EQ(CompleteJournalledExchange(kObjectFileName), dos::kOk);
+  EXPECT_NE(testing::internal::GetCapturedStderr().find("kept as langfile.dat-journal.kept-1"),
+            std::string::npos);
   EXPECT_TRUE(Stored() == before);
   EXPECT_FALSE(fs::exists(kJournal));
+  EXPECT_TRUE(ReadFileBytes(std::string(kJournal) + ".kept-1") == journal);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -152,33 +150,75 @@ TEST_F(ExchangeJournalTest, IsLeftAloneWhileAnotherProcessHoldsTheFileOrItCannot
 
 }  // namespace
 
-// What another account may put at the journal's name while a sort runs, before its
-// first exchange: the journal is never made through a link, not even one of its own
-// (root's), and a FIFO is refused, not waited on; only a stale regular journal goes.
-TEST(PlantedJournalTest, IsNeverWrittenThroughALinkNorWaitedOnAtAFifo) {
-  TempFolder folder;
-  WriteFileBytes("target", "kept");
-  fs::create_symlink("target", kJournal);
-  const LanguageObject a = Patterned(1), b = Patterned(2);
-  {
-    ExchangeJournal journal(kObjectFileName);
-    EXPECT_EQ(journal.Write(0, a, 1, b), dos::kNotRegularFile);
-  }
-  EXPECT_EQ(ReadFileBytes("target"), "kept");
-  EXPECT_TRUE(fs::is_symlink(kJournal));
-  fs::remove(kJournal);
-  mkfifo(kJournal, 0666);
-  {
-    ExchangeJournal journal(kObjectFileName);
-    EXPECT_EQ(journal.Write(0, a, 1, b), dos::kNotRegularFile);
-  }
-  EXPECT_TRUE(fs::is_fifo(kJournal));
-  fs::remove(kJournal);
-  WriteFileBytes(kJournal, "stale");
-  ExchangeJournal journal(kObjectFileName);
-  EXPECT_EQ(journal.Write(0, a, 1, b), dos::kOk);
-  EXPECT_EQ(fs::file_size(kJournal), kJournalSize);
+// What another account may put at the journal's name, or a journal the run cannot
+// read. One that is not ours is left alone, told, and the file written as if it were
+// not there; one the run cannot read stays, told, and holds every write back. Nothing
+// is ever written through a link, nor is a FIFO waited on.
+struct Planted {
+  const char* Name;
+  bool (*Plant)();  // at kJournal, beside a half-done exchange
+  const char* Told;
+  dos::Error Finished;
+};
+
+void PrintTo(const Planted& planted, std::ostream* os) {
+  *os << planted.Name;
 }
+
+class UntrustedJournalTest : public ExchangeJournalTest,
+                             public ::testing::WithParamInterface<Planted> {};
+
+TEST_P(UntrustedJournalTest, IsNeitherTrustedNorThrownAway) {
+  if (!BoardAccount::Available()) GTEST_SKIP() << BoardAccount::SkipReason();
+  const Planted& planted = GetParam();
+  StoreWith(B, B);  // the first write of the exchange done: A is only in the journal
+  BoardAccount::Owns(Folder.Path());
+  ASSERT_EQ(chown(kObjectFileName, BoardAccount::kUid, BoardAccount::kGid), 0);
+  fs::rename(kJournal, "whole-journal");
+  ASSERT_TRUE(planted.Plant());
+  const std::string before = Stored();
+  const std::string whole = ReadFileBytes("whole-journal");
+  const auto entry = [] {
+    struct stat info {};
+    lstat(kJournal, &info);
+    return std::make_tuple(info.st_mode, info.st_ino, info.st_size);
+  };
+  const auto plantedEntry = entry();
+  testing::internal::CaptureStderr();
+  const bool finished = BoardAccount::Run(
+      [&planted] { return CompleteJournalledExchange(kObjectFileName) == planted.Finished; });
+  const std::string told = testing::internal::GetCapturedStderr();
+  EXPECT_TRUE(finished);
+  EXPECT_EQ(told, std::string("langfiler: langfile.dat-journal: ") + planted.Told + "\n");
+  EXPECT_TRUE(Stored() == before);
+  EXPECT_EQ(entry(), plantedEntry);
+  EXPECT_TRUE(ReadFileBytes("whole-journal") == whole);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, UntrustedJournalTest,
+    ::testing::Values(
+        Planted{"Link", [] { return symlink("whole-journal", kJournal) == 0; },
+                "not a regular file; left alone", dos::kOk},
+        Planted{"Fifo", [] { return mkfifo(kJournal, 0666) == 0; },
+                "not a regular file; left alone", dos::kOk},
+        Planted{"HardLink", [] { return link("whole-journal", kJournal) == 0; },
+                "has more than one link; left alone", dos::kOk},
+        Planted{"AnotherAccounts",
+                [] {
+                  fs::copy_file("whole-journal", kJournal);
+                  return chown(kJournal, BoardAccount::kUid + 1, BoardAccount::kGid) == 0;
+                },
+                "belongs to another account; left alone", dos::kOk},
+        Planted{"RootsUnderUmask077",
+                [] {
+                  fs::copy_file("whole-journal", kJournal);
+                  return chmod(kJournal, 0600) == 0;
+                },
+                "cannot be read: Permission denied (DOS error 5); langfile.dat is not changed "
+                "until it can be",
+                dos::kUnreadJournal}),
+    [](const auto& info) { return std::string(info.param.Name); });
 
 // The journal is named after the file a link leads to only where the link would be
 // followed: another account's link must not put a journal beside a file of root's.

@@ -1,5 +1,9 @@
 #include "store/locked_rewrite.h"
 
+#include <unistd.h>
+
+#include <cerrno>
+
 #include "platform/dos_errors.h"
 #include "store/write_lock.h"
 
@@ -62,6 +66,14 @@ int LockedRewrite::CopyOldPiece() {
   std::string piece;
   if (int code = old_.ReadTrailingPiece(piece)) return code;
   return WritePiece(piece);
+}
+
+int LockedRewrite::WrittenFile(dos::File& file) {
+  if (int code = Flush()) return code;
+  const int fd = dup(replacement_->NewFile().Descriptor());
+  if (fd < 0) return dos::FromErrno(errno);
+  file = dos::File(fd);
+  return dos::kOk;
 }
 
 int LockedRewrite::Commit() {

@@ -34,6 +34,11 @@ class LockedRewrite {
   // The old file's records that keep(position, record) keeps, then its trailing piece.
   [[nodiscard]] int CopyOldRecords(const std::function<bool(int64_t, const LanguageObject&)>& keep);
   [[nodiscard]] int CopyOldPiece();
+  // The new file with everything written so far, on a descriptor of file's own, for a
+  // caller that changes it in place before Commit. 0 or a DOS error.
+  [[nodiscard]] int WrittenFile(dos::File& file);
+  // False when Begin failed before it held the lock: nothing was looked at.
+  bool LockHeld() const { return lock_.IsHeld(); }
   // Keeps the permission bits of the file locked and read (never set-id bits), and its
   // owner where that is allowed. A new
   // file gets the permissions the umask leaves, and kFileExists where another program

@@ -3,6 +3,7 @@
 #include <limits>
 
 #include "platform/dos_errors.h"
+#include "platform/folder.h"
 #include "store/exchange_journal.h"
 
 namespace {
@@ -53,6 +54,10 @@ int ObjectFile::CutTo(int64_t length) {
   return file_.CutTo(length);
 }
 
+int ObjectFile::SyncData() {
+  return file_.SyncData();
+}
+
 bool FileExists(const std::string& name) {
   return dos::EntryExists(name);
 }
@@ -64,7 +69,12 @@ void EnsureObjectFile(ObjectFile& file) {
     return;
   }
   dos::File created;
-  static_cast<void>(created.CreateNew(file.Name()));
+  if (created.CreateNew(file.Name()) == dos::kOk) SyncFolderOf(dos::ResolveName(file.Name()));
+}
+
+void SyncFolderOf(const std::string& path) {
+  dos::Folder folder;
+  if (folder.Open(dos::FolderOf(path)) == dos::kOk) static_cast<void>(folder.Sync());
 }
 
 int32_t RecordCount(ObjectFile& file) {
@@ -87,6 +97,7 @@ int WriteObject(ObjectFile& file, Position position, const LanguageObject& objec
   int64_t before = 0, after = 0;
   int code = file.Length(before);
   if (code == dos::kOk) code = file.Write(position, object);
+  if (code == dos::kOk) code = file.SyncData();
   // The write's own failure is the one told; a cut that fails too leaves the piece.
   if (code != dos::kOk && file.Length(after) == dos::kOk && after > before)
     static_cast<void>(file.CutTo(before));

@@ -9,6 +9,7 @@
 #include "store/exchange_journal.h"
 #include "testing/lock_holder.h"
 #include "testing/object_records.h"
+#include "testing/old_sort_journal.h"
 #include "testing/temp_folder.h"
 
 namespace {
@@ -34,7 +35,7 @@ TEST_F(WriteObjectLockedTest, WritesNothingWhileAnotherProcessHoldsTheFile) {
 }
 
 TEST_F(WriteObjectLockedTest, FinishesAKilledSortsExchangeBeforeItsOwnWrite) {
-  ExchangeJournal(kObjectFileName).Write(0, records_[0], 2, records_[2]);
+  WriteOldJournal(kObjectFileName, 0, records_[0], 2, records_[2]);
   // Killed between the writes: the former record 2 is in both places.
   WriteFileBytes(kObjectFileName, RecordBytes({records_[2], records_[1], records_[2]}));
   ShownRecord second{1, false, records_[1]};

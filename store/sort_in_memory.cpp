@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <string_view>
 
+#include "store/shell_sort.h"
 #include "store/sort_key.h"
 
 namespace {
@@ -19,12 +20,16 @@ std::vector<uint32_t> ShellSortOrder(std::span<const LanguageObject> records, ui
   std::vector<Keyed> keyed(records.size());
   for (std::size_t p = 0; p < records.size(); ++p)
     keyed[p] = {SortKeyView(records[p], sortOrder), static_cast<uint32_t>(p)};
-  // The in-place sort's loops, counted from 0 instead of 1.
-  const auto n = static_cast<int64_t>(keyed.size());
-  for (int64_t gap = n / 2; gap > 0; gap /= 2)
-    for (int64_t i = gap; i < n; ++i)
-      for (int64_t j = i - gap; j >= 0 && KeyGreater(keyed[j].Key, keyed[j + gap].Key); j -= gap)
-        std::swap(keyed[j], keyed[j + gap]);
+  ShellSort(
+      static_cast<int64_t>(keyed.size()),
+      [&keyed](int64_t j, int64_t k, bool& greater) {
+        greater = KeyGreater(keyed[j].Key, keyed[k].Key);
+        return 0;
+      },
+      [&keyed](int64_t j, int64_t k) {
+        std::swap(keyed[j], keyed[k]);
+        return 0;
+      });
   std::vector<uint32_t> order(keyed.size());
   std::transform(keyed.begin(), keyed.end(), order.begin(),
                  [](const Keyed& k) { return k.Position; });

@@ -1,6 +1,6 @@
-// The in-place sort's order found in memory: the same Shell sort with halving gaps and
-// the same comparisons, so every record, equal keys included, ends up exactly where
-// the record-by-record sort of the file would put it.
+// The full screen's sort order found in memory: the same Shell sort (store/shell_sort.h)
+// with the same comparisons, so every record, equal keys included, ends up exactly
+// where the record-by-record sort of the file would put it.
 #pragma once
 
 #include <cstdint>
@@ -10,5 +10,5 @@
 #include "store/language_object.h"
 
 // The positions of the records in sorted order: the first is the position of the
-// record that goes first. SortOrder as the in-place sort takes it (1 to 3).
+// record that goes first. SortOrder as the full screen's sort takes it (1 to 3).
 std::vector<uint32_t> ShellSortOrder(std::span<const LanguageObject> records, uint8_t sortOrder);

@@ -1,10 +1,15 @@
 #include "store/sort_object_file.h"
 
+#include <string>
+
 #include "platform/dos_errors.h"
+#include "platform/dos_file.h"
+#include "platform/escaped_text.h"
+#include "platform/held_notices.h"
 #include "platform/signal_hold.h"
-#include "store/exchange_journal.h"
+#include "store/locked_rewrite.h"
+#include "store/shell_sort.h"
 #include "store/sort_key.h"
-#include "store/write_lock.h"
 
 namespace {
 
@@ -15,63 +20,72 @@ SortResult Ended(SortResult::Outcome outcome, int code) {
   return result;
 }
 
-SortResult Failure(SortResult result, int code, std::string_view step) {
+// diskError: the DOS number an input/output error of the step counts as.
+SortResult Failure(SortResult result, int code, std::string_view step,
+                   dos::Error diskError = dos::kDiskWriteError) {
   result.Ending = SortResult::Outcome::Failed;
-  result.Code = code;
+  result.Code = dos::AsDiskError(code, diskError);
+  result.Reason = code;
   result.Step = step;
   return result;
 }
 
-// Records are numbered from 1. Reads record j into a, then record k into b.
-int ReadPair(ObjectFile& file, int32_t j, int32_t k, LanguageObject& a, LanguageObject& b) {
-  if (int code = file.Read(j - 1, a)) return code;
-  return file.Read(k - 1, b);
-}
+// The sort's steps on the copy that file works on, as the Shell sort takes them.
+class FileSteps {
+ public:
+  FileSteps(ObjectFile& file, uint8_t sortOrder) : file_(file), sortOrder_(sortOrder) {}
 
-// The exchange of a pair read as second (record j) and first (record k): writes first
-// as record j, then second as record k. Ending signals wait until both are written.
-// When a write fails both records are put back as they were (both tried); restored
-// tells whether that worked.
-int WritePair(ObjectFile& file, int32_t j, int32_t k, const LanguageObject& first,
-              const LanguageObject& second, bool& restored) {
-  dos::SignalHold hold(dos::HeldSignals::Ending);
-  int code = file.Write(j - 1, first);
-  if (code == dos::kOk) code = file.Write(k - 1, second);
-  if (code != dos::kOk) {
-    int back = file.Write(j - 1, second);
-    int forth = file.Write(k - 1, first);
-    restored = back == dos::kOk && forth == dos::kOk;
+  // Reads record j into a, then record k into b.
+  int ReadPair(int64_t j, int64_t k, bool& greater) {
+    step_ = "ReadPair";
+    diskError_ = dos::kDiskReadError;
+    if (int code = file_.Read(static_cast<Position>(j), a_)) return code;
+    if (int code = file_.Read(static_cast<Position>(k), b_)) return code;
+    greater = KeyGreater(SortKeyView(a_, sortOrder_), SortKeyView(b_, sortOrder_));
+    return dos::kOk;
   }
-  return code;
-}
+  // The pair just read, exchanged: b as record j, then a as record k.
+  int WritePair(int64_t j, int64_t k) {
+    step_ = "WritePair";
+    diskError_ = dos::kDiskWriteError;
+    if (int code = file_.Write(static_cast<Position>(j), b_)) return code;
+    return file_.Write(static_cast<Position>(k), a_);
+  }
+  std::string_view Step() const { return step_; }
+  dos::Error DiskError() const { return diskError_; }
 
-// The loop of the sort; the file is open and locked.
-SortResult SortOpenFile(ObjectFile& file, uint8_t sortOrder, ExchangeJournal& journal,
+ private:
+  ObjectFile& file_;
+  uint8_t sortOrder_;
+  LanguageObject a_, b_;  // the two records in memory
+  std::string_view step_;
+  dos::Error diskError_ = dos::kDiskReadError;
+};
+
+SortResult SortOpenFile(ObjectFile& file, uint8_t sortOrder,
                         const std::function<void(int32_t)>& counted) {
   SortResult result;
-  if (int code = file.Count(result.Count)) return Failure(result, code, "SortObjects");
-  const int32_t n = result.Count;
-  if (counted) counted(n);
-  LanguageObject a;
-  LanguageObject b;
-  for (int32_t gap = n / 2; gap > 0; gap /= 2) {
-    for (int32_t i = gap + 1; i <= n; ++i) {
-      for (int32_t j = i - gap; j > 0; j -= gap) {
-        int32_t k = j + gap;
-        if (int code = ReadPair(file, j, k, a, b))
-          return Failure(result, dos::AsDiskError(code, dos::kDiskReadError), "ReadPair");
-        if (!KeyGreater(SortKeyView(a, sortOrder), SortKeyView(b, sortOrder))) break;
-        if (int code = journal.Write(j - 1, a, k - 1, b))
-          return Failure(result, code, "WriteJournal");
-        bool restored = false;
-        if (int code = WritePair(file, j, k, b, a, restored)) {
-          if (!restored) journal.Keep();
-          return Failure(result, dos::AsDiskError(code, dos::kDiskWriteError), "WritePair");
-        }
-      }
-    }
-  }
-  return result;
+  if (int code = file.Count(result.Count))
+    return Failure(result, code, "SortObjects", dos::kDiskReadError);
+  if (counted) counted(result.Count);
+  FileSteps steps(file, sortOrder);
+  const int code = ShellSort(
+      result.Count,
+      [&steps](int64_t j, int64_t k, bool& greater) { return steps.ReadPair(j, k, greater); },
+      [&steps](int64_t j, int64_t k) { return steps.WritePair(j, k); });
+  return code == dos::kOk ? result : Failure(result, code, steps.Step(), steps.DiskError());
+}
+
+// Copies the whole file, records and trailing piece, into the rewrite's new file and
+// lets file work on that copy.
+int CopyForSort(LockedRewrite& rewrite, ObjectFile& file) {
+  if (int code = rewrite.CopyOldRecords([](int64_t, const LanguageObject&) { return true; }))
+    return code;
+  dos::File copy;
+  if (int code = rewrite.CopyOldPiece()) return code;
+  if (int code = rewrite.WrittenFile(copy)) return code;
+  file.Adopt(std::move(copy));
+  return dos::kOk;
 }
 
 }  // namespace
@@ -79,16 +93,23 @@ SortResult SortOpenFile(ObjectFile& file, uint8_t sortOrder, ExchangeJournal& jo
 SortResult SortObjectFile(ObjectFile& file, uint8_t sortOrder,
                           const std::function<void(int32_t)>& counted) {
   dos::SignalHold hangUp(dos::HeldSignals::HangUp);  // the sort reads no keys: it runs out
-  ObjectFileLock lock;
-  if (int code = LockForWrite(file.Name(), lock)) {
+  LockedRewrite rewrite;
+  if (int code = rewrite.Begin(dos::ResolveName(file.Name()), false)) {
     if (code == dos::kSharingViolation) return Ended(SortResult::Outcome::InUse, code);
-    if (!lock.IsHeld()) return Ended(SortResult::Outcome::NotOpened, code);
-    return Failure({}, code, "SortObjects");
+    if (!rewrite.LockHeld() || code == dos::kUnreadJournal)
+      return Ended(SortResult::Outcome::NotOpened, code);
+    return Failure({}, code, "SortObjects", dos::kDiskReadError);
   }
-  if (int code = file.Open()) return Ended(SortResult::Outcome::NotOpened, code);
-  ExchangeJournal journal(file.Name());
-  SortResult result = SortOpenFile(file, sortOrder, journal, counted);
-  journal.Remove();
+  if (int code = CopyForSort(rewrite, file)) return Failure({}, code, "CopyObjectFile");
+  SortResult result = SortOpenFile(file, sortOrder, counted);
   file.Close();
+  if (result.Ending != SortResult::Outcome::Sorted) return result;
+  const int code = rewrite.Commit();
+  if (code == dos::kFolderNotSynced)  // sorted and in place: only a power cut could undo it
+    dos::Tell("langfiler: " + Escaped(rewrite.Path()) + ": " +
+              std::string(dos::ErrorText(dos::kFolderNotSynced)) + ": " +
+              dos::ErrorMessage(rewrite.FolderSyncError()));
+  else if (code != dos::kOk)
+    return Failure(result, code, "ReplaceObjectFile");
   return result;
 }

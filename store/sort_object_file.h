@@ -1,5 +1,6 @@
-// Sorting langfile.dat in place: a Shell sort that keeps two records in memory and
-// reads and writes the file for every step, with an exchange journal beside it.
+// Sorting langfile.dat: a Shell sort that keeps two records in memory and reads and
+// writes for every step, on a copy of the file that replaces it once sorted, so that
+// a reader or a kill meets the old file or the sorted one.
 #pragma once
 
 #include <cstdint>
@@ -12,19 +13,22 @@
 struct SortResult {
   enum class Outcome {
     Sorted,
-    NotOpened,  // missing or read-only: nothing was sorted, nothing changed
+    NotOpened,  // missing, read-only or held back by a journal: nothing changed
     InUse,      // another process holds the file's lock: nothing changed
-    Failed,     // a step failed; the records of an exchange in progress were put back
+    Failed,     // a step failed: the copy is dropped, the file is as it was
   };
   Outcome Ending = Outcome::Sorted;
-  int Code = 0;  // the error of NotOpened and Failed
-  // The step that failed: "SortObjects", "ReadPair", "WritePair" or "WriteJournal".
+  int Code = 0;    // the error of NotOpened and Failed, as a DOS number
+  int Reason = 0;  // a failure's error as the file layer told it, for the message
+  // The step that failed: "SortObjects", "CopyObjectFile", "ReadPair", "WritePair" or
+  // "ReplaceObjectFile".
   std::string_view Step;
   int32_t Count = 0;  // records counted; valid once counted() was called
 };
 
 // The sort without a screen, for any caller: takes the file's lock for the whole run,
-// finishes an exchange a killed sort left half done, then sorts with an exchange
-// journal. counted(n), when given, is called once, before any record moves.
+// finishes an exchange that an older version's killed sort left half done, copies the
+// file, sorts the copy through file's steps and puts it in place of the file, synced.
+// counted(n), when given, is called once, before any record moves.
 SortResult SortObjectFile(ObjectFile& file, uint8_t sortOrder,
                           const std::function<void(int32_t)>& counted);

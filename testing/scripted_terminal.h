@@ -49,10 +49,11 @@ class ScriptedTerminal : public Terminal {
     keys_.pop_front();
     return event;
   }
+  void Show(const CellScreen& screen) override { lastShown_ = screen; }
   void Tone(int hertz, int milliseconds) override { tones_.push_back({hertz, milliseconds}); }
 
   const std::vector<ToneEvent>& Tones() const { return tones_; }
-  // The screen as it was shown at the last key wait.
+  // The screen as it was last shown, at a key wait or without one.
   const CellScreen& LastShown() const { return lastShown_; }
   int Reads() const { return reads_; }
 

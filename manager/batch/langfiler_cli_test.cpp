@@ -12,6 +12,7 @@
 #include "store/exchange_journal.h"
 #include "testing/lock_holder.h"
 #include "testing/object_records.h"
+#include "testing/old_sort_journal.h"
 #include "testing/program_run.h"
 #include "testing/scripted_terminal.h"
 #include "testing/small_tmpfs.h"
@@ -398,11 +399,7 @@ TEST_F(LangFilerCli, AnExchangeThatAKilledSortLeftHalfDoneIsFinishedFirst) {
   const LanguageObject a = TextObject("A"), b = TextObject("B"), c = TextObject("C");
   for (const auto& args : std::vector<std::vector<std::string>>{{"--list"}, {"--delete", "2"}}) {
     Store({b, b, c});  // the first write of the exchange of A and B was done
-    {
-      ExchangeJournal journal(kFile);
-      ASSERT_EQ(journal.Write(0, a, 1, b), 0);
-      journal.Keep();
-    }
+    WriteOldJournal(kFile, 0, a, 1, b);
     ProgramRun run = Run(args);
     EXPECT_EQ(run.ExitCode, 0) << run.Err;
     if (args[0] == "--list") {

@@ -16,8 +16,8 @@
 
 #include "manager/sort_objects.h"
 #include "store/exchange_journal.h"
-#include "testing/killed_file.h"
 #include "testing/object_records.h"
+#include "testing/old_sort_journal.h"
 #include "testing/program_run.h"
 #include "testing/pty_session.h"
 #include "testing/scripted_terminal.h"
@@ -235,18 +235,12 @@ TEST_F(StreamingModes, ADocumentPastWhatRecordPositionsCouldNeedIsRefusedUnread)
 }
 
 TEST_F(StreamingModes, AKilledSortsExchangeIsFinishedThroughALinkToTheFile) {
-  GTEST_FLAG_SET(death_test_style, "fast");
   std::vector<LanguageObject> records;
   for (int r = 9; r >= 0; --r) records.push_back(TextObject("#" + std::to_string(r), {}, {}));
-  for (int r = 0; r < 10; ++r) records[r].SetText(TextField::Language, std::string(1, 'j' - r));
-  WriteFileBytes(kFile, RecordBytes(records));
-  EXPECT_EXIT(
-      {
-        KilledFile dying(3);  // between the two writes of the second exchange
-        SortObjectFile(dying, 1, [](int32_t) {});
-      },
-      ::testing::KilledBySignal(SIGKILL), "");
-  ASSERT_TRUE(fs::exists("langfile.dat-journal"));
+  std::vector<LanguageObject> halfDone = records;
+  halfDone[1] = records[6];  // killed between the two writes of an exchange
+  WriteFileBytes(kFile, RecordBytes(halfDone));
+  WriteOldJournal(kFile, 1, records[1], 6, records[6]);
   fs::create_symlink(kFile, "alias.dat");
 
   const ProgramRun run = Langfiler({"--file", "alias.dat", "--delete", "5"});
@@ -263,28 +257,21 @@ TEST_F(StreamingModes, AJournalHoldingARecordTheFileLacksIsKeptAsideAndTold) {
   const LanguageObject a = TextObject("A"), b = TextObject("B"), lost = TextObject("Lost");
   for (int n = 1; n <= 2; ++n) {
     WriteFileBytes(kFile, RecordBytes({a, b, a}));
-    {
-      ExchangeJournal journal(kFile);
-      ASSERT_EQ(journal.Write(0, lost, 1, a), 0);  // B is at 1: not this exchange
-      journal.Keep();
-    }
+    WriteOldJournal(kFile, 0, lost, 1, a);  // B is at 1: not this exchange
     const std::string journal = ReadFileBytes("langfile.dat-journal");
     const ProgramRun run = Langfiler({"--list"});
     EXPECT_EQ(run.ExitCode, 0) << run.Err;
     const std::string kept = "langfile.dat-journal.kept-" + std::to_string(n);
     EXPECT_EQ(run.Err,
-              "langfiler: langfile.dat-journal: holds records that the file does not; kept as " +
+              "langfiler: langfile.dat-journal: may hold records that the file does not; kept "
+              "as " +
                   kept + "\n");
     EXPECT_TRUE(ReadFileBytes(kept) == journal);
     EXPECT_TRUE(ReadFileBytes(kFile) == RecordBytes({a, b, a}));
     EXPECT_FALSE(fs::exists("langfile.dat-journal"));
   }
   // The full screen tells it too, once it has given the terminal back.
-  {
-    ExchangeJournal journal(kFile);
-    ASSERT_EQ(journal.Write(0, lost, 1, a), 0);
-    journal.Keep();
-  }
+  WriteOldJournal(kFile, 0, lost, 1, a);
   PtySession screen({LANGFILER_BINARY}, folder_.Path().string(), {{"TERM", "xterm-256color"}}, 80,
                     25);
   ASSERT_TRUE(screen.Start());
@@ -295,17 +282,14 @@ TEST_F(StreamingModes, AJournalHoldingARecordTheFileLacksIsKeptAsideAndTold) {
   int status = -1;
   ASSERT_TRUE(screen.WaitExit(status));
   const std::string& bytes = screen.Output();
-  const std::size_t told = bytes.find("langfile.dat-journal: holds records that the file does not");
+  const std::size_t told =
+      bytes.find("langfile.dat-journal: may hold records that the file does not");
   ASSERT_NE(told, std::string::npos) << bytes;
   EXPECT_GT(told, bytes.rfind("\x1b[?1049l")) << "told while the screen was up";
   EXPECT_TRUE(fs::exists("langfile.dat-journal.kept-3"));
 
   // One whose records the file holds, elsewhere, is only dropped.
-  {
-    ExchangeJournal journal(kFile);
-    ASSERT_EQ(journal.Write(0, b, 2, a), 0);
-    journal.Keep();
-  }
+  WriteOldJournal(kFile, 0, b, 2, a);
   const ProgramRun run = Langfiler({"--check"});
   EXPECT_EQ(run.Err, "");
   EXPECT_FALSE(fs::exists("langfile.dat-journal"));
@@ -329,11 +313,7 @@ TEST_F(StreamingModes, AKeptJournalIsToldOnEveryWayOutOfTheFullScreen) {
   for (const WayOut& way : ways) {
     SCOPED_TRACE(way.Name);
     WriteFileBytes(kFile, RecordBytes({a, b, a}));
-    {
-      ExchangeJournal journal(kFile);
-      ASSERT_EQ(journal.Write(0, lost, 1, a), 0);
-      journal.Keep();
-    }
+    WriteOldJournal(kFile, 0, lost, 1, a);
     int errPipe[2];
     ASSERT_EQ(pipe(errPipe), 0);
     const std::string errFd = std::to_string(errPipe[1]);
@@ -352,7 +332,7 @@ TEST_F(StreamingModes, AKeptJournalIsToldOnEveryWayOutOfTheFullScreen) {
     for (ssize_t n; (n = read(errPipe[0], chunk, sizeof chunk)) > 0;)
       err.append(chunk, static_cast<std::size_t>(n));
     close(errPipe[0]);
-    EXPECT_NE(err.find("langfile.dat-journal: holds records that the file does not; kept as "
+    EXPECT_NE(err.find("langfile.dat-journal: may hold records that the file does not; kept as "
                        "langfile.dat-journal.kept-" +
                        std::to_string(++kept)),
               std::string::npos)

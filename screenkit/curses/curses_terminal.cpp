@@ -340,6 +340,10 @@ KeyEvent CursesTerminal::ReadKey(const CellScreen& screen) {
   }
 }
 
+void CursesTerminal::Show(const CellScreen& screen) {
+  if (state_ && state_->Place.Fits) state_->Present(screen);
+}
+
 void CursesTerminal::Tone(int hertz, int milliseconds) {
   if (!state_ || hertz <= 0 || milliseconds <= 0) return;
   if (state_->Console &&

@@ -22,6 +22,7 @@ class CursesTerminal : public Terminal {
   void End();
 
   KeyEvent ReadKey(const CellScreen& screen) override;
+  void Show(const CellScreen& screen) override;
   void Tone(int hertz, int milliseconds) override;
 
  private:
