@@ -3,6 +3,8 @@
 // when a median misses its goal.
 //   --list and --export of 200,000 records (or the count given) against batch_floor,
 //     which writes the same bytes with plain read and write: at most 1.2 and 1.5;
+//   --import of their export, replacing the file and appended to 1,000 records, against
+//     import_floor, which makes the same file with plain read and write: at most 1.5;
 //   a tamzorin build beside 5,000 unrelated files against the same build in a clean
 //     folder: at most 1.5;
 //   the start of both programs (--version) against a minimal C++ program linked with
@@ -125,6 +127,15 @@ bool SameOutput(const fs::path& folder, const std::string& ours, const std::stri
   return same;
 }
 
+// Both make the same file from the document, or the floor is no floor.
+bool SameFile(const fs::path& folder, const std::string& ours, const std::string& floor) {
+  const fs::path file = folder / "langfile.dat";
+  const bool ranOurs = std::system(("cd " + folder.string() + " && " + ours).c_str()) == 0;
+  const std::string made = ReadAll(file);
+  const bool ranFloor = std::system(("cd " + folder.string() + " && " + floor).c_str()) == 0;
+  return ranOurs && ranFloor && made == ReadAll(file);
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -149,6 +160,25 @@ int main(int argc, char** argv) {
       met = false;
     }
   }
+  const fs::path appending = folder / "append", document = folder / "document.json";
+  fs::create_directories(appending);
+  WriteRecords(appending / "base.dat", 1000);
+  if (std::system(
+          ("cd " + folder.string() + " && " LANGFILER_BINARY " --export > " + document.string())
+              .c_str()) != 0)
+    return 1;
+  const std::string replaceOurs =
+      std::string(LANGFILER_BINARY) + " -q --replace --import " + document.string();
+  const std::string replaceFloor =
+      std::string(IMPORT_FLOOR_BINARY) + " " + document.string() + " langfile.dat";
+  const std::string reset = "cp base.dat langfile.dat && exec ";
+  const std::string appendOurs = reset + LANGFILER_BINARY + " -q --import " + document.string();
+  const std::string appendFloor = reset + replaceFloor + " append";
+  if (!SameFile(folder, replaceOurs, replaceFloor) ||
+      !SameFile(appending, appendOurs, appendFloor)) {
+    std::printf("--import: the floor's file is not langfiler's\n");
+    met = false;
+  }
   const std::string null = "/dev/null";
   const Command build = {
       {"/bin/sh", "-c", "rm -f MAIN.DSP MAIN.DSI && echo MAIN | " TAMZORIN_BINARY}, {}, null};
@@ -163,6 +193,14 @@ int main(int argc, char** argv) {
       {"--export",
        {{LANGFILER_BINARY, "--export"}, folder, null},
        {{BATCH_FLOOR_BINARY, "export", data}, folder, null},
+       1.5},
+      {"--import --replace",
+       {{"/bin/sh", "-c", replaceOurs}, folder, null},
+       {{"/bin/sh", "-c", replaceFloor}, folder, null},
+       1.5},
+      {"--import, appended to 1,000 records",
+       {{"/bin/sh", "-c", appendOurs}, appending, null},
+       {{"/bin/sh", "-c", appendFloor}, appending, null},
        1.5},
       {"tamzorin beside 5,000 files / clean folder", crowdedBuild, cleanBuild, 1.5},
       {"tamzorin --version / minimal program",

@@ -36,7 +36,8 @@ const char* SlotStatus(const MenuSetContents& set, const UsedSlot& used) {
 std::string BodySource(dos::File& data, const UsedSlot& used) {
   const std::string source = SourceFileName(used.Entry);
   for (const char* name : {source.c_str(), FallbackFileName(used.Entry)})
-    if (name != nullptr && dos::EntryExists(name)) return Escaped(dos::ResolveName(name));
+    if (name != nullptr)
+      if (std::optional<std::string> existing = dos::ExistingName(name)) return Escaped(*existing);
   return IsDefaultPrompt(data, used) ? "default" : "-";
 }
 

@@ -69,7 +69,11 @@ std::string OwnNameOf(const std::string& path) {
   return path.substr(path.find_last_of('/') + 1);
 }
 
-std::string ResolveName(const std::string& name) {
+namespace {
+
+// ResolveName, saying too whether the last component was looked up and whether it
+// was found: whether the name exists is then known without another lstat.
+std::string Resolve(const std::string& name, bool& checked, bool& found) {
   const bool absolute = !name.empty() && name[0] == '/';
   std::string resolved(absolute ? 1 : 0, '/');
   std::size_t start = absolute ? 1 : 0;
@@ -81,15 +85,19 @@ std::string ResolveName(const std::string& name) {
     std::string folder = resolved;
     if (!folder.empty() && folder.back() == '/' && folder.size() > 1) folder.pop_back();
     std::string spelled = component;
+    found = checked = false;
     if (folderExists && !component.empty() && component != "." && component != "..") {
+      checked = true;
       struct stat info;
       std::string exact = resolved + component;
-      if (lstat(exact.c_str(), &info) != 0) {
+      found = lstat(exact.c_str(), &info) == 0;
+      if (!found) {
         if (auto entry = FindEntry(folder, component))
           spelled = *entry;
         else
           folderExists = false;
       }
+      found = folderExists;
     }
     resolved += spelled;
     if (slash == std::string::npos) break;
@@ -99,9 +107,24 @@ std::string ResolveName(const std::string& name) {
   return resolved;
 }
 
-bool EntryExists(const std::string& name) {
+}  // namespace
+
+std::string ResolveName(const std::string& name) {
+  bool checked = false, found = false;
+  return Resolve(name, checked, found);
+}
+
+std::optional<std::string> ExistingName(const std::string& name) {
+  if (name.empty()) return std::nullopt;
+  bool checked = false, found = false;
+  std::string resolved = Resolve(name, checked, found);
   struct stat info;
-  return !name.empty() && lstat(ResolveName(name).c_str(), &info) == 0;
+  if (checked ? !found : lstat(resolved.c_str(), &info) != 0) return std::nullopt;
+  return resolved;
+}
+
+bool EntryExists(const std::string& name) {
+  return ExistingName(name).has_value();
 }
 
 Error RemoveFile(const std::string& name) {

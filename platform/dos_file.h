@@ -35,6 +35,8 @@ std::string OwnNameOf(const std::string& path);
 
 // True when a directory entry of that name (any case, any kind) exists.
 bool EntryExists(const std::string& name);
+// The same entry's name as ResolveName gives it, when it exists.
+std::optional<std::string> ExistingName(const std::string& name);
 
 // Deletes the regular file of that name (any case); any other kind of entry is left
 // alone and refused (kNotRegularFile, or kAccessDenied for a folder).

@@ -67,83 +67,24 @@ std::string CharacterName(char32_t ch) {
   return name;
 }
 
-bool ApplyOtherBytes(const Json& runs, LanguageObject& object, std::string& error) {
-  if (!runs.is_object()) return Fail(error, kOtherBytesMember, "not an object");
-  for (const auto& [key, value] : runs.items()) {
-    const std::string member = std::string(kOtherBytesMember) + "." + key;
-    std::size_t at = 0;
-    auto [end, failed] = std::from_chars(key.data(), key.data() + key.size(), at);
-    std::string bytes;
-    if (failed != std::errc() || end != key.data() + key.size() || at >= kObjectSize)
-      return Fail(error, member, "not an offset from 0 to 1050");
-    if (!value.is_string() || !FromHex(value.get<std::string>(), bytes))
-      return Fail(error, member, "not a string of hex digits");
-    if (bytes.size() > kObjectSize - at) return Fail(error, member, "runs past the record");
-    std::copy(bytes.begin(), bytes.end(), object.Bytes.begin() + static_cast<std::ptrdiff_t>(at));
-  }
-  return true;
+// The record's members in the order of Member: the texts, then the two objects.
+constexpr std::array<std::string_view, 6> kMemberNames = {
+    NameOf(kTextFields[0]), NameOf(kTextFields[1]), NameOf(kTextFields[2]),
+    NameOf(kTextFields[3]), kFlagsMember,           kOtherBytesMember};
+
+template <typename Names>
+std::size_t IndexOf(const Names& names, std::string_view name) {
+  return static_cast<std::size_t>(std::find(names.begin(), names.end(), name) - names.begin());
 }
 
-// A length byte past 80 lies beneath, in the other bytes: the text it gives is kept
-// as long as the member is left as exported.
-bool ApplyText(const Json* member, TextField field, LanguageObject& object, std::string& error) {
-  const std::string_view name = NameOf(field);
-  const std::size_t at = OffsetOf(field);
-  if (member == nullptr) {
-    object.Bytes[at] = 0;
-    return true;
-  }
-  std::string codes;
-  char32_t refused = 0;
-  if (!member->is_string()) return Fail(error, name, "not a string");
-  if (!Utf8ToCp437(member->get<std::string>(), codes, refused))
-    return Fail(error, name, CharacterName(refused) + " has no code page 437 code");
-  const uint8_t beneath = object.Bytes[at];
-  const bool keptLength =
-      beneath > kTextCapacity && codes.size() == std::min<std::size_t>(beneath, RoomAfter(field));
-  if (codes.size() > kTextCapacity && !keptLength)
-    return Fail(
-        error, name,
-        std::to_string(codes.size()) + " characters, more than " + std::to_string(kTextCapacity));
-  if (!keptLength) object.Bytes[at] = static_cast<uint8_t>(codes.size());
-  std::copy(codes.begin(), codes.end(), object.Bytes.begin() + static_cast<std::ptrdiff_t>(at + 1));
-  return true;
+constexpr std::array<std::string_view, kFlagFields.size()> FlagNames() {
+  std::array<std::string_view, kFlagFields.size()> names{};
+  for (std::size_t flag = 0; flag < names.size(); ++flag) names[flag] = NameOf(kFlagFields[flag]);
+  return names;
 }
-
-bool IsFlagName(std::string_view name) {
-  return std::any_of(kFlagFields.begin(), kFlagFields.end(),
-                     [name](FlagField flag) { return name == NameOf(flag); });
-}
-
-// A set flag keeps a non-zero byte from beneath; a newly set one is 1.
-bool ApplyFlags(const Json* flags, LanguageObject& object, std::string& error) {
-  if (flags != nullptr && !flags->is_object()) return Fail(error, kFlagsMember, "not an object");
-  if (flags != nullptr)
-    for (const auto& [name, value] : flags->items()) {
-      const std::string member = std::string(kFlagsMember) + "." + name;
-      if (!IsFlagName(name)) return Fail(error, member, "unknown flag");
-      if (!value.is_boolean()) return Fail(error, member, "not true or false");
-    }
-  for (FlagField flag : kFlagFields) {
-    const bool on = flags != nullptr && flags->value(std::string(NameOf(flag)), false);
-    uint8_t& byte = object.Bytes[OffsetOf(flag)];
-    byte = on ? std::max<uint8_t>(byte, 1) : 0;
-  }
-  return true;
-}
-
-const Json* Member(const Json& json, std::string_view name) {
-  auto found = json.find(name);
-  return found == json.end() ? nullptr : &*found;
-}
+constexpr auto kFlagNames = FlagNames();
 
 }  // namespace
-
-bool IsRecordMember(std::string_view name) {
-  return name == kFlagsMember || name == kOtherBytesMember ||
-         std::any_of(kTextFields.begin(), kTextFields.end(),
-                     [name](TextField field) { return name == NameOf(field); });
-}
 
 void AppendRecordJson(std::string& out, const LanguageObject& object) {
   out.append("    {");
@@ -163,14 +104,126 @@ void AppendRecordJson(std::string& out, const LanguageObject& object) {
   out.append("\n    }");
 }
 
-bool RecordFromJson(const Json& json, LanguageObject& object, std::string& error) {
-  if (!json.is_object()) return Fail(error, "record", "not an object");
-  for (const auto& [name, value] : json.items())
-    if (!IsRecordMember(name)) return Fail(error, name, "unknown member");
-  ClearObject(object);
-  if (const Json* other = Member(json, kOtherBytesMember))
-    if (!ApplyOtherBytes(*other, object, error)) return false;
-  for (TextField field : kTextFields)
-    if (!ApplyText(Member(json, NameOf(field)), field, object, error)) return false;
-  return ApplyFlags(Member(json, kFlagsMember), object, error);
+void RecordFiller::Begin() {
+  ClearObject(object_);
+  member_ = Member::None;
+  inside_ = false;
+  seen_ = flagsGiven_ = flagsOn_ = 0;
+  offsetsSeen_.reset();
+  paddedOffsetsSeen_.clear();
+}
+
+bool RecordFiller::Key(std::string_view name, std::string& error) {
+  if (inside_ && member_ == Member::Flags) {
+    auto member = [name] { return std::string(kFlagsMember) + "." + std::string(name); };
+    flag_ = IndexOf(kFlagNames, name);
+    if (flag_ == kFlagNames.size()) return Fail(error, member(), "unknown flag");
+    if (flagsGiven_ & (1U << flag_)) return Fail(error, member(), "duplicate member");
+    flagsGiven_ |= 1U << flag_;
+    return true;
+  }
+  if (inside_) return OffsetKey(name, error);
+  const std::size_t index = IndexOf(kMemberNames, name);
+  if (index == kMemberNames.size()) return Fail(error, name, "unknown member");
+  if (seen_ & (1U << index)) return Fail(error, name, "duplicate member");
+  seen_ |= 1U << index;
+  member_ = static_cast<Member>(index);
+  return true;
+}
+
+// An offset is a run of digits; the same offset written with leading zeros is
+// another member name, as in any JSON object.
+bool RecordFiller::OffsetKey(std::string_view name, std::string& error) {
+  key_.assign(kOtherBytesMember).append(".").append(name);
+  auto [end, failed] = std::from_chars(name.data(), name.data() + name.size(), offset_);
+  const bool padded = name.size() > 1 && name.front() == '0';
+  const bool duplicate =
+      padded ? !paddedOffsetsSeen_.emplace(name).second
+             : failed == std::errc() && offset_ < kObjectSize && offsetsSeen_.test(offset_);
+  if (duplicate) return Fail(error, key_, "duplicate member");
+  if (failed != std::errc() || end != name.data() + name.size() || offset_ >= kObjectSize)
+    return Fail(error, key_, "not an offset from 0 to 1050");
+  if (!padded) offsetsSeen_.set(offset_);
+  return true;
+}
+
+bool RecordFiller::Value(const JsonValue& value, std::string& error) {
+  if (inside_ && member_ == Member::Flags) return FlagValue(value, error);
+  if (inside_) return OtherBytesValue(value, error);
+  if (member_ == Member::Flags || member_ == Member::OtherBytes) {
+    if (value.Type != JsonValue::Kind::Object)
+      return Fail(error, kMemberNames[static_cast<std::size_t>(member_)], "not an object");
+    inside_ = true;
+    return true;
+  }
+  return TextValue(value, error);
+}
+
+bool RecordFiller::TextValue(const JsonValue& value, std::string& error) {
+  const std::size_t index = static_cast<std::size_t>(member_);
+  char32_t refused = 0;
+  if (value.Type != JsonValue::Kind::String)
+    return Fail(error, kMemberNames[index], "not a string");
+  if (!Utf8ToCp437(value.Text, codes_[index], refused))
+    return Fail(error, kMemberNames[index], CharacterName(refused) + " has no code page 437 code");
+  return true;
+}
+
+bool RecordFiller::FlagValue(const JsonValue& value, std::string& error) {
+  if (value.Type != JsonValue::Kind::Boolean)
+    return Fail(error, std::string(kFlagsMember) + "." + std::string(kFlagNames[flag_]),
+                "not true or false");
+  if (value.Boolean) flagsOn_ |= 1U << flag_;
+  return true;
+}
+
+bool RecordFiller::OtherBytesValue(const JsonValue& value, std::string& error) {
+  if (value.Type != JsonValue::Kind::String || !FromHex(value.Text, bytes_))
+    return Fail(error, key_, "not a string of hex digits");
+  if (bytes_.size() > kObjectSize - offset_) return Fail(error, key_, "runs past the record");
+  std::copy(bytes_.begin(), bytes_.end(),
+            object_.Bytes.begin() + static_cast<std::ptrdiff_t>(offset_));
+  return true;
+}
+
+bool RecordFiller::End(std::string& error, bool& whole) {
+  whole = !inside_;
+  inside_ = false;
+  if (!whole) return true;
+  if (!LayTexts(error)) return false;
+  LayFlags();
+  return true;
+}
+
+// A length byte past 80 lies beneath, in the other bytes: the text it gives is kept
+// as long as the member is left as exported.
+bool RecordFiller::LayTexts(std::string& error) {
+  for (std::size_t index = 0; index < kTextFields.size(); ++index) {
+    const TextField field = kTextFields[index];
+    const std::size_t at = OffsetOf(field);
+    if (!(seen_ & (1U << index))) {
+      object_.Bytes[at] = 0;
+      continue;
+    }
+    const std::string& codes = codes_[index];
+    const uint8_t beneath = object_.Bytes[at];
+    const bool keptLength =
+        beneath > kTextCapacity && codes.size() == std::min<std::size_t>(beneath, RoomAfter(field));
+    if (codes.size() > kTextCapacity && !keptLength)
+      return Fail(
+          error, kMemberNames[index],
+          std::to_string(codes.size()) + " characters, more than " + std::to_string(kTextCapacity));
+    if (!keptLength) object_.Bytes[at] = static_cast<uint8_t>(codes.size());
+    std::copy(codes.begin(), codes.end(),
+              object_.Bytes.begin() + static_cast<std::ptrdiff_t>(at + 1));
+  }
+  return true;
+}
+
+// A set flag keeps a non-zero byte from beneath; a newly set one is 1.
+void RecordFiller::LayFlags() {
+  for (std::size_t flag = 0; flag < kFlagFields.size(); ++flag) {
+    uint8_t& byte = object_.Bytes[OffsetOf(kFlagFields[flag])];
+    byte = flagsOn_ & (1U << flag) ? std::max<uint8_t>(byte, 1) : 0;
+  }
 }

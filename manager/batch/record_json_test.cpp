@@ -3,8 +3,10 @@
 #include <gtest/gtest.h>
 
 #include <random>
+#include <sstream>
 #include <string>
 
+#include "manager/batch/object_document.h"
 #include "manager/batch/text_codec.h"
 
 namespace {
@@ -42,6 +44,17 @@ Json Exported(const LanguageObject& object, std::string& text) {
   return Json::parse(text);
 }
 
+// The record read back as the one record of a document.
+bool ReadBack(const std::string& record, LanguageObject& back, std::string& error) {
+  std::istringstream in("{\"records\": [" + record + "]}");
+  ImportedDocument document;
+  auto take = [&back](const LanguageObject& object) {
+    back = object;
+    return 0;
+  };
+  return ReadObjectDocument(in, take, document, error);
+}
+
 // dump(2) of a record moved in by the two levels it stands at in the document.
 std::string IndentedDump(const Json& json) {
   std::string out = "    ";
@@ -73,7 +86,7 @@ TEST(RecordJsonTest, AnyRecordComesBackByteForByte) {
     std::string error;
     const Json json = Exported(object, text);
     ASSERT_EQ(text, IndentedDump(json));
-    ASSERT_TRUE(RecordFromJson(json, back, error)) << error << "\n" << text;
+    ASSERT_TRUE(ReadBack(text, back, error)) << error << "\n" << text;
     ASSERT_TRUE(back == object) << text;
   }
 }
@@ -88,13 +101,13 @@ TEST(RecordJsonTest, AnEditedTextLiesOverTheStaleBytesBeneath) {
   json["language"] = "DEU";
   LanguageObject back;
   std::string error;
-  ASSERT_TRUE(RecordFromJson(json, back, error)) << error;
+  ASSERT_TRUE(ReadBack(json.dump(), back, error)) << error;
   EXPECT_EQ(back.Text(TextField::Language), "DEU");
   EXPECT_EQ(std::string(&back.Bytes[85], &back.Bytes[89]), "LISH");
 
   json["language"] = std::string(81, 'x');  // no stored length lets it pass 80
-  EXPECT_FALSE(RecordFromJson(json, back, error));
-  EXPECT_EQ(error, "language: 81 characters, more than 80");
+  EXPECT_FALSE(ReadBack(json.dump(), back, error));
+  EXPECT_EQ(error, "records[0].language: 81 characters, more than 80");
 }
 
 }  // namespace

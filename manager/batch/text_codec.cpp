@@ -124,6 +124,11 @@ bool Utf8ToCp437(std::string_view utf8, std::string& codes, char32_t& refused) {
   const auto& known = CodesOfGlyphs();
   codes.clear();
   for (std::size_t at = 0; at < utf8.size();) {
+    // ASCII, controls included, is its own code: no lookup for the common case.
+    if (static_cast<uint8_t>(utf8[at]) < 0x80) {
+      codes += utf8[at++];
+      continue;
+    }
     const char32_t ch = NextCharacter(utf8, at);
     auto found = known.find(ch);
     if (found == known.end()) {

@@ -102,7 +102,10 @@ void FrameWriter::WriteCells(const CellScreen* shown, const CellScreen& screen,
       bool last = IsLastCell(x + count - 1, y);
       if (count > 1 || !last) {
         MoveTo(x, y, screen);
-        Write(cell, last ? count - 1 : count);
+        bool moreOnRow = false;
+        for (int after = x + count; after <= kScreenColumns && !moreOnRow; ++after)
+          moreOnRow = wanted(after, y);
+        Write(cell, last ? count - 1 : count, moreOnRow);
       }
       if (last) WriteLastCell(cell);
       x += count;
@@ -223,7 +226,7 @@ std::optional<std::string> FrameWriter::Rewritten(int from, int x, int y,
 // count copies of cell from the cursor, which is then right of them; at the screen's
 // column 80 its place is taken as unknown, as terminals differ at the margin.
 // Blanks are written in the look set where it shows them alike.
-void FrameWriter::Write(const Cell& cell, int count) {
+void FrameWriter::Write(const Cell& cell, int count, bool moreOnRow) {
   const WrittenGlyph& glyph = glyphs_[cell.Ch];
   CellLook look = LookOf(cell.Attr, depth_);
   if (IsBlank(cell.Ch) && held_.Look && BlanksAlike(*held_.Look, look)) look = *held_.Look;
@@ -231,9 +234,11 @@ void FrameWriter::Write(const Cell& cell, int count) {
   SetLineDrawing(glyph.LineDrawing);
   std::string bytes = Copies(glyph, count);
   if (Erasable(look, glyph)) {
-    // The cursor stays where the erase starts, for the next move to go on from.
-    std::string erase = Expand(caps_.Ech, count);
-    if (erase.size() < bytes.size()) {
+    // The cursor stays where the erase starts, so where more follows on the row the
+    // erase pays for a move past the cells too, which a repeat of the blank saves.
+    const std::string erase = Expand(caps_.Ech, count);
+    const std::size_t past = moreOnRow ? Expand(caps_.Cuf, count).size() : 0;
+    if (erase.size() + past < bytes.size()) {
       out_ += erase;
       return;
     }
@@ -280,7 +285,7 @@ void FrameWriter::WriteLastCell(const Cell& cell) {
   out_ += Cup(kScreenColumns, kScreenRows) + caps_.Rmam;
   held_.X = kScreenColumns;
   held_.Y = kScreenRows;
-  Write(cell, 1);
+  Write(cell, 1, false);
   out_ += caps_.Smam;
 }
 

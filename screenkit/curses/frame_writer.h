@@ -51,7 +51,7 @@ class FrameWriter {
   std::string RowMove(int y) const;
   std::string ColumnMove(int x, const CellScreen& screen, int y) const;
   std::optional<std::string> Rewritten(int from, int x, int y, const CellScreen& screen) const;
-  void Write(const Cell& cell, int count);
+  void Write(const Cell& cell, int count, bool moreOnRow);
   void WriteLastCell(const Cell& cell);
   std::string Copies(const WrittenGlyph& glyph, int count) const;
   bool Erasable(const CellLook& look, const WrittenGlyph& glyph) const;

@@ -122,6 +122,31 @@ TEST(FrameWriter, ErasesOnlyWithBceOrTheDefaultBackground) {
   }
 }
 
+// An erase leaves the cursor where it starts: where more changes follow on the row, a
+// repeat of the blank, which moves past it, is the shorter; where none follow, the erase.
+TEST(FrameWriter, ErasesARunOfBlanksOnlyWhereNoMoveMustFollowIt) {
+  struct Case {
+    const char* Name;
+    bool MoreOnRow;
+    char Final;
+  };
+  const Case kCases[] = {{"a change after the blanks", true, 'b'},
+                         {"the blanks end the row's changes", false, 'X'}};
+  const TerminalCaps caps = Caps("xterm-256color");
+  CellScreen first;
+  Fill(first, 1, 1, 80, 25, {'#', 0x1f});
+  for (const Case& c : kCases) {
+    CellScreen second = first;
+    Fill(second, 5, 5, 40, 5, {' ', 0x1f});
+    if (c.MoreOnRow) second.At(50, 5) = {'!', 0x1f};
+    Drawn drawn = Draw(FrameWriter(ColourDepth::Palette256, caps, MakeGlyphTable(caps.Acsc), true),
+                       first, second, false);
+    EXPECT_TRUE(HasSequence(drawn.Change, c.Final)) << c.Name << ": " << drawn.Change;
+    EXPECT_NE(drawn.Terminal->CellAt(20, 5).Codepoint, uint32_t{'#'}) << c.Name;
+    EXPECT_EQ(drawn.Terminal->CellAt(50, 5).Codepoint, c.MoreOnRow ? '!' : '#') << c.Name;
+  }
+}
+
 // Without xenl, writing the last cell scrolls the screen: it is written with the
 // margins off, or, where the terminal cannot turn them off, not at all.
 TEST(FrameWriter, KeepsOutOfALastCellThatWouldScroll) {
