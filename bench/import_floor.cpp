@@ -25,9 +25,9 @@ const char* const kFlagNames[] = {"ascii8bit", "ansi",  "avatar", "vt52",    "at
                                   "vt100",     "iemsi", "naplps", "ripscrip"};
 constexpr int kFlagCount = 9;
 
-int input = -1;
-char in[1 << 16];
-int inAt = 0, inEnd = 0;
+int g_input = -1;
+char g_in[1 << 16];
+int g_inAt = 0, g_inEnd = 0;
 
 [[noreturn]] void Fail(const char* what) {
   std::fprintf(stderr, "import_floor: %s\n", what);
@@ -35,17 +35,17 @@ int inAt = 0, inEnd = 0;
 }
 
 int Peek() {
-  if (inAt == inEnd) {
-    const ssize_t n = read(input, in, sizeof in);
+  if (g_inAt == g_inEnd) {
+    const ssize_t n = read(g_input, g_in, sizeof g_in);
     if (n <= 0) return -1;
-    inAt = 0;
-    inEnd = static_cast<int>(n);
+    g_inAt = 0;
+    g_inEnd = static_cast<int>(n);
   }
-  return static_cast<unsigned char>(in[inAt]);
+  return static_cast<unsigned char>(g_in[g_inAt]);
 }
 int Next() {
   const int c = Peek();
-  ++inAt;
+  ++g_inAt;
   return c;
 }
 int NextToken() {
@@ -58,26 +58,26 @@ void Expect(int want) {
   if (NextToken() != want) Fail("not the document's layout");
 }
 
-int out = -1;
-uint8_t records[256 * kRecordSize];
-int used = 0;
+int g_out = -1;
+uint8_t g_records[256 * kRecordSize];
+int g_used = 0;
 
 void Flush() {
-  for (int at = 0; at < used;) {
-    const ssize_t n = write(out, records + at, static_cast<size_t>(used - at));
+  for (int at = 0; at < g_used;) {
+    const ssize_t n = write(g_out, g_records + at, static_cast<size_t>(g_used - at));
     if (n <= 0) Fail("write");
     at += static_cast<int>(n);
   }
-  used = 0;
+  g_used = 0;
 }
 
 // Each character's code plus one, 0 for none.
-uint8_t codeOf[0x10000];
+uint8_t g_codeOf[0x10000];
 
 void MakeTable() {
   for (int code = 1; code < 256; ++code)
-    codeOf[cp437::ToUnicode(static_cast<uint8_t>(code))] = code + 1;
-  for (int ascii = 0; ascii < 128; ++ascii) codeOf[ascii] = ascii + 1;
+    g_codeOf[cp437::ToUnicode(static_cast<uint8_t>(code))] = code + 1;
+  for (int ascii = 0; ascii < 128; ++ascii) g_codeOf[ascii] = ascii + 1;
 }
 
 int Hex(int c) {
@@ -172,7 +172,7 @@ void ReadOtherBytes(uint8_t* record) {
 }
 
 void ReadRecord() {
-  uint8_t* record = records + used;
+  uint8_t* record = g_records + g_used;
   std::memset(record, 0, kRecordSize);
   char32_t texts[4][96];
   int sizes[4] = {-1, -1, -1, -1};
@@ -201,7 +201,7 @@ void ReadRecord() {
     if (size > 80 && !keptLength) Fail("a text too long");
     if (!keptLength) *text = static_cast<uint8_t>(size);
     for (int i = 0; i < size; ++i) {
-      const uint8_t code = texts[t][i] < 0x10000 ? codeOf[texts[t][i]] : 0;
+      const uint8_t code = texts[t][i] < 0x10000 ? g_codeOf[texts[t][i]] : 0;
       if (code == 0) Fail("a character without a code");
       text[1 + i] = code - 1;
     }
@@ -210,15 +210,15 @@ void ReadRecord() {
     uint8_t& byte = record[kFirstFlag + f];
     byte = on[f] ? (byte > 1 ? byte : 1) : 0;
   }
-  used += kRecordSize;
-  if (used == sizeof records) Flush();
+  g_used += kRecordSize;
+  if (g_used == sizeof g_records) Flush();
 }
 
 void CopyOld(const char* file) {
   const int old = open(file, O_RDONLY);
   if (old < 0) return;
-  for (ssize_t n; (n = read(old, records, sizeof records)) > 0;) {
-    used = static_cast<int>(n);
+  for (ssize_t n; (n = read(old, g_records, sizeof g_records)) > 0;) {
+    g_used = static_cast<int>(n);
     Flush();
   }
   close(old);
@@ -229,11 +229,11 @@ void CopyOld(const char* file) {
 int main(int argc, char** argv) {
   if (argc < 3) return 2;
   const bool append = argc > 3 && std::strcmp(argv[3], "append") == 0;
-  input = open(argv[1], O_RDONLY);
-  if (input < 0) Fail("no document");
+  g_input = open(argv[1], O_RDONLY);
+  if (g_input < 0) Fail("no document");
   const std::string file = argv[2], temporary = file + ".floor";
-  out = open(temporary.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
-  if (out < 0) Fail("no new file");
+  g_out = open(temporary.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+  if (g_out < 0) Fail("no new file");
   MakeTable();
   if (append) CopyOld(file.c_str());
   uint8_t piece[kRecordSize];
@@ -249,17 +249,17 @@ int main(int argc, char** argv) {
     } else {
       Expect('[');
       if (NextToken() == ']') continue;
-      --inAt;
+      --g_inAt;
       do {
         Expect('{');
         ReadRecord();
       } while (More(']'));
     }
   } while (More('}'));
-  std::memcpy(records + used, piece, static_cast<size_t>(pieceSize));
-  used += pieceSize;
+  std::memcpy(g_records + g_used, piece, static_cast<size_t>(pieceSize));
+  g_used += pieceSize;
   Flush();
-  if (fdatasync(out) != 0 || close(out) != 0) Fail("sync");
+  if (fdatasync(g_out) != 0 || close(g_out) != 0) Fail("sync");
   if (rename(temporary.c_str(), file.c_str()) != 0) Fail("rename");
   const int folder = open(".", O_RDONLY | O_DIRECTORY);
   if (folder < 0 || fsync(folder) != 0) Fail("folder sync");
