@@ -17,7 +17,7 @@ constexpr int kFieldWidth = 30;
 constexpr int kAttributesLine = 5;
 constexpr int kLastLine = 6;
 // A text the field runs on over can grow to all that the record holds.
-static_assert(kMaxTextLength == kTextCapacity);
+static_assert(kRowTextLimit == kTextCapacity);
 constexpr int kBesideColumn = kValueColumn + kFieldWidth;  // where a longer text runs on
 
 // The cells beside the fields, as they were before any value ran on over them, so a

@@ -44,7 +44,7 @@ int WritePrompt(Kit& kit, int x, int y, std::string_view prompt) {
 struct FieldEdit {
   std::string Value;
   std::size_t Width;
-  std::size_t Room = Value.size() > Width ? kMaxTextLength : Width;
+  std::size_t Room = Value.size() > Width ? kRowTextLimit : Width;
   std::size_t Cursor = Value.size();
   std::size_t Offset = 0;  // the first character in view
   bool Insert = false;
