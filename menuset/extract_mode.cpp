@@ -61,7 +61,10 @@ dos::Error WriteSourceFile(const dos::Folder& folder, dos::File& data, const Use
   using Placement = dos::ReplacementFile::Placement;
   dos::ReplacementFile file(folder, folder.EntryName(SourceFileName(used.Entry)),
                             force ? Placement::Replace : Placement::New);
-  if (dos::Error status = file.Create(); status != dos::kOk) return status;
+  // A file replaced gets the owner and mode of the set it comes from, never those of
+  // whatever another account left at the name; a new one those the umask leaves.
+  if (dos::Error status = force ? file.Create(data) : file.Create(); status != dos::kOk)
+    return status;
   int64_t to = 0;
   if (dos::Error status = ForEachPiece(
           data, int64_t{used.Slot.HeaderPosition} + kEntryHeaderSize, used.Slot.BodySize,

@@ -25,7 +25,7 @@ ProgramRun TamzorinWithLittleMemory(const std::vector<std::string>& arguments) {
 }
 
 TEST(LargeEntriesTest, SlotsSharingOneLargeEntryAreCopiedInPiecesAndTold) {
-  if (kAddressSanitized) GTEST_SKIP() << kAddressSanitizedSkip;
+  if (kAddressLimitUnusable) GTEST_SKIP() << kAddressLimitSkip;
   TempFolder folder;
   const auto header = EncodeEntryHeader({0, kBodySize, 0});
   WriteFileBytes("NAME.DSP", std::string(header.begin(), header.end()));

@@ -132,6 +132,26 @@ TEST_F(SharedFolderTest, AnExtractNeverWritesThroughAPlantedLink) {
   EXPECT_EQ(ReadFileBytes("out/5002"), "menu two");
 }
 
+// A file the board account planted at a source's name gives it neither root's entry nor
+// the file: the replacement takes the owner and mode of the set it was read from.
+TEST_F(SharedFolderTest, AnExtractOverAnotherAccountsFileKeepsTheEntryAsPrivateAsTheSet) {
+  BuildSet();
+  chmod("MAIN.DSP", 0600);
+  fs::create_directory("out");
+  BoardAccount::Owns("out");
+  ASSERT_TRUE(BoardAccount::Run([] {
+    WriteFileBytes("out/5002", "planted");
+    return chmod("out/5002", 0666) == 0;
+  }));
+  const ProgramRun run = Tamzorin({"--extract", "MAIN", "--into", "out", "--force"});
+  EXPECT_EQ(run.ExitCode, 0) << run.Err;
+  struct stat info {};
+  ASSERT_EQ(stat("out/5002", &info), 0);
+  EXPECT_EQ(info.st_uid, 0u);
+  EXPECT_EQ(info.st_mode & 0777, 0600u);
+  EXPECT_EQ(ReadFileBytes("out/5002"), "menu two");
+}
+
 // The README's own example, with edit/ the board account's link to a folder of root's.
 TEST_F(SharedFolderTest, AnExtractIntoAnotherAccountsFolderLinkIsRefused) {
   BuildSet();

@@ -1,7 +1,8 @@
 // Runs a real program under an address-space limit (prlimit --as), so that a test can
 // show it needs little memory for a large input. AddressSanitizer reserves terabytes
-// of address space at start, so no such limit lets a sanitized program start at all:
-// a test skips when kAddressSanitized is true.
+// of address space at start, and qemu-user (which runs a cross build's tests) maps the
+// guest's space beyond any such limit, so neither starts under one: a test skips when
+// kAddressLimitUnusable is true.
 #pragma once
 
 #include <string>
@@ -21,8 +22,15 @@ inline constexpr bool kAddressSanitized = false;
 inline constexpr bool kAddressSanitized = false;
 #endif
 
-inline constexpr const char* kAddressSanitizedSkip =
-    "an address-space limit and AddressSanitizer exclude each other";
+#ifdef LANGFILER_EMULATED
+inline constexpr bool kEmulated = true;
+#else
+inline constexpr bool kEmulated = false;
+#endif
+
+inline constexpr bool kAddressLimitUnusable = kAddressSanitized || kEmulated;
+inline constexpr const char* kAddressLimitSkip =
+    "an address-space limit excludes AddressSanitizer and qemu-user";
 
 inline ProgramRun RunWithAddressLimit(long bytes, const std::string& program,
                                       const std::vector<std::string>& arguments,

@@ -174,7 +174,7 @@ TEST_F(StreamingModes, ImportStopsAtTheFirstFaultWithoutReadingOn) {
 // A value nested a million deep where one plain value belongs: refused for what it is,
 // under an address-space limit far below what building the nesting would take.
 TEST_F(StreamingModes, ImportRefusesDeepNestingWithLittleMemory) {
-  if (kAddressSanitized) GTEST_SKIP() << kAddressSanitizedSkip;
+  if (kAddressLimitUnusable) GTEST_SKIP() << kAddressLimitSkip;
   constexpr std::size_t kDepth = 1000000;
   const std::string arrays = std::string(kDepth, '[') + std::string(kDepth, ']');
   std::string objects;
