@@ -82,6 +82,30 @@ TEST_F(KeysAndMouse, PagingOverRecordsLeavesTheFileByteIdentical) {
   EXPECT_EQ(FileBytes(), file);
 }
 
+// While a long text is typed in, its row shows the field and nothing of the text as
+// it was; the text takes inserts up to the record's 80 characters.
+TEST_F(KeysAndMouse, LongTextTypedInShowsOnlyItsFieldAndGrows) {
+  const std::string description(54, 'D');
+  const std::string language(80, 'L');
+  Start(RecordBytes({TextObject(description, language)}));
+  Press("Enter", "Record # 1/1");
+  Press("PgUp", "Record # 0/1");
+  session_->Send("xyz");
+  std::string shade;  // the background beside the window
+  for (int x = 61; x <= 80; ++x) shade += "\u2592";
+  ASSERT_TRUE(session_->WaitForText(std::string(27, 'D') + "xyz " + shade))
+      << session_->ScreenText();
+  EXPECT_EQ(session_->RowText(10).find("xyzD"), kNotFound) << session_->ScreenText();
+  EXPECT_NE(session_->RowText(11).find(std::string(51, 'L')), kNotFound);  // shown whole
+  session_->SendKey("Home");
+  session_->SendKey("Ins");
+  session_->Send("A");
+  ASSERT_TRUE(session_->WaitForText("AD")) << session_->ScreenText();
+  Press("F10", kMenuFooter);
+  EXPECT_EQ(FileBytes(), RecordBytes({TextObject("A" + description + "xyz", language)}));
+  EXPECT_EQ(Quit(), 0);
+}
+
 TEST_F(KeysAndMouse, LettersAboveAsciiAreTypedIntoEveryFieldAsCodePage437) {
   Start();
   Press("Enter", "Record # 0/0");

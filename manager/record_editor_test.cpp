@@ -240,6 +240,44 @@ TEST_F(RecordEditorTest, LongTextShowsToColumn74AndIsKeptWholeUnlessTypedIn) {
   EXPECT_EQ(FileBytes(), RecordBytes({TextObject("X" + text.substr(1, 43) + "Z")}));
 }
 
+// Beside the window a long text runs on as the record is shown; while it is typed in
+// its row shows the field alone, and another record's row keeps nothing of it.
+TEST_F(RecordEditorTest, LongTextRowShowsOnlyItsFieldWhileTypedInAndGrowsTo80) {
+  const std::string text = "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRS";
+  const std::string language = std::string(50, 'L');
+  WriteFileBytes("langfile.dat", RecordBytes({TextObject(text, language), TextObject("Short")}));
+  const std::string beside = " " + std::string(20, '\xB1');  // the window's edge, the background
+  const auto besideIsClean = [&](int y) {
+    EXPECT_EQ(RowText(Shown(), y, 60, 80), beside) << y;
+    EXPECT_TRUE(RowHasAttr(Shown(), y, 60, 80, Attribute(15, 1))) << y;
+  };
+
+  Keys().Push({key::kPgUp, key::kPgUp, 'Z'});
+  EditUntilKeysRunOut();
+  EXPECT_EQ(FieldRow(10), text.substr(16) + "Z");
+  besideIsClean(10);
+  EXPECT_EQ(RowText(Shown(), 11, 30, 79), language);
+
+  Keys().Push({key::kPgUp, key::kPgUp, 'Z', key::kEnter});
+  EditUntilKeysRunOut();
+  EXPECT_EQ(RowText(Shown(), 10, 30, 76), text + "Z\xB1");
+  besideIsClean(11);
+
+  Keys().Push({key::kPgUp, key::kPgUp, key::kPgDn});
+  EditUntilKeysRunOut();
+  EXPECT_EQ(FieldRow(10), "Short" + Blanks(25));
+  besideIsClean(10);
+  besideIsClean(11);
+
+  Keys().Push({key::kPgUp, key::kPgUp, key::kHome, key::kIns, 'X', key::kEnd});
+  for (int i = 0; i < 40; ++i) terminal_->Push('Y');
+  terminal_->Push(key::kF10);
+  EditToTheEnd();
+  EXPECT_EQ(FileBytes(), RecordBytes({TextObject("X" + text + std::string(34, 'Y'), language),
+                                      TextObject("Short")}));
+  EXPECT_EQ(terminal_->Tones(), std::vector<ToneEvent>(6, ToneEvent{500, 50}));
+}
+
 // Letters above ASCII are typed into every field and stored as code page 437: none of
 // them acts as the key code it shares a number with.
 TEST_F(RecordEditorTest, LettersAboveAsciiAreTypedIntoEveryField) {

@@ -37,13 +37,14 @@ int WritePrompt(Kit& kit, int x, int y, std::string_view prompt) {
   return x + static_cast<int>(prompt.size());
 }
 
-// The value being edited. Cursor runs from 0 to the value's length; at the length of a
-// full field it shows on the field's last cell. A value longer than the field (stored
-// by another program) keeps its length as its room, and the view scrolls over it.
+// The value being edited. Cursor runs from 0 to the value's length; at the end of a
+// value that fills the field or runs past it, it shows on the last character's cell.
+// A value longer than the field (stored by another program) has the most a text holds
+// as its room, and the view scrolls over it; a shorter one never grows past the field.
 struct FieldEdit {
   std::string Value;
   std::size_t Width;
-  std::size_t Room = std::max(Width, Value.size());
+  std::size_t Room = Value.size() > Width ? kRowTextLimit : Width;
   std::size_t Cursor = Value.size();
   std::size_t Offset = 0;  // the first character in view
   bool Insert = false;
@@ -92,9 +93,11 @@ struct FieldEdit {
     return true;
   }
 
+  std::size_t CursorCell() const { return std::min(Cursor, std::max(Width, Value.size()) - 1); }
+
   // Scrolls just enough to keep the cursor's cell in view; gives what the field shows.
   std::string View(char pad) {
-    const std::size_t cell = std::min(Cursor, Room - 1);
+    const std::size_t cell = CursorCell();
     if (cell < Offset) Offset = cell;
     if (cell >= Offset + Width) Offset = cell + 1 - Width;
     std::string shown = Value.substr(std::min(Offset, Value.size()), Width);
@@ -107,7 +110,7 @@ struct FieldEdit {
     Cursor = std::min(Offset + static_cast<std::size_t>(column), Value.size());
   }
 
-  int CursorColumn() const { return static_cast<int>(std::min(Cursor, Room - 1) - Offset); }
+  int CursorColumn() const { return static_cast<int>(CursorCell() - Offset); }
 };
 
 }  // namespace

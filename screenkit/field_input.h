@@ -12,7 +12,8 @@ class Kit;
 
 // Each returns the key that ended the edit. Enter and the exit keys store the text;
 // Esc (where it ends the edit) leaves it as it was. A text longer than width (up to 80
-// characters) is edited whole, the field scrolling over it; it has its length as room.
+// characters) is edited whole, the field scrolling over it, and may grow to 80; one of
+// at most width characters may grow to width.
 // Characters typed above ASCII go in as code page 437; one it lacks is refused. A click
 // on the field puts the cursor there; a click elsewhere is the left button's code.
 uint8_t EditText(Kit& kit, int x, int y, int width, std::string_view prompt, std::string& text);
