@@ -2,7 +2,8 @@
 // count is given): its time and its peak memory beside the file's size, and the sort's
 // time against the export's. Exits 1 when a target is missed: --sort within 3x
 // --export and under 1 s at 100,000; --list, --export and --check under 32 MB; the
-// import at most twice the larger of the document and the file it writes.
+// import at most twice the larger of the document and the file it writes; a record nested
+// as deep as the file has records refused within the time of the whole import.
 #include <fcntl.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
@@ -118,6 +119,14 @@ int main(int argc, char** argv) {
   const Measure appended = Langfiler({"--import", "-"}, "document.json", "out");
   report("--import (append)", appended);
   const double appendedMb = Megabytes("langfile.dat");
+  // One record nested as deep as the file has records, refused: linear in its depth.
+  std::string nested = "{\"records\": [{\"flags\": {\"avatar\": ";
+  for (int level = 0; level < n; ++level) nested += "{\"a\": ";
+  nested += "0" + std::string(static_cast<std::size_t>(n), '}') + "}}]}";
+  Write("nested.json", nested);
+  const Measure deep = Langfiler({"--import", "-"}, "nested.json", "out");
+  std::printf("%-22s %9.3f %9.1f  (%s)\n", "--import (nested)", deep.Seconds, deep.PeakMegabytes,
+              deep.ExitCode == 1 ? "refused" : "not refused");
   fs::copy_file("original.dat", "langfile.dat", fs::copy_options::overwrite_existing);
   report("--delete 5 77", Langfiler({"--delete", "5", "77"}, "empty", "out"));
   report("--compact", Langfiler({"--compact"}, "empty", "out"));
@@ -128,6 +137,7 @@ int main(int argc, char** argv) {
   for (const Measure* m : {&list, &check, &exported}) met = met && m->PeakMegabytes < 32.0;
   met = met && imported.PeakMegabytes <= 2 * std::max(documentMb, fileMb);
   met = met && appended.PeakMegabytes <= 2 * std::max(documentMb, appendedMb);
+  met = met && deep.ExitCode == 1 && deep.Seconds <= imported.Seconds;
   std::printf("%s\n", met ? "targets met" : "a target missed");
 
   fs::current_path("/");

@@ -57,7 +57,7 @@ void FuzzAppend(FuzzedDataProvider& provider, AppendLog& log) {
   const auto value = provider.ConsumeIntegral<uint32_t>();
   const std::vector<uint8_t> body =
       provider.ConsumeBytes<uint8_t>(provider.ConsumeIntegralInRange<std::size_t>(0, kMaxBodySize));
-  const std::string cut = name.substr(0, menuset::kFileNameLimit);
+  const std::string cut = menuset::FileOperationName(name);
   const std::string onDisk = dos::ResolveName(cut);
   const bool usable = !cut.empty() && !fs::is_directory(onDisk);
   const std::vector<uint8_t> before = usable ? FileBytes(onDisk) : std::vector<uint8_t>{};

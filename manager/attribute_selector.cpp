@@ -63,7 +63,7 @@ void DrawMarks(Kit& kit, const LanguageObject& object) {
 
 uint8_t EditFlag(Kit& kit, int x, int y, std::string_view prompt, int boxStyle, bool& flag) {
   kit.CursorNormal();
-  const uint8_t ending = kit.EditYesNoField(x, y, prompt.substr(0, kMaxTextLength), boxStyle, flag);
+  const uint8_t ending = kit.EditYesNoField(x, y, prompt.substr(0, kRowTextLimit), boxStyle, flag);
   kit.PaintArea(x, y, x, y, pc::kWhite, pc::kBlue);
   kit.CursorHidden();
   return ending;

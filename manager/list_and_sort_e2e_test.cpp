@@ -133,8 +133,9 @@ TEST_F(ListAndSortEndToEnd, TheMessageIsUpWhileTheSortRunsAndReadersSeeOneWholeF
   ASSERT_TRUE(session_.WaitExit(status, std::chrono::seconds(60)));
   const std::string listedSorted = ListedNow();
   ASSERT_NE(listedSorted, listedUnsorted);
+  // A listing begun just before the rename may already read the sorted file: each one is
+  // either whole file, never a mix.
   ASSERT_FALSE(listed.empty());
-  EXPECT_TRUE(listed.front() == listedUnsorted);
   for (std::size_t r = 0; r < listed.size(); ++r)
     EXPECT_TRUE(listed[r] == listedUnsorted || listed[r] == listedSorted) << "run " << r;
 }

@@ -7,8 +7,8 @@
 #include "manager/record_editor.h"
 #include "manager/sort_objects.h"
 #include "screenkit/key_codes.h"
-#include "store/exchange_journal.h"
 #include "store/object_file.h"
+#include "store/write_lock.h"
 
 namespace {
 

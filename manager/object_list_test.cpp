@@ -224,7 +224,7 @@ TEST_F(ObjectListTest, MarksStandInTheirColumns) {
 
 TEST_F(ObjectListTest, MissingFileIsCreatedEmpty) {
   Run({'x'});
-  EXPECT_TRUE(FileExists(kObjectFileName));
+  EXPECT_TRUE(dos::EntryExists(kObjectFileName));
   EXPECT_EQ(ReadFileBytes(kObjectFileName), "");
 }
 

@@ -88,7 +88,7 @@ uint8_t EditForm(Kit& kit, LanguageObject& object) {
 uint8_t EditString(Kit& kit, int x, int y, int width, std::string_view prompt, int boxStyle,
                    std::string& text) {
   kit.CursorNormal();
-  const std::string before = text.substr(0, kMaxTextLength);
+  const std::string before = text.substr(0, kRowTextLimit);
   std::string copy = before;
   const uint8_t ending = kit.EditTextField(x, y, width, prompt, boxStyle, copy);
   if (copy != before) text = copy;  // a text left alone keeps its whole value

@@ -127,7 +127,7 @@ TEST_F(SortObjectsTest, AFileInUseIsNamedAsOnDiskAndLeftAsItWas) {
 TEST_F(SortObjectsTest, MissingOrReadOnlyFileIsLeftAlone) {
   const CellScreen before = kit_.Screen();
   SortObjects(kit_, 1);
-  EXPECT_FALSE(FileExists(kObjectFileName));
+  EXPECT_FALSE(dos::EntryExists(kObjectFileName));
 
   std::string bytes = RecordBytes({Record("b"), Record("a")});
   WriteFileBytes(kObjectFileName, bytes);
@@ -344,7 +344,7 @@ TEST_P(KilledSortTest, TheNextOpenFinishesTheExchangeAndNoRecordIsLost) {
 
   GetParam().Open(kit_, terminal_);
   EXPECT_TRUE(RecordMultiset(Stored()) == RecordMultiset(RecordBytes(records)));
-  EXPECT_FALSE(FileExists(JournalName(kObjectFileName)));
+  EXPECT_FALSE(dos::EntryExists(JournalName(kObjectFileName)));
 }
 
 INSTANTIATE_TEST_SUITE_P(

@@ -13,7 +13,8 @@ int BuildByName(const ModeArguments& args, std::ostream& out, std::ostream& err)
     ErrorLine(err) << *problem << '\n';
     return 1;
   }
-  BuildResult result = BuildMenuSet(args.Name, {args.Quiet, DeadlineAfter(args.Wait)}, {out, err});
+  BuildResult result =
+      BuildMenuSet(args.Name, {args.Quiet, dos::DeadlineAfter(args.Wait)}, {out, err});
   // A set refused before any entry was tried has said why in its one line.
   if (result.Files == FilesMade::Refused) return result.ExitCode();
   const std::vector<std::string> nearMisses = NearMissNames(".");

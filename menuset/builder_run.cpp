@@ -78,7 +78,7 @@ FilesMade RefusedByFolder(const std::string& file, dos::Error status, const Buil
 // the next run.
 void PadShortIndex(const std::string& name) {
   dos::File data;
-  if (OpenShared(data, name + kMenuSetDataExtension, dos::kModeExclusive) == dos::kOk)
+  if (data.OpenExisting(name + kMenuSetDataExtension, dos::kModeExclusive) == dos::kOk)
     // Left short, the index is padded by the next run.
     static_cast<void>(PadMenuSetIndex(name + kMenuSetIndexExtension));
 }

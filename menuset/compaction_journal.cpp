@@ -7,7 +7,6 @@
 #include <array>
 #include <cerrno>
 #include <chrono>
-#include <cstring>
 #include <map>
 #include <optional>
 #include <string_view>
@@ -20,6 +19,7 @@
 #include "platform/dos_file.h"
 #include "platform/escaped_text.h"
 #include "platform/folder.h"
+#include "platform/journal_frame.h"
 #include "platform/little_endian.h"
 #include "platform/replacement_file.h"
 
@@ -30,11 +30,11 @@ namespace {
 // Layout: 8 bytes "TZCOMP01", the new data file's length and checksum (64 bits each,
 // little-endian), the 4008 bytes of the new index, and the checksum of all that.
 constexpr std::string_view kMagic = "TZCOMP01";
-constexpr std::size_t kLengthAt = 8;
+constexpr std::size_t kLengthAt = kJournalMagicSize;
 constexpr std::size_t kDataChecksumAt = 16;
 constexpr std::size_t kIndexAt = 24;
 constexpr std::size_t kChecksumAt = kIndexAt + kIndexSize;
-constexpr std::size_t kJournalSize = kChecksumAt + 8;
+constexpr std::size_t kJournalSize = kChecksumAt + kJournalChecksumSize;
 
 using JournalBytes = std::array<uint8_t, kJournalSize>;
 
@@ -42,29 +42,20 @@ using JournalBytes = std::array<uint8_t, kJournalSize>;
 // meets the data file held then waits for them to end.
 constexpr std::chrono::milliseconds kSwitchWait{3000};
 
-uint64_t Checksum(const JournalBytes& bytes) {
-  RunningChecksum sum;
-  sum.Add(bytes.data(), kChecksumAt);
-  return sum.Value();
-}
-
 JournalBytes Encode(const CompactionJournal& journal) {
   JournalBytes bytes{};
-  std::copy(kMagic.begin(), kMagic.end(), bytes.begin());
   PutLittleEndian(&bytes[kLengthAt], static_cast<uint64_t>(journal.DataLength), 8);
   PutLittleEndian(&bytes[kDataChecksumAt], journal.DataChecksum, 8);
   std::copy_n(journal.IndexBytes.begin(),
               std::min(std::size_t{kIndexSize}, journal.IndexBytes.size()),
               bytes.begin() + kIndexAt);
-  PutLittleEndian(&bytes[kChecksumAt], Checksum(bytes), 8);
+  SealJournalFrame(bytes, kMagic);
   return bytes;
 }
 
 // False for a journal that is torn, or not one of ours.
 bool Decode(const JournalBytes& bytes, CompactionJournal& journal) {
-  if (std::memcmp(bytes.data(), kMagic.data(), kMagic.size()) != 0 ||
-      GetLittleEndian(&bytes[kChecksumAt], 8) != Checksum(bytes))
-    return false;
+  if (!IsSealedJournalFrame(bytes, kMagic)) return false;
   journal.DataLength = static_cast<int64_t>(GetLittleEndian(&bytes[kLengthAt], 8));
   if (journal.DataLength < 0) return false;
   journal.DataChecksum = GetLittleEndian(&bytes[kDataChecksumAt], 8);
@@ -105,7 +96,7 @@ bool IndexTilesData(const CompactionJournal& journal, std::vector<IndexSlot>& en
 }
 
 // 0 with valid telling whether the journal is whole and fits its own index, or with
-// notOurs saying why it is not ours; else the open's error.
+// notOurs saying why it is not ours; else the error of its open or read.
 dos::Error ReadJournal(const std::string& path, const dos::File& data, CompactionJournal& journal,
                        bool& valid, std::optional<std::string>& notOurs) {
   dos::File file;
@@ -116,11 +107,14 @@ dos::Error ReadJournal(const std::string& path, const dos::File& data, Compactio
     return notOurs ? dos::kOk : status;
   }
   if ((notOurs = NotOurs(file, data))) return dos::kOk;
+  valid = false;
+  if (file.LengthAtOpen() != int64_t{kJournalSize}) return dos::kOk;
   JournalBytes bytes;
   std::size_t done = 0;
-  valid = file.LengthAtOpen() == int64_t{kJournalSize} &&
-          file.ReadAt(0, bytes.data(), kJournalSize, done) == dos::kOk && done == kJournalSize &&
-          Decode(bytes, journal);
+  // A read that fails says nothing of the journal, which may be the only copy of the
+  // new index: it is kept for a run that can read it.
+  if (dos::Error status = file.ReadAt(0, bytes.data(), kJournalSize, done)) return status;
+  valid = done == kJournalSize && Decode(bytes, journal);
   return dos::kOk;
 }
 
@@ -196,9 +190,7 @@ dos::Error SwitchIndex(const std::string& dataName, const std::string& indexName
   if (dos::Error status = dos::RemoveFile(journalName)) return status;
   // A journal that came back after a power cut would put this index over the slots of
   // every build since.
-  dos::Folder folder;
-  if (folder.Open(dos::FolderOf(journalName)) != dos::kOk || folder.Sync() != dos::kOk)
-    return dos::kFolderNotSynced;
+  if (dos::SyncFolderOf(journalName) != dos::kOk) return dos::kFolderNotSynced;
   return dos::kOk;
 }
 
@@ -208,7 +200,8 @@ dos::Error FinishCompaction(const std::string& dataName, const std::string& inde
   if (!dos::EntryExists(journalName)) return dos::kOk;
   dos::File held;
   if (dos::Error status =
-          OpenWaiting(held, dataName, dos::kModeExclusive, DeadlineAfter(kSwitchWait)))
+          dos::OpenWhenFree(held, dataName, dos::kModeExclusive, dos::DeadlineAfter(kSwitchWait))
+              .Code)
     return status;
   CompactionJournal journal;
   bool valid = false;
@@ -219,7 +212,11 @@ dos::Error FinishCompaction(const std::string& dataName, const std::string& inde
   bool matches = false;
   if (valid)
     if (dos::Error status = DataMatches(held, journal, matches)) return status;
-  if (!matches) return dos::RemoveFile(journalName);
+  if (!matches) {
+    // Killed before its data file's rename: the copy named beside the set goes too.
+    dos::RemoveStaleReplacementsOf(dataName);
+    return dos::RemoveFile(journalName);
+  }
   const dos::Error status = SwitchIndex(dataName, indexName, journal);
   return status == dos::kFolderNotSynced ? dos::kOk : status;
 }

@@ -135,6 +135,9 @@ TEST_F(CompactionSwitchTest, AKillBeforeTheDataFileIsSwitchedLeavesTheSetAsItWas
   EXPECT_EQ(listed.ExitCode, 0) << listed.Err;
   EXPECT_EQ(listed.Err, "");
   EXPECT_FALSE(fs::exists(kJournal));
+  // The new data file, named beside the old one when the kill came, goes with it.
+  for (const auto& entry : fs::directory_iterator("."))
+    EXPECT_EQ(entry.path().filename().string().find(".new-"), std::string::npos) << entry.path();
   MenuSet now("NAME");
   EXPECT_TRUE(now.Data == built_.Data);
   EXPECT_TRUE(now.Index == built_.Index);
@@ -157,6 +160,28 @@ TEST_F(CompactionSwitchTest, ASwitchThatCannotBeFinishedStopsTheBuildAndIsTold) 
   }
   EXPECT_EQ(RunTamzorinWith({"--quiet", "NAME"}).ExitCode, 0);
   EXPECT_FALSE(fs::exists(kJournal));
+}
+
+// An input/output error on the journal is no sign of a torn one: it is the only copy of
+// the new index, so it stays for a run that can read it.
+TEST_F(CompactionSwitchTest, AJournalThatCannotBeReadIsKeptForTheNextRun) {
+  for (const char* calls : {"openat,openat2", "read,pread64"}) {
+    SCOPED_TRACE(calls);
+    CompactKilledAt(kIndexInPlace);
+    RunResult failed = RunProgram({kStrace, "-f", "-o", "/dev/null", "-P", kJournal, "-e",
+                                   std::string("trace=") + calls, "-e",
+                                   std::string("inject=") + calls + ":error=EIO", "--",
+                                   TAMZORIN_BINARY, "--quiet", "NAME"});
+    EXPECT_EQ(failed.ExitCode, 1);
+    EXPECT_NE(failed.Err.find("NAME.DSP-journal: the switch of a compaction is not finished: "
+                              "input/output error"),
+              std::string::npos)
+        << failed.Err;
+    EXPECT_TRUE(fs::exists(kJournal));
+    EXPECT_EQ(RunTamzorinWith({"--verify", "NAME"}).ExitCode, 0);
+    ExpectCompacted();
+    Build();
+  }
 }
 
 // Set readers whose open of NAME.DSP has found the old data file when a compaction

@@ -66,8 +66,8 @@ Body EntryBody(int16_t n, const BuildSettings& settings, std::ostream& out, Entr
 
 // On err, so that out keeps the build's own lines only; out goes first so that a log
 // of both shows the line after its entry's own.
-void ReportFailure(const BuildOutput& output, int16_t n, const std::string& what,
-                   std::string_view reason) {
+void ReportUnrecorded(const BuildOutput& output, int16_t n, const std::string& what,
+                      std::string_view reason) {
   output.Out.flush();
   ErrorLine(output.Err) << "entry #" << n << " not recorded: " << Escaped(what) << ": " << reason
                         << '\n';
@@ -92,21 +92,21 @@ EntryOutcome ImportEntry(const std::string& menuSetName, int16_t n, const BuildS
   const std::string indexName = menuSetName + kMenuSetIndexExtension;
   AppendInfo info;
   info.BodySize = static_cast<int32_t>(body.size());
+  const AppendOutcome appended =
+      AppendToSharedFile(info, kEntryValue, body.data(), dataName, settings.BusyUntil, output.Out);
+  if (!appended.Written()) {
+    ReportUnrecorded(output, n, "could not append to " + FileOperationName(dataName),
+                     AppendFailureReason(appended));
+    outcome.Recorded = false;
+    return outcome;
+  }
   // The slot is written while NAME.DSP is still held, so that a compaction never sees
   // the entry without its slot, nor the slot without its entry.
-  dos::Error slotStatus = dos::kOk;
-  auto writeSlot = [&] {
-    slotStatus = WriteIndexSlot(indexName, n, info.BodySize, info.HeaderPosition);
-  };
-  if (const AppendOutcome appended = AppendToSharedFile(info, kEntryValue, body.data(), dataName,
-                                                        settings.BusyUntil, writeSlot, output.Out);
-      !appended.Written()) {
-    ReportFailure(output, n, "could not append to " + dataName.substr(0, kFileNameLimit),
-                  AppendFailureReason(appended));
-    outcome.Recorded = false;
-  } else if (slotStatus != dos::kOk) {
-    ReportFailure(output, n, "could not write its slot in " + indexName,
-                  dos::ErrorMessage(slotStatus));
+  if (const dos::Error slotStatus =
+          WriteIndexSlot(indexName, n, info.BodySize, info.HeaderPosition);
+      slotStatus != dos::kOk) {
+    ReportUnrecorded(output, n, "could not write its slot in " + indexName,
+                     dos::ErrorMessage(slotStatus));
     outcome.Recorded = false;
   }
   return outcome;

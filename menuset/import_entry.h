@@ -24,7 +24,7 @@ inline constexpr std::array<uint8_t, 42> kDefaultPrompt = {
 
 struct BuildSettings {
   bool Quiet = false;      // no progress lines on out
-  BusyDeadline BusyUntil;  // for a busy data file, past the immediate retries: the whole run's
+  BusyDeadline BusyUntil;  // for a busy data file, the whole run's
 };
 
 // Where a build prints: its own lines on Out, failures on Err.

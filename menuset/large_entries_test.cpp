@@ -7,6 +7,7 @@
 #include <string>
 
 #include "menuset/menu_set_files.h"
+#include "testing/address_limit.h"
 #include "testing/menu_sets.h"
 #include "testing/program_run.h"
 #include "testing/temp_folder.h"
@@ -18,30 +19,13 @@ namespace fs = std::filesystem;
 
 constexpr int32_t kBodySize = 64 << 20;
 
-// AddressSanitizer reserves terabytes of address space at start, so no limit below a
-// body's size lets a sanitized program start at all.
-#if defined(__SANITIZE_ADDRESS__)
-constexpr bool kAddressSanitized = true;
-#elif defined(__has_feature)
-#if __has_feature(address_sanitizer)
-constexpr bool kAddressSanitized = true;
-#else
-constexpr bool kAddressSanitized = false;
-#endif
-#else
-constexpr bool kAddressSanitized = false;
-#endif
-
 // Under an address-space limit below one body's size.
 ProgramRun TamzorinWithLittleMemory(const std::vector<std::string>& arguments) {
-  std::vector<std::string> all{"--as=40000000", TAMZORIN_BINARY};
-  all.insert(all.end(), arguments.begin(), arguments.end());
-  return StartedProgram("/usr/bin/prlimit", "prlimit", {all, ""}).Wait();
+  return RunWithAddressLimit(40000000, TAMZORIN_BINARY, arguments);
 }
 
 TEST(LargeEntriesTest, SlotsSharingOneLargeEntryAreCopiedInPiecesAndTold) {
-  if (kAddressSanitized)
-    GTEST_SKIP() << "an address-space limit and AddressSanitizer exclude each other";
+  if (kAddressLimitUnusable) GTEST_SKIP() << kAddressLimitSkip;
   TempFolder folder;
   const auto header = EncodeEntryHeader({0, kBodySize, 0});
   WriteFileBytes("NAME.DSP", std::string(header.begin(), header.end()));

@@ -72,8 +72,8 @@ dos::Error CreateMissingMenuSetIndex(const std::string& name);
 // file, under which every slot is written. 0 or the DOS error.
 dos::Error PadMenuSetIndex(const std::string& name);
 
-// Writes one slot in place (byte 8 × entry) in the default open mode, without
-// retries; a slot past the end lengthens the file. 0, or the DOS error that stopped
+// Writes one slot in place (byte 8 × entry) in the default open mode, which takes no
+// lock; a slot past the end lengthens the file. 0, or the DOS error that stopped
 // it (101 for a short write).
 dos::Error WriteIndexSlot(const std::string& name, int entry, int32_t bodySize,
                           int32_t headerPosition);

@@ -34,7 +34,7 @@ std::string OpenFailureReason(dos::Error status, uint8_t mode) {
 
 dos::Error ReadIndex(const std::string& indexName, MenuSetContents& set) {
   dos::File index;
-  if (dos::Error status = OpenShared(index, indexName, dos::kModeRead); status != dos::kOk)
+  if (dos::Error status = index.OpenExisting(indexName, dos::kModeRead); status != dos::kOk)
     return status;
   if (dos::Error status = index.Length(set.IndexSize); status != dos::kOk) return status;
   set.IndexBytes.resize(static_cast<std::size_t>(std::min(set.IndexSize, int64_t{kIndexSize})));
@@ -145,9 +145,11 @@ std::optional<MenuSetContents> ReadMenuSet(const std::string& name, uint8_t data
   // While NAME.DSP is shared with readers only, no compaction can change the pair: it
   // holds the old data file and its new one from before the journal until the index
   // is switched too, so a reader that waited for it then opens the new pair.
-  dos::Error status = OpenWaiting(
-      data, set.DataName, dataMode,
-      dataMode == dos::kModeReadDenyWrite ? DeadlineAfter(kReaderWait) : BusyDeadline{});
+  dos::Error status =
+      dos::OpenWhenFree(
+          data, set.DataName, dataMode,
+          dataMode == dos::kModeReadDenyWrite ? dos::DeadlineAfter(kReaderWait) : BusyDeadline{})
+          .Code;
   if (status == dos::kOk) status = data.Length(set.DataSize);
   if (status != dos::kOk) {
     ErrorLine(err) << Escaped(set.DataName) << ": " << OpenFailureReason(status, dataMode) << '\n';

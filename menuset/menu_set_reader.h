@@ -63,8 +63,8 @@ void WriteSharedEntries(const MenuSetContents& set, std::ostream& out, const cha
 // Opens NAME.DSP into data under dataMode (kModeReadDenyWrite to look at one whole
 // set, waiting a few seconds for a writer to be done, so that a read-only copy can be
 // read and a compaction's old and new files are never mixed; kModeExclusive to hold
-// it as the append does, with the append's retries; kModeRead to take what is there) and reads the
-// index and every used slot's header. Nothing, after a line on err naming the file and the reason,
+// it as the append does, tried once; kModeRead to take what is there) and reads the index
+// and every used slot's header. Nothing, after a line on err naming the file and the reason,
 // when the name is refused or a file is missing or cannot be read.
 std::optional<MenuSetContents> ReadMenuSet(const std::string& name, uint8_t dataMode,
                                            dos::File& data, std::ostream& err);

@@ -1,10 +1,10 @@
 #include "menuset/shared_append.h"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <cstdio>
 #include <filesystem>
-#include <functional>
 
 #include "platform/dos_errors.h"
 #include "testing/lock_holder.h"
@@ -15,16 +15,20 @@ namespace {
 
 class SharedAppendTest : public ::testing::Test {
  protected:
-  // Appends body and gives the status; stdout of the append lands in printed_.
-  int Append(const std::string& name, const std::string& body, AppendInfo& info,
-             const std::function<void()>& whileHeld = {}) {
+  // Appends body and gives the outcome, the file still held when written; stdout of
+  // the append lands in printed_.
+  AppendOutcome AppendHeld(const std::string& name, const std::string& body, AppendInfo& info) {
     info.BodySize = static_cast<int32_t>(body.size());
     testing::internal::CaptureStdout();
-    int status = AppendToSharedFile(info, 0x11223344, reinterpret_cast<const uint8_t*>(body.data()),
-                                    name, BusyDeadline{}, whileHeld);
+    AppendOutcome outcome = AppendToSharedFile(
+        info, 0x11223344, reinterpret_cast<const uint8_t*>(body.data()), name, BusyDeadline{});
     std::fflush(stdout);
     printed_ = testing::internal::GetCapturedStdout();
-    return status;
+    return outcome;
+  }
+  // The same, letting go at once: the status.
+  int Append(const std::string& name, const std::string& body, AppendInfo& info) {
+    return AppendHeld(name, body, info);
   }
 
   TempFolder folder_;
@@ -85,26 +89,40 @@ TEST_F(SharedAppendTest, AFileHeldByAnotherProcessIsLeftAlone) {
   }
 }
 
-TEST_F(SharedAppendTest, TheStepWhileHeldSeesTheWholeEntryAndRunsOnlyAfterAWrite) {
+TEST_F(SharedAppendTest, AWrittenEntryHandsBackTheFileStillHeldAndOnlyThen) {
   WriteFileBytes("NAME.DSP", "old");
   AppendInfo info;
-  int steps = 0;
-  auto step = [&] {
-    ++steps;
+  {
+    AppendOutcome written = AppendHeld("NAME.DSP", "new", info);
+    ASSERT_TRUE(written.Written());
     EXPECT_EQ(info.HeaderPosition, 3);
     EXPECT_EQ(ReadFileBytes("NAME.DSP"), "old" + Header(3) + "new");
     dos::File other;
     EXPECT_EQ(other.OpenExisting("NAME.DSP", dos::kModeExclusive), dos::kAccessDenied);
-  };
-  ASSERT_EQ(Append("NAME.DSP", "new", info, step), dos::kOk);
-  EXPECT_EQ(steps, 1);
-
+    written.Held.Close();
+    EXPECT_EQ(other.OpenExisting("NAME.DSP", dos::kModeExclusive), dos::kOk) << "let go";
+  }
   WriteFileBytes("NAME.DSP", "old");
   LockHolder holder("NAME.DSP", LockKind::Flock);
   ASSERT_TRUE(holder.Locked());
-  EXPECT_EQ(Append("NAME.DSP", "new", info, step), dos::kAccessDenied);
-  EXPECT_EQ(Append("nofolder/NAME.DSP", "new", info, step), dos::kPathNotFound);
-  EXPECT_EQ(steps, 1);
+  for (const std::string name : {"NAME.DSP", "nofolder/NAME.DSP"}) {
+    const AppendOutcome refused = AppendHeld(name, "new", info);
+    EXPECT_FALSE(refused.Written()) << name;
+    EXPECT_FALSE(refused.Held.IsOpen()) << name;
+    EXPECT_EQ(refused.HeldElsewhere, name == "NAME.DSP") << name;
+  }
+}
+
+// A read-only file is refused with the busy line of old, and told apart from a held one.
+TEST_F(SharedAppendTest, AReadOnlyFileIsRefusedAndToldApartFromAHeldOne) {
+  WriteFileBytes("NAME.DSP", "old");
+  chmod("NAME.DSP", 0444);
+  AppendInfo info{1234, 0};
+  const AppendOutcome refused = AppendHeld("NAME.DSP", "new", info);
+  EXPECT_EQ(refused.Error, dos::kAccessDenied);
+  EXPECT_FALSE(refused.HeldElsewhere);
+  EXPECT_EQ(printed_, "File Busy: NAME.DSP\n");
+  EXPECT_EQ(ReadFileBytes("NAME.DSP"), "old");
 }
 
 TEST_F(SharedAppendTest, AnOpenFailingOtherwiseWritesAndCreatesNothing) {
@@ -144,21 +162,6 @@ TEST_F(SharedAppendTest, AnEntryMustStartAndEndWithinASignedThirtyTwoBitPosition
     const bool written = c.Status == dos::kOk;
     EXPECT_EQ(info.HeaderPosition, written ? c.Length : -1) << c.Length;
     EXPECT_EQ(std::filesystem::file_size("BIG.DSP"), c.Length + (written ? 12 : 0)) << c.Length;
-  }
-}
-
-TEST_F(SharedAppendTest, OpenSharedTellsFreeHeldAndMissingApart) {
-  WriteFileBytes("HELD", "");
-  LockHolder holder("HELD", LockKind::Flock);
-  ASSERT_TRUE(holder.Locked());
-  WriteFileBytes("FREE", "");
-  struct Case {
-    std::string Name;
-    uint8_t Status;
-  } cases[] = {{"FREE", 0}, {"HELD", 5}, {"MISSING", 2}};
-  for (const auto& c : cases) {
-    dos::File file;
-    EXPECT_EQ(OpenShared(file, c.Name, dos::kModeExclusive), c.Status) << c.Name;
   }
 }
 

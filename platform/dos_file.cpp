@@ -160,6 +160,7 @@ Error OpenAnyCase(const std::string& name, std::string& resolved, Open open) {
 
 Error File::OpenExisting(const std::string& name, uint8_t mode) {
   Close();
+  heldElsewhere_ = false;
   if (name.empty()) return kFileNotFound;
   uint8_t access = mode & 7;
   int flags = access == kAccessRead ? O_RDONLY : access == kAccessWrite ? O_WRONLY : O_RDWR;
@@ -175,8 +176,8 @@ Error File::OpenExisting(const std::string& name, uint8_t mode) {
   code = Admit(access != kAccessRead);
   // A rewrite renames a new file over the name while it holds the old one; a lock
   // taken on the old one after that would guard nothing, so the caller opens again.
-  if (code == kOk && (locked != kOk || (locking && !IsNamedBy(resolved))))
-    code = exclusive ? kAccessDenied : kSharingViolation;
+  heldElsewhere_ = code == kOk && (locked != kOk || (locking && !IsNamedBy(resolved)));
+  if (heldElsewhere_) code = exclusive ? kAccessDenied : kSharingViolation;
   if (code != kOk) Close();
   return code;
 }

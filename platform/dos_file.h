@@ -64,7 +64,8 @@ class File {
   // with kAccessDenied while another process holds either, or when the name no longer
   // leads to the file it locked (it was replaced meanwhile). With the deny-write
   // sharing mode it takes the shared locks of LockShared instead, refused likewise
-  // but with kSharingViolation, which no open without a lock gives. A file of more
+  // but with kSharingViolation, which no open without a lock gives; HeldElsewhere()
+  // tells such a refusal from a read-only file's. A file of more
   // than one hard link is refused (kHardLinked) unless the effective user owns it and
   // is not root.
   Error OpenExisting(const std::string& name, uint8_t mode);
@@ -96,6 +97,9 @@ class File {
   // The length when it was opened (for an exclusive open: once it was locked), which
   // saves asking again where nothing can have changed it.
   int64_t LengthAtOpen() const { return lengthAtOpen_; }
+  // True when the last OpenExisting was refused for a lock another process holds (or a
+  // file renamed over the name meanwhile), not for the file itself.
+  bool HeldElsewhere() const { return heldElsewhere_; }
   // Cuts the file to length bytes, as after a failed append.
   Error CutTo(int64_t length);
   void Close();
@@ -123,6 +127,7 @@ class File {
   dev_t device_ = 0;
   ino_t inode_ = 0;
   int64_t lengthAtOpen_ = 0;
+  bool heldElsewhere_ = false;
 };
 
 }  // namespace dos

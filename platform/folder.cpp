@@ -92,4 +92,10 @@ Error Folder::Sync() const {
   return fsync(fd_) == 0 ? kOk : FromErrno(errno);
 }
 
+Error SyncFolderOf(const std::string& path) {
+  Folder folder;
+  if (Error code = folder.Open(FolderOf(path)); code != kOk) return code;
+  return folder.Sync();
+}
+
 }  // namespace dos

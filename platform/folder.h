@@ -52,4 +52,8 @@ class Folder {
   int fd_ = -1;
 };
 
+// Puts the entries of the folder holding path on disk, so that a name made or removed
+// there outlasts a power cut: 0, or the error of opening or syncing the folder.
+Error SyncFolderOf(const std::string& path);
+
 }  // namespace dos

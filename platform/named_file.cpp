@@ -98,7 +98,9 @@ bool MayBeLink(int err, int access) {
 Error OpenPart(int at, const std::string& part, int& fd) {
   fd = openat(at, part.c_str(), O_PATH | O_NOFOLLOW | O_CLOEXEC);
   if (fd >= 0) return kOk;
-  return errno == ENOENT || errno == ENOTDIR ? kPathNotFound : FromErrno(errno);
+  // A missing part answers as openat2 does for the whole name, so that the caller
+  // looks for it in any case and then tells a missing file from a missing folder.
+  return errno == ENOENT ? kFileNotFound : errno == ENOTDIR ? kPathNotFound : FromErrno(errno);
 }
 
 // The parts of path still to walk, the next one last.

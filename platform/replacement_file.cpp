@@ -81,6 +81,13 @@ void RemoveStaleReplacements(const Folder& folder, const std::string& target) {
   closedir(entries);
 }
 
+void RemoveStaleReplacementsOf(const std::string& path) {
+  std::string resolved;
+  Folder folder;
+  if (FollowTrustedLinks(path, resolved) == kOk && folder.Open(FolderOf(resolved)) == kOk)
+    RemoveStaleReplacements(folder, OwnNameOf(resolved));
+}
+
 ReplacementFile::ReplacementFile(const std::string& path, Placement placement)
     : path_(path), placement_(placement) {}
 

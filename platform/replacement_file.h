@@ -88,5 +88,7 @@ class ReplacementFile {
 // that the effective user owns, so nothing another account made goes. For every run
 // that writes name, in place too; the caller holds name's lock.
 void RemoveStaleReplacements(const Folder& folder, const std::string& name);
+// The same for a path: its links followed by the link rule, then its folder opened.
+void RemoveStaleReplacementsOf(const std::string& path);
 
 }  // namespace dos

@@ -29,7 +29,7 @@ bool IsYesNoEditingKey(uint8_t code) {
 
 // Writes the prompt and gives the field's first column.
 int WritePrompt(Kit& kit, int x, int y, std::string_view prompt) {
-  prompt = prompt.substr(0, std::min(prompt.size(), kMaxTextLength));
+  prompt = prompt.substr(0, std::min(prompt.size(), kRowTextLimit));
   if (!prompt.empty() && CellScreen::Contains(x, y)) {
     const uint8_t attr = kit.Screen().At(x, y).Attr;
     kit.WriteAt(x, y, attr & 15, attr >> 4, prompt);
@@ -115,8 +115,8 @@ struct FieldEdit {
 uint8_t EditText(Kit& kit, int x, int y, int width, std::string_view prompt, std::string& text) {
   const FieldSettings& fields = kit.Fields;
   const int fieldX = WritePrompt(kit, x, y, prompt);
-  const auto fieldWidth = static_cast<std::size_t>(std::clamp<int>(width, 1, kMaxTextLength));
-  FieldEdit edit{text.substr(0, kMaxTextLength), fieldWidth};
+  const auto fieldWidth = static_cast<std::size_t>(std::clamp<int>(width, 1, kRowTextLimit));
+  FieldEdit edit{text.substr(0, kRowTextLimit), fieldWidth};
   for (;;) {
     kit.WriteAt(fieldX, y, fields.FieldFg, fields.FieldBg,
                 edit.View(static_cast<char>(fields.PadChar)));

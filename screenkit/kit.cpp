@@ -71,7 +71,7 @@ void Kit::PaintArea(int x1, int y1, int x2, int y2, int fg, int bg) {
 }
 
 void Kit::WriteAt(int x, int y, int fg, int bg, std::string_view text) {
-  text = text.substr(0, std::min(text.size(), kMaxTextLength));
+  text = text.substr(0, std::min(text.size(), kRowTextLimit));
   const uint8_t attr = Attribute(fg, bg);
   for (std::size_t i = 0; i < text.size(); ++i) {
     const int column = x + static_cast<int>(i);
@@ -81,7 +81,7 @@ void Kit::WriteAt(int x, int y, int fg, int bg, std::string_view text) {
 }
 
 void Kit::WriteCentered(int y, int fg, int bg, std::string_view text) {
-  const int length = static_cast<int>(std::min(text.size(), kMaxTextLength));
+  const int length = static_cast<int>(std::min(text.size(), kRowTextLimit));
   WriteAt(40 - length / 2, y, fg, bg, text);
 }
 

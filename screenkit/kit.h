@@ -16,7 +16,8 @@
 #include "screenkit/terminal.h"
 
 inline constexpr int kMaxWindows = 10;
-inline constexpr std::size_t kMaxTextLength = 80;
+// The longest text the kit prints or edits at once: one screen row.
+inline constexpr std::size_t kRowTextLimit = 80;
 
 struct FieldSettings {
   uint8_t PadChar = 32;

@@ -8,36 +8,28 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstdio>
-#include <cstring>
 #include <filesystem>
 #include <string_view>
 
 #include "platform/dos_errors.h"
 #include "platform/escaped_text.h"
+#include "platform/folder.h"
 #include "platform/held_notices.h"
+#include "platform/journal_frame.h"
 #include "platform/little_endian.h"
 #include "platform/named_file.h"
-#include "platform/running_checksum.h"
-#include "store/write_lock.h"
 
 namespace {
 
 constexpr std::string_view kMagic = "LFXCHG01";
-constexpr std::size_t kPositionsAt = 8;
+constexpr std::size_t kPositionsAt = kJournalMagicSize;
 constexpr std::size_t kFirstAt = 16;
 constexpr std::size_t kSecondAt = kFirstAt + kObjectSize;
-constexpr std::size_t kChecksumAt = kSecondAt + kObjectSize;
 
 using JournalBytes = std::array<uint8_t, kJournalSize>;
 
-uint64_t Checksum(const JournalBytes& bytes) {
-  RunningChecksum sum;
-  sum.Add(bytes.data(), kChecksumAt);
-  return sum.Value();
-}
-
 struct Exchange {
-  Position First = 0, Second = 0;
+  int32_t First = 0, Second = 0;
   LanguageObject AtFirst, AtSecond;  // before the exchange
 };
 
@@ -71,12 +63,10 @@ JournalRead ReadJournal(const std::string& name, const struct stat& found, Excha
   read.Kind = JournalKind::Torn;
   if (length != int64_t{kJournalSize}) return read;
   if ((read.Error = file.ReadAt(0, bytes.data(), kJournalSize, done)) != dos::kOk) return read;
-  if (done != kJournalSize || std::memcmp(bytes.data(), kMagic.data(), kMagic.size()) != 0 ||
-      GetLittleEndian(&bytes[kChecksumAt], 8) != Checksum(bytes))
-    return read;
+  if (done != kJournalSize || !IsSealedJournalFrame(bytes, kMagic)) return read;
   read.Kind = JournalKind::Whole;
-  exchange.First = static_cast<Position>(GetLittleEndian(&bytes[kPositionsAt], 4));
-  exchange.Second = static_cast<Position>(GetLittleEndian(&bytes[kPositionsAt + 4], 4));
+  exchange.First = static_cast<int32_t>(GetLittleEndian(&bytes[kPositionsAt], 4));
+  exchange.Second = static_cast<int32_t>(GetLittleEndian(&bytes[kPositionsAt + 4], 4));
   std::copy_n(bytes.begin() + kFirstAt, kObjectSize, exchange.AtFirst.Bytes.begin());
   std::copy_n(bytes.begin() + kSecondAt, kObjectSize, exchange.AtSecond.Bytes.begin());
   return read;
@@ -103,14 +93,27 @@ bool IsMixOf(const LanguageObject& found, const LanguageObject& a, const Languag
   return true;
 }
 
+dos::Error ReadRecordAt(dos::File& file, int32_t position, LanguageObject& object) {
+  std::size_t done = 0;
+  const int64_t at = int64_t{position} * int64_t{kObjectSize};
+  if (dos::Error code = file.ReadAt(at, object.Bytes.data(), kObjectSize, done)) return code;
+  return done == kObjectSize ? dos::kOk : dos::kDiskReadError;
+}
+
+dos::Error WriteRecordAt(dos::File& file, int32_t position, const LanguageObject& object) {
+  return file.WriteAll(int64_t{position} * int64_t{kObjectSize}, object.Bytes.data(), kObjectSize);
+}
+
 // True when the file's records at the positions can be the exchange, before, during
 // or after it.
-bool MatchesFile(ObjectFile& file, const Exchange& exchange) {
-  int32_t count = 0;
+bool MatchesFile(dos::File& file, const Exchange& exchange) {
+  int64_t length = 0;
   LanguageObject first, second;
-  return file.Count(count) == dos::kOk && exchange.First >= 0 && exchange.First < exchange.Second &&
-         exchange.Second < count && file.Read(exchange.First, first) == dos::kOk &&
-         file.Read(exchange.Second, second) == dos::kOk &&
+  return file.Length(length) == dos::kOk && exchange.First >= 0 &&
+         exchange.First < exchange.Second &&
+         exchange.Second < length / static_cast<int64_t>(kObjectSize) &&
+         ReadRecordAt(file, exchange.First, first) == dos::kOk &&
+         ReadRecordAt(file, exchange.Second, second) == dos::kOk &&
          IsMixOf(first, exchange.AtFirst, exchange.AtSecond) &&
          IsMixOf(second, exchange.AtFirst, exchange.AtSecond);
 }
@@ -150,7 +153,7 @@ std::string JournalName(const std::string& objectFileName) {
   return path + "-journal";
 }
 
-dos::Error CompleteExchangeUnderLock(const std::string& objectFileName) {
+dos::Error FinishExchange(const std::string& objectFileName, dos::File& held) {
   const std::string journal = JournalName(objectFileName);
   struct stat found;
   Exchange exchange;
@@ -172,23 +175,17 @@ dos::Error CompleteExchangeUnderLock(const std::string& objectFileName) {
   }
   if (read.Kind == JournalKind::Torn) return SetAside(journal);
   if (read.Kind == JournalKind::Whole) {
-    ObjectFile file(objectFileName);
-    if (const int code = file.Open()) return dos::AsError(code);
-    if (!MatchesFile(file, exchange)) return SetAside(journal);
-    int code = file.Write(exchange.First, exchange.AtSecond);
-    if (int second = file.Write(exchange.Second, exchange.AtFirst); code == dos::kOk) code = second;
+    if (!MatchesFile(held, exchange)) return SetAside(journal);
+    dos::Error code = WriteRecordAt(held, exchange.First, exchange.AtSecond);
+    if (dos::Error second = WriteRecordAt(held, exchange.Second, exchange.AtFirst);
+        code == dos::kOk)
+      code = second;
     // On the disk before the journal goes: a power cut must not leave neither.
-    if (code == dos::kOk) code = file.SyncData();
-    if (code != dos::kOk) return dos::AsError(code);
+    if (code == dos::kOk) code = held.SyncData();
+    if (code != dos::kOk) return code;
   }
   static_cast<void>(dos::RemoveFile(journal));
-  SyncFolderOf(journal);  // a journal back after a cut is finished again
+  // A journal back after a power cut is finished again: nothing is undone by a failure.
+  static_cast<void>(dos::SyncFolderOf(journal));
   return dos::kOk;
-}
-
-dos::Error CompleteJournalledExchange(const std::string& objectFileName) {
-  if (!dos::EntryExists(JournalName(objectFileName))) return dos::kOk;
-  ObjectFileLock lock;
-  const dos::Error code = LockForWrite(objectFileName, lock, 0);
-  return code == dos::kSharingViolation ? dos::kOk : code;
 }

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "platform/dos_errors.h"
+#include "store/write_lock.h"
 #include "testing/board_account.h"
 #include "testing/lock_holder.h"
 #include "testing/object_records.h"

@@ -20,12 +20,11 @@ int LockedRewrite::Begin(const std::string& name, bool mayCreate) {
   path_ = name;
   // The lock's exclusive open refuses a read-only file, also for root, and what is no
   // regular file or lies behind another account's link on any part of its name.
-  if (int code = LockForWrite(path_, lock_))
+  if (int code = LockAndFinishInterrupted(path_, lock_))
     return mayCreate && code == dos::kFileNotFound ? 0 : code;
   exists_ = true;
-  if (int code = old_.Open(path_)) return code;
-  // What was read must be the file locked, not one renamed over its name meanwhile.
-  return lock_.Held().IsNamedBy(path_) ? dos::kOk : dos::kChangedMeanwhile;
+  // Read through the lock's own open file: what is read is the file locked.
+  return old_.OpenHeld(lock_.Held());
 }
 
 int LockedRewrite::Flush() {

@@ -50,7 +50,7 @@ TEST_F(LockedRewriteTest, TheLockTakesAwayANewFileThatAKilledRewriteLeft) {
   for (const char* name : {"langfile.dat.new-AbC123", "other.dat.new-AbC123", "langfile.dat.new-x"})
     WriteFileBytes(name, "stale");
   ObjectFileLock lock;
-  ASSERT_EQ(LockForWrite("langfile.dat", lock), dos::kOk);
+  ASSERT_EQ(LockAndFinishInterrupted("langfile.dat", lock), dos::kOk);
   EXPECT_EQ(FolderEntries("."), (std::vector<std::string>{"langfile.dat", "langfile.dat.new-x",
                                                           "other.dat.new-AbC123"}));
 }

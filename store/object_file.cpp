@@ -4,7 +4,7 @@
 
 #include "platform/dos_errors.h"
 #include "platform/folder.h"
-#include "store/exchange_journal.h"
+#include "store/write_lock.h"
 
 namespace {
 
@@ -58,23 +58,15 @@ int ObjectFile::SyncData() {
   return file_.SyncData();
 }
 
-bool FileExists(const std::string& name) {
-  return dos::EntryExists(name);
-}
-
 void EnsureObjectFile(ObjectFile& file) {
   // Neither failure is reported: the one-step operations then fail silently.
-  if (FileExists(file.Name())) {
+  if (dos::EntryExists(file.Name())) {
     static_cast<void>(CompleteJournalledExchange(file.Name()));
     return;
   }
   dos::File created;
-  if (created.CreateNew(file.Name()) == dos::kOk) SyncFolderOf(dos::ResolveName(file.Name()));
-}
-
-void SyncFolderOf(const std::string& path) {
-  dos::Folder folder;
-  if (folder.Open(dos::FolderOf(path)) == dos::kOk) static_cast<void>(folder.Sync());
+  if (created.CreateNew(file.Name()) == dos::kOk)
+    static_cast<void>(dos::SyncFolderOf(dos::ResolveName(file.Name())));
 }
 
 int32_t RecordCount(ObjectFile& file) {
@@ -94,6 +86,12 @@ int ReadObject(ObjectFile& file, Position position, LanguageObject& object) {
 
 int WriteObject(ObjectFile& file, Position position, const LanguageObject& object) {
   if (int code = file.Open()) return code;
+  const int code = WriteOpenObject(file, position, object);
+  file.Close();
+  return code;
+}
+
+int WriteOpenObject(ObjectFile& file, Position position, const LanguageObject& object) {
   int64_t before = 0, after = 0;
   int code = file.Length(before);
   if (code == dos::kOk) code = file.Write(position, object);
@@ -101,6 +99,5 @@ int WriteObject(ObjectFile& file, Position position, const LanguageObject& objec
   // The write's own failure is the one told; a cut that fails too leaves the piece.
   if (code != dos::kOk && file.Length(after) == dos::kOk && after > before)
     static_cast<void>(file.CutTo(before));
-  file.Close();
   return code;
 }

@@ -28,7 +28,8 @@ class ObjectFile {
 
   // Opens the existing file for reading and writing.
   [[nodiscard]] virtual int Open();
-  // Works on an open file instead, until Close: a copy that is to replace the named one.
+  // Works on an open file instead, until Close: a copy that is to replace the named one,
+  // or the descriptor that holds the named one's lock.
   void Adopt(dos::File open) { file_ = std::move(open); }
   virtual void Close();
   // Whole records in the open file; a trailing piece is not counted.
@@ -50,17 +51,16 @@ class ObjectFile {
 
 // One-step operations: each opens the file, acts and closes it. They never show
 // anything; the result only tells the caller whether the step worked.
-bool FileExists(const std::string& name);
 // Creates the file empty, its name on the disk, when no entry of that name exists in
 // any case; a failure is ignored. An existing file first has an exchange that a killed
 // sort left half done finished, so that what is read next holds every record once.
 void EnsureObjectFile(ObjectFile& file);
-// Puts the folder holding path on the disk, so that a name made or removed there
-// outlasts a power cut; a failure is ignored: nothing is undone by it.
-void SyncFolderOf(const std::string& path);
 // 0 when the file cannot be opened.
 int32_t RecordCount(ObjectFile& file);
 [[nodiscard]] int ReadObject(ObjectFile& file, Position position, LanguageObject& object);
 // A failed write that made the file longer (an append on a full disk) is cut back,
 // so no piece of a record is left at the end. A write is on the disk when it returns.
 [[nodiscard]] int WriteObject(ObjectFile& file, Position position, const LanguageObject& object);
+// The same on a file the caller has open, and keeps open.
+[[nodiscard]] int WriteOpenObject(ObjectFile& file, Position position,
+                                  const LanguageObject& object);

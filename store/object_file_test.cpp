@@ -103,15 +103,15 @@ TEST_F(ObjectFileTest, AReadOnlyFileFailsEveryOperation) {
   EXPECT_EQ(ReadFileBytes("langfile.dat"), Bytes(Filled(1)));
 }
 
-TEST_F(ObjectFileTest, FileExistsForAnyKindOfEntry) {
+TEST_F(ObjectFileTest, AnEntryOfAnyKindIsLeftAlone) {
   WriteFileBytes(".hidden", "");
   WriteFileBytes("readonly", "");
   chmod("readonly", 0444);
   fs::create_directory("LANGFILE.DAT");
-  EXPECT_TRUE(FileExists(".hidden"));
-  EXPECT_TRUE(FileExists("READONLY"));
-  EXPECT_TRUE(FileExists("langfile.dat"));
-  EXPECT_FALSE(FileExists("missing"));
+  EXPECT_TRUE(dos::EntryExists(".hidden"));
+  EXPECT_TRUE(dos::EntryExists("READONLY"));
+  EXPECT_TRUE(dos::EntryExists("langfile.dat"));
+  EXPECT_FALSE(dos::EntryExists("missing"));
   EnsureObjectFile(file_);  // a folder of that name is left alone
   EXPECT_TRUE(fs::is_directory("LANGFILE.DAT"));
   EXPECT_EQ(RecordCount(file_), 0);

@@ -1,12 +1,26 @@
 #include "store/record_reader.h"
 
+#include <unistd.h>
+
 #include <algorithm>
+#include <cerrno>
 
 #include "platform/dos_errors.h"
-#include "store/exchange_journal.h"
+#include "store/write_lock.h"
 
 dos::Error RecordReader::Open(const std::string& name) {
   if (dos::Error code = file_.OpenExisting(name, dos::kModeRead)) return code;
+  return Measure();
+}
+
+dos::Error RecordReader::OpenHeld(const dos::File& held) {
+  const int fd = dup(held.Descriptor());
+  if (fd < 0) return dos::FromErrno(errno);
+  file_ = dos::File(fd);
+  return Measure();
+}
+
+dos::Error RecordReader::Measure() {
   if (dos::Error code = file_.Length(length_)) return code;
   count_ = length_ / static_cast<int64_t>(kObjectSize);
   next_ = 0;

@@ -21,9 +21,12 @@ inline constexpr int64_t kMostRecords = std::numeric_limits<Position>::max();
 class RecordReader {
  public:
   // Opens without asking for write access, so a read-only file can be read. For a
-  // caller that holds the file's lock, or needs no whole exchange. 0 or a DOS error;
-  // kTooManyRecords for a file with records past the last Position.
+  // caller that needs no whole exchange. 0 or a DOS error; kTooManyRecords for a file
+  // with records past the last Position, here and in OpenHeld.
   dos::Error Open(const std::string& name);
+  // Reads the file a caller holds locked, through a descriptor of its own on the same
+  // open file, so that what is read is the file locked.
+  dos::Error OpenHeld(const dos::File& held);
   // For a reader that holds no lock: first finishes an exchange that a killed sort left
   // half done, as the full screen's list does, so no record is read twice or missed.
   dos::Error OpenCurrent(const std::string& name);
@@ -39,6 +42,7 @@ class RecordReader {
   dos::Error ReadTrailingPiece(std::string& piece);
 
  private:
+  dos::Error Measure();
   dos::Error ReadRecords(int64_t first, LanguageObject* into, std::size_t n);
 
   dos::File file_;

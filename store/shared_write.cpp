@@ -5,24 +5,22 @@
 
 namespace {
 
-int CountNow(ObjectFile& file, int32_t& count) {
-  if (int code = file.Open()) return code;
-  int code = file.Count(count);
-  file.Close();
-  return code;
+// The caller holds the lock on the file it reads through, so what is read here stays
+// until the write.
+int StillShown(ObjectFile& held, ShownRecord& shown) {
+  if (shown.IsNew) return held.Count(shown.At);
+  LanguageObject now;
+  if (held.Read(shown.At, now) != dos::kOk || now != shown.Read) return dos::kChangedMeanwhile;
+  return dos::kOk;
 }
 
-// The caller holds the lock, so what is read here stays until the write.
-int StillShown(ObjectFile& file, ShownRecord& shown) {
-  if (shown.IsNew) {
-    int32_t end = 0;
-    if (int code = CountNow(file, end)) return code;
-    shown.At = end;
-    return dos::kOk;
-  }
-  LanguageObject now;
-  if (ReadObject(file, shown.At, now) != dos::kOk || now != shown.Read)
-    return dos::kChangedMeanwhile;
+int WriteHeld(ObjectFile& held, ShownRecord& shown, const LanguageObject& object) {
+  ShownRecord now = shown;
+  // A record left as it was shown has nothing to lose: the other program's stays.
+  if (int code = StillShown(held, now))
+    return code == dos::kChangedMeanwhile && object == shown.Read ? dos::kOk : code;
+  if (int code = WriteOpenObject(held, now.At, object)) return code;
+  shown.At = now.At;
   return dos::kOk;
 }
 
@@ -38,12 +36,11 @@ ShownRecord ReadShownRecord(ObjectFile& file, Position position) {
 
 int WriteObjectLocked(ObjectFile& file, ShownRecord& shown, const LanguageObject& object) {
   ObjectFileLock lock;
-  if (int code = LockForWrite(file.Name(), lock)) return code;
-  ShownRecord now = shown;
-  // A record left as it was shown has nothing to lose: the other program's stays.
-  if (int code = StillShown(file, now))
-    return code == dos::kChangedMeanwhile && object == shown.Read ? dos::kOk : code;
-  if (int code = WriteObject(file, now.At, object)) return code;
-  shown.At = now.At;
-  return dos::kOk;
+  if (int code = LockAndFinishInterrupted(file.Name(), lock)) return code;
+  // One open for the whole write: the count, the read and the write go through the
+  // descriptor that holds the lock, and closing it lets go.
+  file.Adopt(lock.HandOver());
+  const int code = WriteHeld(file, shown, object);
+  file.Close();
+  return code;
 }

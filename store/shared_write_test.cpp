@@ -102,4 +102,33 @@ TEST_F(WriteObjectLockedTest, NewRecordGoesAtTheFilesCurrentEnd) {
   }
 }
 
+// The file as the editor has it, counting its own opens by name.
+class CountingOpens : public ObjectFile {
+ public:
+  using ObjectFile::ObjectFile;
+  int Open() override {
+    ++Opens;
+    return ObjectFile::Open();
+  }
+  int Opens = 0;
+};
+
+// The count, the read and the write of an F10 go through the descriptor that holds the
+// lock: the file is opened once, by the lock, for a new record and for a shown one.
+TEST_F(WriteObjectLockedTest, WritesThroughTheLocksOwnOpen) {
+  for (const bool isNew : {true, false}) {
+    CountingOpens file("langfile.DAT");
+    ShownRecord shown{isNew ? 3 : 1, isNew, isNew ? LanguageObject{} : records_[1]};
+    ASSERT_EQ(WriteObjectLocked(file, shown, NumberedObject(7)), dos::kOk) << isNew;
+    EXPECT_EQ(file.Opens, 0) << isNew;
+    std::vector<LanguageObject> expected = records_;
+    if (isNew)
+      expected.push_back(NumberedObject(7));
+    else
+      expected[1] = NumberedObject(7);
+    EXPECT_TRUE(ReadFileBytes(kObjectFileName) == RecordBytes(expected)) << isNew;
+    WriteFileBytes(kObjectFileName, RecordBytes(records_));
+  }
+}
+
 }  // namespace

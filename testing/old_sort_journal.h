@@ -13,6 +13,7 @@
 #include "platform/little_endian.h"
 #include "platform/running_checksum.h"
 #include "store/exchange_journal.h"
+#include "store/object_file.h"
 #include "testing/object_records.h"
 #include "testing/temp_folder.h"
 

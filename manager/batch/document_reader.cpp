@@ -72,6 +72,8 @@ class DocumentHandler : public nlohmann::json_sax<Json> {
     refusal_ = reason;
     return false;
   }
+  // Where the key name of the object being built stands, as "records[2].flags.name".
+  std::string PathTo(const std::string& name) const;
   std::string RecordPath() const {
     return std::string(kRecordsMember) + "[" + std::to_string(document_.RecordCount) + "]";
   }
@@ -80,7 +82,8 @@ class DocumentHandler : public nlohmann::json_sax<Json> {
   ImportedDocument& document_;
   std::string parseError_;
   std::string refusal_;
-  int depth_ = 0;  // containers open
+  int depth_ = 0;    // containers open
+  int skipped_ = 0;  // containers open inside one that stands empty
   bool inRecords_ = false;
   std::unordered_set<std::string> topMembers_;
   std::string member_;  // the top-level member whose value comes next
@@ -89,6 +92,7 @@ class DocumentHandler : public nlohmann::json_sax<Json> {
 };
 
 bool DocumentHandler::key(string_t& name) {
+  if (skipped_ > 0) return true;
   if (depth_ == 1) {
     if (!topMembers_.insert(name).second) return Refuse(Escaped(name) + ": duplicate member");
     if (name != kVersionMember && name != kRecordsMember && name != kPieceMember)
@@ -97,15 +101,20 @@ bool DocumentHandler::key(string_t& name) {
     return true;
   }
   const bool record = root_ == Root::Record;
-  std::string path = (record ? RecordPath() : member_) + ".";
-  for (std::size_t level = 1; level < building_.size(); ++level)
-    path += building_[level - 1].Key + ".";
   if (record && building_.size() == 1 && !IsRecordMember(name))
-    return Refuse(Escaped(path + name) + ": unknown member");
+    return Refuse(Escaped(PathTo(name)) + ": unknown member");
   Building& object = building_.back();
-  if (!object.IsNewKey(name)) return Refuse(Escaped(path + name) + ": duplicate member");
+  if (!object.IsNewKey(name)) return Refuse(Escaped(PathTo(name)) + ": duplicate member");
   object.Key = name;
   return true;
+}
+
+// Made only for a refusal: a path for every key would cost the square of the depth.
+std::string DocumentHandler::PathTo(const std::string& name) const {
+  std::string path = (root_ == Root::Record ? RecordPath() : member_) + ".";
+  for (std::size_t level = 1; level < building_.size(); ++level)
+    path += building_[level - 1].Key + ".";
+  return path + name;
 }
 
 // A record's few keys are looked along, which costs no allocation; an object of many
@@ -122,11 +131,23 @@ bool DocumentHandler::Building::IsNewKey(const std::string& name) {
 
 bool DocumentHandler::Open(Json container) {
   ++depth_;
+  // Past a record's members and their flags or bytes, and inside a top-level member,
+  // only a single value is right: a container there stands empty for what it holds,
+  // so that a record nested a million deep costs no memory for its depth.
+  const std::size_t deepest = root_ == Root::Record ? 2 : 1;
+  if (skipped_ > 0 || building_.size() >= deepest) {
+    if (skipped_++ == 0) AddToParent(std::move(container));
+    return true;
+  }
   return Place(std::move(container), true);
 }
 
 bool DocumentHandler::Close() {
   --depth_;
+  if (skipped_ > 0) {
+    --skipped_;
+    return true;
+  }
   if (!building_.empty()) {
     Json done = std::move(building_.back().Value);
     building_.pop_back();
@@ -141,6 +162,7 @@ bool DocumentHandler::Close() {
 }
 
 bool DocumentHandler::Place(Json&& value, bool container) {
+  if (skipped_ > 0) return true;
   if (!building_.empty()) {
     if (container)
       Start(std::move(value));

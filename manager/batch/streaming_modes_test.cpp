@@ -16,6 +16,7 @@
 
 #include "manager/sort_objects.h"
 #include "store/exchange_journal.h"
+#include "testing/address_limit.h"
 #include "testing/object_records.h"
 #include "testing/old_sort_journal.h"
 #include "testing/program_run.h"
@@ -165,6 +166,35 @@ TEST_F(StreamingModes, ImportStopsAtTheFirstFaultWithoutReadingOn) {
     EXPECT_EQ(run.ExitCode, 1) << refusal.Name;
     EXPECT_EQ(run.Err.rfind("langfiler: standard input: " + refusal.Reason, 0), 0u)
         << refusal.Name << ": " << run.Err;
+  }
+  signal(SIGPIPE, SIG_DFL);
+  EXPECT_TRUE(ReadFileBytes(kFile) == RecordBytes({TextObject("Kept")}));
+}
+
+// A value nested a million deep where one plain value belongs: refused for what it is,
+// under an address-space limit far below what building the nesting would take.
+TEST_F(StreamingModes, ImportRefusesDeepNestingWithLittleMemory) {
+  if (kAddressLimitUnusable) GTEST_SKIP() << kAddressLimitSkip;
+  constexpr std::size_t kDepth = 1000000;
+  const std::string arrays = std::string(kDepth, '[') + std::string(kDepth, ']');
+  std::string objects;
+  for (std::size_t level = 0; level < kDepth; ++level) objects += R"({"a": )";
+  objects += "0" + std::string(kDepth, '}');
+  const std::vector<Refusal> cases = {
+      {"Flag", R"({"records": [{"flags": {"avatar": )" + objects + "}}]}",
+       "records[0].flags.avatar: not true or false"},
+      {"Text", R"({"records": [{"description": )" + arrays + "}]}",
+       "records[0].description: not a string"},
+      {"Version", R"({"formatVersion": )" + arrays + R"(, "records": []})",
+       "formatVersion: only 1 is known"},
+  };
+  WriteFileBytes(kFile, RecordBytes({TextObject("Kept")}));
+  signal(SIGPIPE, SIG_IGN);  // a run that gives up early leaves the rest unread
+  for (const Refusal& refusal : cases) {
+    const ProgramRun run =
+        RunWithAddressLimit(100000000, LANGFILER_BINARY, {"--import", "-"}, refusal.Document);
+    EXPECT_EQ(run.ExitCode, 1) << refusal.Name;
+    EXPECT_EQ(run.Err, "langfiler: standard input: " + refusal.Reason + "\n") << refusal.Name;
   }
   signal(SIGPIPE, SIG_DFL);
   EXPECT_TRUE(ReadFileBytes(kFile) == RecordBytes({TextObject("Kept")}));
