@@ -12,13 +12,13 @@
 #include <vector>
 
 #include "fuzz/fuzz_check.h"
-#include "platform/colour_map.h"
 #include "platform/cp437.h"
 #include "screenkit/cell_screen.h"
 #include "screenkit/curses/frame_writer.h"
 #include "screenkit/curses/glyph_table.h"
 #include "screenkit/curses/screen_place.h"
-#include "screenkit/curses/terminal_caps.h"
+#include "terminal/colour_map.h"
+#include "terminal/terminal_caps.h"
 #include "testing/vterm_screen.h"
 
 namespace {

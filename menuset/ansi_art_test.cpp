@@ -17,8 +17,8 @@
 #include <vector>
 
 #include "menuset/ansi_preview.h"
-#include "platform/colour_map.h"
 #include "platform/utf8.h"
+#include "terminal/colour_map.h"
 #include "testing/menu_sets.h"
 #include "testing/pty_session.h"
 #include "testing/temp_folder.h"

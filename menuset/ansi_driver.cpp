@@ -3,9 +3,9 @@
 #include <algorithm>
 #include <string>
 
-#include "platform/colour_map.h"
 #include "platform/cp437.h"
 #include "platform/utf8.h"
+#include "terminal/colour_writer.h"
 
 namespace menuset {
 
@@ -93,11 +93,11 @@ void SkipEscapeSequence(Bytes body, std::size_t& i) {
 constexpr std::string_view kSaveCursor = "\0337";
 constexpr std::string_view kRestoreCursor = "\0338";
 
-// The pen as the emulator takes it: both colours explicit, blink where it blinks.
+// The pen as the emulator takes it: both colours explicit, the PC's 0-15 as its palette
+// entries, blink where it blinks.
 std::string PenSequence(const DriverPen& pen, bool ice) {
   const uint8_t attr = pen.Attribute(ice);
-  return "\x1b[0;38;5;" + std::to_string(attr & 15) + ";48;5;" + std::to_string(attr >> 4) +
-         (pen.Blinks(ice) ? ";5m" : "m");
+  return SgrOf({.Fg = attr & 15, .Bg = attr >> 4}, ColourDepth::Palette256, pen.Blinks(ice));
 }
 
 // "\x1b[1;31m": each parameter in turn, an empty one 0, to fn.

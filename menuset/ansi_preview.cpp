@@ -12,6 +12,7 @@
 #include "platform/cp437.h"
 #include "platform/escaped_text.h"
 #include "platform/utf8.h"
+#include "terminal/colour_writer.h"
 
 namespace menuset {
 
@@ -23,31 +24,12 @@ bool IsBlank(const PreviewRow& row) {
   });
 }
 
-std::string BasicColour(int base, int brightBase, int colour) {
-  return std::to_string(colour < 8 ? base + colour : brightBase + colour - 8);
-}
-
 // A cell's colours in the terminal's form, from the reset state. LangFiler's underline
 // in mono marks its input fields, which art has none of.
 std::string Style(const PreviewCell& cell, ColourDepth depth, bool blinks) {
-  const CellLook look = LookOf(cell.Attr, depth);
-  std::string sgr = "\x1b[0";
-  if (look.Bold) sgr += ";1";
-  if (cell.Blink && blinks) sgr += ";5";
-  if (look.Reverse) sgr += ";7";
-  switch (depth) {
-    case ColourDepth::Mono:
-      break;
-    case ColourDepth::Eight:
-    case ColourDepth::Sixteen:
-      sgr += ";" + BasicColour(30, 90, look.Fg) + ";" + BasicColour(40, 100, look.Bg);
-      break;
-    case ColourDepth::Palette256:
-    case ColourDepth::Direct:
-      sgr += ";" + ExtendedColour(38, look.Fg, depth) + ";" + ExtendedColour(48, look.Bg, depth);
-      break;
-  }
-  return sgr + "m";
+  CellLook look = LookOf(cell.Attr, depth);
+  look.Underline = false;
+  return SgrOf(look, depth, cell.Blink && blinks);
 }
 
 // Only printable characters leave: the emulator keeps no controls, and this makes

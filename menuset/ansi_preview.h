@@ -11,7 +11,7 @@
 #include <ostream>
 #include <span>
 
-#include "platform/colour_map.h"
+#include "terminal/colour_map.h"
 
 namespace menuset {
 

@@ -13,7 +13,7 @@ done)
 # clang-tidy 14 also names what the compiler makes up (the requires-expressions of the
 # standard library, with no place; the loop counters "__i0" of an array member's
 # implicit copy): only warnings at a place in this tree, on names written there, count.
-found=$(printf '%s\0' "${files[@]}" | xargs -0 -P "$(nproc)" -n 8 clang-tidy -p build --quiet --header-filter="^$PWD/(cli|manager|menuset|platform|screenkit|store|testing|bench)/" 2>/dev/null |
+found=$(printf '%s\0' "${files[@]}" | xargs -0 -P "$(nproc)" -n 8 clang-tidy -p build --quiet --header-filter="^$PWD/(cli|manager|menuset|platform|screenkit|store|terminal|testing|bench)/" 2>/dev/null |
   grep -E "^$PWD/[^:]+:[0-9]+:[0-9]+: (warning|error):" | grep -v "'__" | sort -u || true)
 if [[ -n $found ]]; then
   echo "$found" >&2

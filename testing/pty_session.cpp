@@ -12,9 +12,9 @@
 #include <cstdlib>
 #include <thread>
 
-#include "platform/colour_map.h"
 #include "platform/utf8.h"
-#include "screenkit/curses/terminal_caps.h"
+#include "terminal/colour_map.h"
+#include "terminal/terminal_caps.h"
 #include "testing/traced_run.h"
 
 using Clock = std::chrono::steady_clock;

@@ -4,8 +4,8 @@
 
 #include <unordered_map>
 
-#include "platform/colour_map.h"
 #include "platform/utf8.h"
+#include "terminal/colour_map.h"
 
 namespace {
 

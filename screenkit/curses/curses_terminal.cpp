@@ -1,6 +1,5 @@
 #include "screenkit/curses/curses_terminal.h"
 
-#include <langinfo.h>
 #include <linux/kd.h>
 #include <poll.h>
 #include <sys/ioctl.h>
@@ -9,16 +8,13 @@
 
 #include <cerrno>
 #include <chrono>
-#include <clocale>
 #include <cstdio>
 #include <cstdlib>
-#include <cstring>
 #include <optional>
 #include <string>
 #include <thread>
 #include <vector>
 
-#include "platform/colour_map.h"
 #include "platform/held_notices.h"
 #include "platform/run_error.h"
 #include "screenkit/curses/cursor_shape.h"
@@ -26,12 +22,13 @@
 #include "screenkit/curses/glyph_table.h"
 #include "screenkit/curses/key_decoder.h"
 #include "screenkit/curses/screen_place.h"
-#include "screenkit/curses/terminal_caps.h"
 #include "screenkit/curses/terminal_signals.h"
 #include "screenkit/curses/terminal_type.h"
 #include "screenkit/curses/too_small_message.h"
 #include "screenkit/curses/window_size.h"
 #include "screenkit/key_codes.h"
+#include "terminal/terminal_caps.h"
+#include "terminal/terminal_profile.h"
 
 namespace {
 
@@ -115,17 +112,6 @@ termios ProgramModes(termios modes) {
   modes.c_cc[VINTR] = _POSIX_VDISABLE;
   modes.c_cc[VQUIT] = _POSIX_VDISABLE;
   return modes;
-}
-
-bool Utf8Locale() {
-  return std::strcmp(nl_langinfo(CODESET), "UTF-8") == 0;
-}
-
-ColourDepth DepthOf(const TerminalCaps& caps, const TerminalOptions& options) {
-  bool colours =
-      (!caps.Setaf.empty() && !caps.Setab.empty()) || (!caps.Setf.empty() && !caps.Setb.empty());
-  if (options.Mono || !colours || caps.Colours < 8) return ColourDepth::Mono;
-  return DepthFor(caps.Colours, TakesDirectColour(), options.TerminalPalette);
 }
 
 void WriteTerminal(int fd, std::string_view bytes) {
@@ -257,11 +243,9 @@ bool CursesTerminal::Start() {
     std::fprintf(stderr, "%s: This program needs a terminal.\n", program_invocation_short_name);
     return false;
   }
-  std::setlocale(LC_CTYPE, "");
-  const char* type = std::getenv("TERM");
-  const std::string term = type ? type : "";
-  std::optional<TerminalCaps> caps = TerminalCapsOf(term);
-  std::string refusal = TerminalTypeRefusal(term, caps);
+  const TerminalEnvironment environment = EnvironmentOfProcess();
+  std::optional<TerminalProfile> profile = LoadTerminalProfile(environment, STDOUT_FILENO);
+  std::string refusal = TerminalTypeRefusal(environment.Term, profile ? &profile->Caps : nullptr);
   if (!refusal.empty()) {
     std::fprintf(stderr, "%s: %s\n", program_invocation_short_name, refusal.c_str());
     return false;
@@ -275,22 +259,21 @@ bool CursesTerminal::Start() {
 
   auto state = std::make_unique<State>();
   State& s = *state;
-  s.Caps = std::move(*caps);
+  const TerminalKind kind = profile->Kind;
+  const ColourDepth depth = DepthOf(*profile, options_.Mono, options_.TerminalPalette);
+  s.Caps = std::move(profile->Caps);
   const TerminalCaps& c = s.Caps;
   s.Size = KnownSize(
       {}, {c.Columns > 0 ? c.Columns : kScreenColumns, c.Lines > 0 ? c.Lines : kScreenRows});
-  const bool utf8 = Utf8Locale();
+  const bool utf8 = profile->Utf8;
   // Where the locale is UTF-8, many a terminal that calls itself xterm has no repeat.
-  s.Writer = FrameWriter(DepthOf(c, options_), c, MakeGlyphTable(c.Acsc), !utf8);
+  s.Writer = FrameWriter(depth, c, MakeGlyphTable(c.Acsc), !utf8);
   s.FollowSize();
   s.Decoder = KeyDecoder(utf8, TerminfoKeys(c.Keys), options_.MouseMotion);
-  const bool insideScreen = std::getenv("STY") != nullptr;
-  const TerminalKind kind = KindOf(term, insideScreen);
-  // GNU screen holds back a lone Esc for as long as any mouse reporting is on.
-  s.Mouse = options_.Mouse && !c.Kmous.empty() && !insideScreen;
+  s.Mouse = options_.Mouse && !c.Kmous.empty() && !profile->InsideScreen;
   int kbType = 0;
   s.Console = ioctl(STDIN_FILENO, KDGKBTYPE, &kbType) == 0;
-  s.Underline = UnderlineCursor(term, c.Ss, c.Se);
+  s.Underline = UnderlineCursor(kind, c.Ss, c.Se);
   RunningModes(c, kind, s.Mouse, options_.MouseMotion, s.Underline, s.ModesOn, s.ModesOff);
   const std::string enter = c.Smcup + c.Enacs;
   // A row far below the last one puts the cursor on the last, whatever the size.

@@ -5,12 +5,15 @@
 #include <string>
 #include <string_view>
 
+#include "terminal/terminal_profile.h"
+
 struct CursorShapeBytes {
   std::string Underline;
   std::string Restore;
 };
 
-// For the terminal type term with terminfo's Ss and Se (empty when the entry has none):
-// those where the entry has them, else DECSCUSR on xterm, tmux and screen, and the Linux
+// For a terminal of kind with terminfo's Ss and Se (empty when the entry has none):
+// those where the entry has them, else DECSCUSR where the kind takes it, and the Linux
 // console's own cursor size; nothing where the shape cannot be set.
-CursorShapeBytes UnderlineCursor(std::string_view term, std::string_view ss, std::string_view se);
+CursorShapeBytes UnderlineCursor(const TerminalKind& kind, std::string_view ss,
+                                 std::string_view se);

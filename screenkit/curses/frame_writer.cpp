@@ -32,6 +32,7 @@ FrameWriter::FrameWriter(ColourDepth depth, TerminalCaps caps, const GlyphTable&
                          bool repeat)
     : depth_(depth),
       caps_(std::move(caps)),
+      colours_(depth, caps_),
       glyphs_(glyphs),
       repeat_(repeat && !caps_.Rep.empty()) {}
 
@@ -296,38 +297,9 @@ void FrameWriter::SetLineDrawing(bool on) {
 }
 
 void FrameWriter::SetLook(const CellLook& look) {
-  if (held_.Look == look) return;
-  const bool vga = depth_ == ColourDepth::Palette256 || depth_ == ColourDepth::Direct;
-  // Terminfo has no way to turn one attribute off: all off, then those wanted on.
-  const bool keep = held_.Look && (vga || ((look.Bold || !held_.Look->Bold) &&
-                                           (look.Reverse || !held_.Look->Reverse) &&
-                                           (look.Underline || !held_.Look->Underline)));
-  if (!keep && !held_.Reset) {
-    out_ += caps_.Sgr0;
-    held_.LineDrawing.reset();  // some terminals' sgr0 leaves line drawing too
-  }
-  const CellLook was = keep ? *held_.Look : CellLook{};
-  const bool fg = !keep || look.Fg != was.Fg;
-  const bool bg = !keep || look.Bg != was.Bg;
-  if (vga) {
-    std::string params = fg ? ExtendedColour(38, look.Fg, depth_) : "";
-    if (bg) params += (params.empty() ? "" : ";") + ExtendedColour(48, look.Bg, depth_);
-    out_ += "\x1b[" + params + "m";
-  } else {
-    if (look.Bold && !was.Bold) out_ += caps_.Bold;
-    if (look.Reverse && !was.Reverse) out_ += caps_.Rev;
-    if (look.Underline && !was.Underline) out_ += caps_.Smul;
-    if (depth_ != ColourDepth::Mono) out_ += TerminalColours(look, fg, bg);
-  }
+  const ColourChange change = colours_.Change(held_.Look, held_.Reset, look);
+  out_ += change.Bytes;
+  if (change.AllOff) held_.LineDrawing.reset();
   held_.Look = look;
   held_.Reset = false;
-}
-
-std::string FrameWriter::TerminalColours(const CellLook& look, bool fg, bool bg) const {
-  std::string bytes;
-  bool ansi = !caps_.Setaf.empty();
-  // setf and setb count in the PC's order, which is the same swap the other way.
-  if (fg) bytes += ansi ? Expand(caps_.Setaf, look.Fg) : Expand(caps_.Setf, CursesColour(look.Fg));
-  if (bg) bytes += ansi ? Expand(caps_.Setab, look.Bg) : Expand(caps_.Setb, CursesColour(look.Bg));
-  return bytes;
 }

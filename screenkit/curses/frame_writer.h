@@ -9,11 +9,11 @@
 #include <string>
 #include <vector>
 
-#include "platform/colour_map.h"
 #include "screenkit/cell_screen.h"
 #include "screenkit/curses/glyph_table.h"
 #include "screenkit/curses/screen_place.h"
-#include "screenkit/curses/terminal_caps.h"
+#include "terminal/colour_writer.h"
+#include "terminal/terminal_caps.h"
 
 class FrameWriter {
  public:
@@ -57,11 +57,11 @@ class FrameWriter {
   bool Erasable(const CellLook& look, const WrittenGlyph& glyph) const;
   void SetLook(const CellLook& look);
   void SetLineDrawing(bool on);
-  std::string TerminalColours(const CellLook& look, bool fg, bool bg) const;
   bool IsLastCell(int x, int y) const;
 
   ColourDepth depth_ = ColourDepth::Palette256;
   TerminalCaps caps_;
+  ColourWriter colours_;
   GlyphTable glyphs_;
   bool repeat_ = false;
   WindowSize terminal_{kScreenColumns, kScreenRows};

@@ -4,8 +4,8 @@
 #include <string>
 #include <vector>
 
-#include "platform/colour_map.h"
 #include "screenkit/cell_screen.h"
+#include "terminal/colour_map.h"
 #include "testing/pty_session.h"
 
 namespace {

@@ -2,7 +2,7 @@
 
 #include "platform/escaped_text.h"
 
-std::string TerminalTypeRefusal(const std::string& term, const std::optional<TerminalCaps>& caps) {
+std::string TerminalTypeRefusal(const std::string& term, const TerminalCaps* caps) {
   // TERM comes from outside: it may hold escape sequences of its own.
   std::string quoted = "\"" + Escaped(term) + "\"";
   if (!caps) return "Unknown terminal type " + quoted + ".";

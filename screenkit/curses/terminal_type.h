@@ -3,11 +3,10 @@
 // so that a refused terminal is sent nothing.
 #pragma once
 
-#include <optional>
 #include <string>
 
-#include "screenkit/curses/terminal_caps.h"
+#include "terminal/terminal_caps.h"
 
-// Empty when the terminal of type term, whose entry is caps (nullopt for none), can
+// Empty when the terminal of type term, whose entry is caps (null for none), can
 // show the screen; else the line that says why not.
-std::string TerminalTypeRefusal(const std::string& term, const std::optional<TerminalCaps>& caps);
+std::string TerminalTypeRefusal(const std::string& term, const TerminalCaps* caps);

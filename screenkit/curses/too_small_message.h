@@ -5,8 +5,8 @@
 #include <cstdint>
 #include <string>
 
-#include "screenkit/curses/terminal_caps.h"
 #include "screenkit/curses/window_size.h"
+#include "terminal/terminal_caps.h"
 
 // The bytes that clear a terminal of size and show the message about the size
 // reported, its words wrapped to the width; lines that do not fit are left out, so

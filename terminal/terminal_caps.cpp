@@ -1,5 +1,5 @@
 // term.h defines macros with common names, so it stays in this file alone.
-#include "screenkit/curses/terminal_caps.h"
+#include "terminal/terminal_caps.h"
 
 #include <curses.h>
 #include <fcntl.h>
@@ -52,6 +52,7 @@ TerminalCaps LoadTerminalCaps() {
   caps.Bel = String("bel");
   caps.Sgr0 = String("sgr0");
   caps.Bold = String("bold");
+  caps.Blink = String("blink");
   caps.Rev = String("rev");
   caps.Smul = String("smul");
   caps.Setaf = String("setaf");
@@ -96,24 +97,18 @@ TerminalCaps LoadTerminalCaps() {
 
 }  // namespace
 
-std::optional<TerminalCaps> TerminalCapsOf(const std::string& term) {
-  int fd = open("/dev/null", O_RDWR | O_CLOEXEC);
+std::optional<TerminalCaps> TerminalCapsOf(const std::string& term, int fd) {
+  const int nowhere = fd < 0 ? open("/dev/null", O_RDWR | O_CLOEXEC) : -1;
   TERMINAL* before = cur_term;
   int error = 0;
   std::optional<TerminalCaps> caps;
-  if (setupterm(term.c_str(), fd, &error) == OK) {
+  if (setupterm(term.c_str(), fd < 0 ? nowhere : fd, &error) == OK) {
     caps = LoadTerminalCaps();
     del_curterm(cur_term);
   }
   set_curterm(before);
-  if (fd >= 0) close(fd);
+  if (nowhere >= 0) close(nowhere);
   return caps;
-}
-
-TerminalKind KindOf(std::string_view term, bool insideScreen) {
-  return {.Xterm = term.starts_with("xterm"),
-          .GnuScreen = insideScreen || term.starts_with("screen"),
-          .Rxvt = term.starts_with("rxvt")};
 }
 
 std::string Expand(const std::string& cap, int a, int b) {

@@ -3,7 +3,6 @@
 #pragma once
 
 #include <cstdint>
-#include <string>
 
 enum class ColourDepth { Mono, Eight, Sixteen, Palette256, Direct };
 
@@ -29,13 +28,6 @@ uint32_t PaletteRgb(int entry);
 // 0-15) or 24-bit colour, unless the user keeps the terminal's own 16.
 ColourDepth DepthFor(int colours, bool direct, bool terminalPalette);
 
-// The environment says the terminal takes 24-bit colour (COLORTERM).
-bool TakesDirectColour();
-
 // With 8 colours each PC colour is the nearest the terminal has: bright foregrounds in
 // bold, bright backgrounds dark, brown red.
 CellLook LookOf(uint8_t attr, ColourDepth depth);
-
-// The SGR parameters that set a colour of LookOf in Palette256 or Direct as the
-// foreground (selector 38) or background (48): "38;5;N" or "38;2;R;G;B".
-std::string ExtendedColour(int selector, int colour, ColourDepth depth);

@@ -1,8 +1,6 @@
-#include "platform/colour_map.h"
+#include "terminal/colour_map.h"
 
 #include <array>
-#include <cstdlib>
-#include <string_view>
 
 namespace {
 
@@ -84,13 +82,6 @@ ColourDepth DepthFor(int colours, bool direct, bool terminalPalette) {
   return colours >= 16 ? ColourDepth::Sixteen : ColourDepth::Eight;
 }
 
-// GNU screen hands the variable on to its windows but not the colours.
-bool TakesDirectColour() {
-  const char* value = std::getenv("COLORTERM");
-  std::string_view colorterm = value ? value : "";
-  return (colorterm == "truecolor" || colorterm == "24bit") && std::getenv("STY") == nullptr;
-}
-
 CellLook LookOf(uint8_t attr, ColourDepth depth) {
   int fg = attr & 15;
   int bg = attr >> 4;
@@ -112,11 +103,4 @@ CellLook LookOf(uint8_t attr, ColourDepth depth) {
   const bool bright = fg >= 9;
   const bool field = bg == 0 && bright;
   return {7, 0, bright, kLightness[bg] >= kLightGrey, field};
-}
-
-std::string ExtendedColour(int selector, int colour, ColourDepth depth) {
-  if (depth != ColourDepth::Direct)
-    return std::to_string(selector) + ";5;" + std::to_string(colour);
-  return std::to_string(selector) + ";2;" + std::to_string(Red(uint32_t(colour))) + ";" +
-         std::to_string(Green(uint32_t(colour))) + ";" + std::to_string(Blue(uint32_t(colour)));
 }

@@ -4,7 +4,6 @@
 
 #include <optional>
 #include <string>
-#include <string_view>
 
 // The sequences a terminal sends for its keys (empty where the entry has none).
 struct KeyCaps {
@@ -40,6 +39,7 @@ struct TerminalCaps {
   std::string Bel;
   std::string Sgr0;  // all attributes off
   std::string Bold;
+  std::string Blink;
   std::string Rev;
   std::string Smul;
   std::string Setaf;  // colours in ANSI order
@@ -66,19 +66,10 @@ struct TerminalCaps {
   bool Bce = false;   // erasing fills with the background colour set
 };
 
-// Habits of a few terminal kinds that no terminfo entry tells.
-struct TerminalKind {
-  bool Xterm = false;      // saves and restores its modes (XTSAVE), has metaSendsEscape
-  bool GnuScreen = false;  // may ignore the alternate screen (Debian's screenrc has it off)
-  bool Rxvt = false;       // its cursor may vanish on a black field: it takes OSC 12
-};
-
-// term is TERM; insideScreen whether GNU screen runs us (it sets STY).
-TerminalKind KindOf(std::string_view term, bool insideScreen);
-
 // The entry of a terminal type, without touching the terminal set up; nullopt for an
-// unknown type.
-std::optional<TerminalCaps> TerminalCapsOf(const std::string& term);
+// unknown type. Columns and Lines are the window's of the terminal on fd where it
+// reports them, as terminfo reads them (LINES and COLUMNS first); else the entry's.
+std::optional<TerminalCaps> TerminalCapsOf(const std::string& term, int fd = -1);
 
 // A parametrised capability with its parameters filled in; empty for an empty one.
 std::string Expand(const std::string& cap, int a = 0, int b = 0);

@@ -1,8 +1,14 @@
-#include "platform/colour_map.h"
+#include "terminal/colour_map.h"
 
 #include <gtest/gtest.h>
 
-#include "screenkit/cell_screen.h"
+namespace {
+
+constexpr uint8_t Attribute(int fg, int bg) {
+  return static_cast<uint8_t>(bg * 16 + fg);
+}
+
+}  // namespace
 
 TEST(ColourMap, PcOrderOntoCursesOrder) {
   const int kCurses[16] = {0, 4, 2, 6, 1, 5, 3, 7, 8, 12, 10, 14, 9, 13, 11, 15};
