@@ -10,17 +10,10 @@
 #include <cstdio>
 #include <cstring>
 
+#include "bench/floor_layout.h"
 #include "platform/cp437.h"
 
 namespace {
-
-constexpr int kRecordSize = 1051;
-constexpr int kTexts[] = {0, 81, 162, 953};
-const char* const kTextNames[] = {"description", "language", "menuPath", "accessCode"};
-constexpr int kFirstFlag = 1037;
-const char* const kFlagNames[] = {"ascii8bit", "ansi",  "avatar", "vt52",    "atari",
-                                  "vt100",     "iemsi", "naplps", "ripscrip"};
-constexpr int kFlagCount = 9;
 
 char g_out[80 * 1024];
 int g_used = 0;

@@ -13,11 +13,10 @@
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
-#include <random>
 #include <string>
 #include <vector>
 
-#include "store/language_object.h"
+#include "bench/random_records.h"
 
 namespace {
 
@@ -52,27 +51,6 @@ Measure Langfiler(const std::vector<std::string>& args, const char* in, const ch
   return measure;
 }
 
-std::string RandomFile(int n) {
-  std::mt19937 random(static_cast<unsigned>(n));
-  std::uniform_int_distribution<int> letter('A', 'z'), length(0, 12);
-  std::string bytes;
-  bytes.reserve(static_cast<std::size_t>(n) * kObjectSize);
-  for (int r = 0; r < n; ++r) {
-    LanguageObject object;
-    auto text = [&] {
-      std::string t;
-      for (int c = length(random); c > 0; --c) t.push_back(static_cast<char>(letter(random)));
-      return t;
-    };
-    object.SetText(TextField::Description, "Record " + std::to_string(r));
-    object.SetText(TextField::Language, text());
-    object.SetText(TextField::MenuPath, text());
-    object.SetFlag(FlagField::Ansi, r % 3 == 0);
-    bytes.append(object.Bytes.begin(), object.Bytes.end());
-  }
-  return bytes;
-}
-
 void Write(const char* name, const std::string& bytes) {
   std::FILE* file = std::fopen(name, "wb");
   std::fwrite(bytes.data(), 1, bytes.size(), file);
@@ -91,7 +69,7 @@ int main(int argc, char** argv) {
   if (!mkdtemp(folder.data())) return 1;
   fs::current_path(folder);
   // Kept in a file, not in memory: a child counts the memory it was forked with.
-  Write("original.dat", RandomFile(n));
+  Write("original.dat", RandomRecordBytes(n));
   fs::copy_file("original.dat", "langfile.dat");
   Write("empty", "");
   const double fileMb = Megabytes("langfile.dat");

@@ -19,11 +19,10 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
-#include <random>
 #include <string>
 #include <vector>
 
-#include "store/language_object.h"
+#include "bench/random_records.h"
 
 namespace fs = std::filesystem;
 
@@ -92,22 +91,9 @@ bool Measure(const Row& row) {
 }
 
 void WriteRecords(const fs::path& file, int n) {
-  std::mt19937 random(static_cast<unsigned>(n));
-  std::uniform_int_distribution<int> letter('A', 'z'), length(0, 12);
-  std::ofstream out(file, std::ios::binary);
-  for (int r = 0; r < n; ++r) {
-    LanguageObject object;
-    auto text = [&] {
-      std::string t;
-      for (int c = length(random); c > 0; --c) t.push_back(static_cast<char>(letter(random)));
-      return t;
-    };
-    object.SetText(TextField::Description, "Record " + std::to_string(r));
-    object.SetText(TextField::Language, text());
-    object.SetText(TextField::MenuPath, text());
-    object.SetFlag(FlagField::Ansi, r % 3 == 0);
-    out.write(reinterpret_cast<const char*>(object.Bytes.data()), kObjectSize);
-  }
+  const std::string bytes = RandomRecordBytes(n);
+  std::ofstream(file, std::ios::binary)
+      .write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
 }
 
 std::string ReadAll(const fs::path& path) {

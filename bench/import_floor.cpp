@@ -13,17 +13,10 @@
 #include <cstring>
 #include <string>
 
+#include "bench/floor_layout.h"
 #include "platform/cp437.h"
 
 namespace {
-
-constexpr int kRecordSize = 1051;
-constexpr int kTexts[] = {0, 81, 162, 953};
-const char* const kTextNames[] = {"description", "language", "menuPath", "accessCode"};
-constexpr int kFirstFlag = 1037;
-const char* const kFlagNames[] = {"ascii8bit", "ansi",  "avatar", "vt52",    "atari",
-                                  "vt100",     "iemsi", "naplps", "ripscrip"};
-constexpr int kFlagCount = 9;
 
 int g_input = -1;
 char g_in[1 << 16];

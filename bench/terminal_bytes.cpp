@@ -188,14 +188,9 @@ int main() {
                                             {"the attribute pop-up opened", 337, kEveryKind},
                                             {"the attribute pop-up closed", 0, kFirstKind},
                                             {"the list's next page", 691, kEveryKind}};
-  const std::vector<Step> oneRowUpSteps = {{"first frame, the main menu", 0, kFirstKind},
-                                           {"one character typed in the editor", 12, kEveryKind},
-                                           {"Backspace in the middle of a text", 16, kEveryKind},
-                                           {"a character inserted mid-text", 16, kEveryKind},
-                                           {"Tab to the next field", 49, kEveryKind},
-                                           {"the attribute pop-up opened", 337, kEveryKind},
-                                           {"the attribute pop-up closed", 0, kFirstKind},
-                                           {"the list's next page", 691, kEveryKind}};
+  // One row up, the first frame differs from the full screen's and is only measured.
+  std::vector<Step> oneRowUpSteps = langfilerSteps;
+  oneRowUpSteps.front() = {"first frame, the main menu", 0, kFirstKind};
   bool met = Report("The probe's bench scene", probeSteps, ProbeScene);
   met = Report("LangFiler at 80 x 25", langfilerSteps,
                [](const Kind& kind, std::vector<std::size_t>& bytes) {
