@@ -50,8 +50,10 @@ void DrawInForm(Kit& kit, FuzzTerminal& terminal, const LanguageObject& stored) 
   EditForm(kit, *object);
   Require(kit.WindowCount() == 0, "the form left a window open");
   Require(KeepsRecordPromises(stored, *object), "the form changed a reserved byte");
+  // Focus alone turns no flag over: only Y or N changes its byte.
   for (FlagField flag : kFlagFields)
-    Require(!object->IsOddFlagByte(flag), "a visited flag is not 0 or 1");
+    Require(object->Bytes[OffsetOf(flag)] == stored.Bytes[OffsetOf(flag)],
+            "a flag that was only visited changed its byte");
 }
 
 void DrawInList(Kit& kit, FuzzTerminal& terminal) {
