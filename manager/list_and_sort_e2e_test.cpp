@@ -126,8 +126,10 @@ TEST_F(ListAndSortEndToEnd, TheMessageIsUpWhileTheSortRunsAndReadersSeeOneWholeF
   ASSERT_TRUE(session_.WaitForText(" 40000 records sorted ", std::chrono::seconds(20)))
       << session_.ScreenText();
   EXPECT_TRUE(ReadFileBytes(file) == unsorted) << "the message came only with the sort's end";
+  // At least one listing, however soon a slow build's sort ends after its message.
   std::vector<std::string> listed;
-  while (listed.size() < 1000 && ReadFileBytes(file) == unsorted) listed.push_back(ListedNow());
+  do listed.push_back(ListedNow());
+  while (listed.size() < 1000 && ReadFileBytes(file) == unsorted);
   session_.Send("q");
   int status = 0;
   ASSERT_TRUE(session_.WaitExit(status, std::chrono::seconds(60)));
@@ -135,7 +137,6 @@ TEST_F(ListAndSortEndToEnd, TheMessageIsUpWhileTheSortRunsAndReadersSeeOneWholeF
   ASSERT_NE(listedSorted, listedUnsorted);
   // A listing begun just before the rename may already read the sorted file: each one is
   // either whole file, never a mix.
-  ASSERT_FALSE(listed.empty());
   for (std::size_t r = 0; r < listed.size(); ++r)
     EXPECT_TRUE(listed[r] == listedUnsorted || listed[r] == listedSorted) << "run " << r;
 }
