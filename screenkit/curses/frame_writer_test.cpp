@@ -83,7 +83,10 @@ TEST(FrameWriter, RepeatsOnlyWhereAllowedAndNeverIntoTheLastColumns) {
     FrameWriter writer(ColourDepth::Palette256, caps, Utf8Glyphs(caps), allowed);
     Drawn drawn = Draw(writer, first, second);
     EXPECT_EQ(HasSequence(drawn.Change, 'b'), allowed);
-    EXPECT_NE(drawn.Change.find("--\x1b["), std::string::npos) << allowed;  // 79 and 80 written
+    // 79 and 80 written out after the repeat
+    if (allowed) {
+      EXPECT_EQ(drawn.Change.substr(drawn.Change.find('b') + 1, 3), "--\r") << drawn.Change;
+    }
     for (int x = 1; x <= 80; ++x) ASSERT_EQ(drawn.Terminal->CellAt(x, 3).Codepoint, '-') << x;
     EXPECT_EQ(drawn.Terminal->CellAt(1, 4).Codepoint, 0u);
   }
