@@ -2,6 +2,8 @@
 
 #include <optional>
 
+namespace terminal {
+
 namespace {
 
 constexpr int kForeground = 38;  // the extended colours' selectors
@@ -113,3 +115,5 @@ std::string SgrOf(const CellLook& look, ColourDepth depth, bool blink) {
     sgr += ";" + BasicColour(30, 90, look.Fg) + ";" + BasicColour(40, 100, look.Bg);
   return sgr + "m";
 }
+
+}  // namespace terminal

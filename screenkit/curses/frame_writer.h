@@ -16,11 +16,14 @@
 #include "terminal/colour_writer.h"
 #include "terminal/terminal_caps.h"
 
+namespace screenkit::curses {
+
 class FrameWriter {
  public:
   FrameWriter() = default;
   // repeat: the repeat of terminfo's rep may be sent (never in a UTF-8 locale).
-  FrameWriter(ColourDepth depth, TerminalCaps caps, const GlyphTable& glyphs, bool repeat);
+  FrameWriter(terminal::ColourDepth depth, terminal::TerminalCaps caps, const GlyphTable& glyphs,
+              bool repeat);
 
   // The terminal's size and where the screen stands on it; the next frame is whole.
   void Place(WindowSize terminal, ScreenPlace place);
@@ -36,14 +39,14 @@ class FrameWriter {
     int X = 0;  // screen column, 0 when the cursor's place is not known
     int Y = 0;
     bool AtMargin = false;  // X is 0 as column 80 was written, but the row is Y
-    std::optional<CellLook> Look;
+    std::optional<terminal::CellLook> Look;
     std::optional<bool> LineDrawing;
     bool Reset = false;  // attributes off and the terminal's own colours, as after sgr0
   };
   // The cells of one look in one character set; blanks go with a look that shows them
   // alike, outside line drawing.
   struct Pass {
-    CellLook Look;
+    terminal::CellLook Look;
     bool LineDrawing = false;
     bool operator==(const Pass&) const = default;
   };
@@ -74,15 +77,15 @@ class FrameWriter {
   void WriteLastCell(const Cell& cell);
   std::string Copies(const WrittenGlyph& glyph, int count) const;
   bool Repeatable(const WrittenGlyph& glyph) const;
-  bool Erasable(const CellLook& look, const WrittenGlyph& glyph) const;
-  void SetLook(const CellLook& look);
+  bool Erasable(const terminal::CellLook& look, const WrittenGlyph& glyph) const;
+  void SetLook(const terminal::CellLook& look);
   void SetLineDrawing(bool on);
   bool Sgr0EndsLineDrawing() const;
   bool IsLastCell(int x, int y) const;
 
-  ColourDepth depth_ = ColourDepth::Palette256;
-  TerminalCaps caps_;
-  ColourWriter colours_;
+  terminal::ColourDepth depth_ = terminal::ColourDepth::Palette256;
+  terminal::TerminalCaps caps_;
+  terminal::ColourWriter colours_;
   GlyphTable glyphs_;
   bool repeat_ = false;
   WindowSize terminal_{kScreenColumns, kScreenRows};
@@ -90,3 +93,5 @@ class FrameWriter {
   std::string out_;
   Held held_;
 };
+
+}  // namespace screenkit::curses
