@@ -80,27 +80,7 @@ std::string FrameWriter::Frame(const CellScreen* shown, const CellScreen& screen
   if (shown == nullptr && !repeat_) return std::move(out_);
   const std::optional<Passes> passes = ChangedPasses(shown, screen);
   if (!passes) return std::move(out_);
-  // The look held first, so that it needs no change; the cursor's last, so that the
-  // frame ends in its look; or both.
-  std::vector<int> order(passes->Looks.size());
-  for (std::size_t at = 0; at < order.size(); ++at) order[at] = static_cast<int>(at);
-  const int cursorY = std::max(screen.Cursor.Y, place_.FirstRow);
-  auto cursorLast = [&](std::vector<int> candidate) {
-    auto cursor =
-        std::find(candidate.begin(), candidate.end(), passes->Of[Index(screen.Cursor.X, cursorY)]);
-    if (cursor != candidate.end()) std::rotate(cursor, cursor + 1, candidate.end());
-    return candidate;
-  };
-  std::vector<std::vector<int>> orders = {cursorLast(order)};
-  auto held = std::find_if(order.begin(), order.end(), [&](int at) {
-    const Pass& pass = passes->Looks[at];
-    return start.Look == pass.Look && start.LineDrawing == pass.LineDrawing;
-  });
-  if (held != order.end()) std::rotate(order.begin(), held, held + 1);
-  for (const std::vector<int>& candidate : {order, cursorLast(order)})
-    if (std::find(orders.begin(), orders.end(), candidate) == orders.end())
-      orders.push_back(candidate);
-  for (const std::vector<int>& candidate : orders) {
+  for (const std::vector<int>& candidate : Orders(*passes, start, screen)) {
     std::string shortest = std::move(out_);
     const Held afterShortest = held_;
     held_ = start;
@@ -112,6 +92,31 @@ std::string FrameWriter::Frame(const CellScreen* shown, const CellScreen& screen
     }
   }
   return std::move(out_);
+}
+
+// The orders of the passes worth a try: the look held first, so that it needs no
+// change; the cursor's last, so that the frame ends in its look; or both.
+std::vector<std::vector<int>> FrameWriter::Orders(const Passes& passes, const Held& start,
+                                                  const CellScreen& screen) const {
+  std::vector<int> order(passes.Looks.size());
+  for (std::size_t at = 0; at < order.size(); ++at) order[at] = static_cast<int>(at);
+  const int cursorY = std::max(screen.Cursor.Y, place_.FirstRow);
+  auto cursorLast = [&](std::vector<int> candidate) {
+    auto cursor =
+        std::find(candidate.begin(), candidate.end(), passes.Of[Index(screen.Cursor.X, cursorY)]);
+    if (cursor != candidate.end()) std::rotate(cursor, cursor + 1, candidate.end());
+    return candidate;
+  };
+  std::vector<std::vector<int>> orders = {cursorLast(order)};
+  auto held = std::find_if(order.begin(), order.end(), [&](int at) {
+    const Pass& pass = passes.Looks[at];
+    return start.Look == pass.Look && start.LineDrawing == pass.LineDrawing;
+  });
+  if (held != order.end()) std::rotate(order.begin(), held, held + 1);
+  for (const std::vector<int>& candidate : {order, cursorLast(order)})
+    if (std::find(orders.begin(), orders.end(), candidate) == orders.end())
+      orders.push_back(candidate);
+  return orders;
 }
 
 void FrameWriter::WriteInOrder(const CellScreen* shown, const CellScreen& screen,

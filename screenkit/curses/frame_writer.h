@@ -62,6 +62,8 @@ class FrameWriter {
                     const std::vector<int>& order);
   void WriteCells(const CellScreen* shown, const CellScreen& screen, const Passes* passes, int pass,
                   Written& written);
+  std::vector<std::vector<int>> Orders(const Passes& passes, const Held& start,
+                                       const CellScreen& screen) const;
   std::optional<Passes> ChangedPasses(const CellScreen* shown, const CellScreen& screen) const;
   bool Changed(const CellScreen* shown, const CellScreen& screen, int x, int y) const;
   // Equal, or both blanks that show alike (see Changed).
