@@ -97,7 +97,8 @@ const Change kTab = {
     11};
 
 // The pop-up over the form: its title and the flags' names, then the marks, then the
-// cursor on the first flag. Only the cells that differ from the form beneath.
+// cursor on the first flag. Only the cells that differ from the form beneath; the
+// cursor's place before is taken as not known, so the first move is absolute.
 const Change kPopUp = {{{27, 7, "Language Object Attributes", kField},
                         {34, 8, std::string(12, ' '), kField},
                         {19, 10, " 8-bit ASCII     ", kField},
@@ -126,7 +127,7 @@ const Change kPopUp = {{{27, 7, "Language Object Attributes", kField},
                        10};
 
 // The list's next page: the numbers of ten rows, Object 10 to 19 where 0 to 9 were,
-// in two columns; the cursor stays home.
+// in two columns (where 1 was, only the second digit is new); the cursor stays home.
 Change NextPage() {
   Change page{{}, 1, 1, kField, 1, 1};
   for (int row = 0; row < 10; ++row) {
