@@ -22,6 +22,7 @@
 #include "platform/journal_frame.h"
 #include "platform/little_endian.h"
 #include "platform/replacement_file.h"
+#include "platform/system_calls.h"
 
 namespace menuset {
 
@@ -68,7 +69,8 @@ bool Decode(const JournalBytes& bytes, CompactionJournal& journal) {
 // account that may write the folder could otherwise plant one to switch the set.
 std::optional<std::string> NotOurs(const dos::File& journal, const dos::File& data) {
   struct stat own, of;
-  if (fstat(journal.Descriptor(), &own) != 0 || fstat(data.Descriptor(), &of) != 0)
+  if (dos::g_systemCalls.Fstat(journal.Descriptor(), &own) != 0 ||
+      dos::g_systemCalls.Fstat(data.Descriptor(), &of) != 0)
     return dos::ErrorMessage(dos::FromErrno(errno));
   if (own.st_nlink != 1) return std::to_string(own.st_nlink) + " links to one file";
   if (own.st_uid != geteuid() && own.st_uid != 0 && own.st_uid != of.st_uid)
