@@ -150,21 +150,34 @@ void Plan(faults::SystemCallFaults& plan, WriteFault fault, int nth) {
   }
 }
 
-// What a run without faults leaves, from the same start.
-Reading NewReading(const WritePath& path, const Start& start) {
+// What the next run reads of the start, and of what a run without faults leaves.
+struct OldAndNew {
+  Reading Old;
+  Reading New;
+};
+
+OldAndNew ReadingsOf(const WritePath& path, const Start& start) {
+  OldAndNew readings;
+  {
+    TempFolder folder;
+    PutBack(start);
+    readings.Old = Read(path);
+  }
   TempFolder folder;
   PutBack(start);
   const Outcome outcome = RunInChild(path);
   EXPECT_EQ(outcome.ExitCode, 0) << path << " fails without a fault";
-  return Read(path);
+  readings.New = Read(path);
+  return readings;
 }
 
 // One run under the fault at its nth call; false once the run met no fault.
 bool CheckOnce(const WritePath& path, const Start& start, WriteFault fault, int nth,
-               const Reading& fresh) {
+               const OldAndNew& readings) {
+  const Reading& old = readings.Old;
+  const Reading& fresh = readings.New;
   TempFolder folder;
   PutBack(start);
-  const Reading old = Read(path);
   Outcome outcome;
   bool hit = false;
   {
@@ -201,9 +214,9 @@ std::ostream& operator<<(std::ostream& out, WriteFault fault) {
 
 void CheckUnderFault(const WritePath& path, WriteFault fault) {
   const Start start = StartOf(path);
-  const Reading fresh = NewReading(path, start);
+  const OldAndNew readings = ReadingsOf(path, start);
   int nth = 1;
-  while (CheckOnce(path, start, fault, nth, fresh) && !::testing::Test::HasFailure() &&
+  while (CheckOnce(path, start, fault, nth, readings) && !::testing::Test::HasFailure() &&
          nth < kMostCalls)
     ++nth;
 }

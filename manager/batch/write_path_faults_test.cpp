@@ -16,6 +16,7 @@
 #include "manager/main_menu.h"
 #include "screenkit/kit.h"
 #include "testing/object_records.h"
+#include "testing/old_sort_journal.h"
 #include "testing/screen_text.h"
 #include "testing/scripted_terminal.h"
 #include "testing/temp_folder.h"
@@ -103,9 +104,22 @@ std::vector<KeyEvent> Typed(std::vector<uint8_t> before, std::string_view text, 
   return keys;
 }
 
-// Every path here writes langfile.dat alone, under its lock, and has nothing to finish.
+// An older version's sort killed amid its exchange of the first and last records,
+// which every writer finishes first.
+void AnOlderSortsJournal() {
+  ThreeRecords();
+  WriteOldJournal(kFile, 0, TextObject("Gamma", "Gamma"), 2, TextObject("Alpha", "Alpha"));
+}
+
+// The next run's list finishes such an exchange first.
+void NextRun() {
+  LangFiler({"--list"});
+}
+
+// Every path here writes langfile.dat alone, under its lock.
 WritePath Path(const char* name, void (*prepare)(), int (*run)()) {
-  return {name, prepare, run, {kFile}, nullptr, nullptr, false, kFile};
+  return {name,    prepare, run,   {kFile, kFile + std::string("-journal")},
+          NextRun, nullptr, false, kFile};
 }
 
 const WritePath kPaths[] = {
@@ -139,6 +153,7 @@ const WritePath kPaths[] = {
          [] {
            return LangFiler({"--sort", "language"});
          }),
+    Path("FinishExchange", AnOlderSortsJournal, [] { return LangFiler({"--compact"}); }),
 };
 
 class LangFilerWritePathFaults
