@@ -219,8 +219,9 @@ dos::Error FinishCompaction(const std::string& dataName, const std::string& inde
     dos::RemoveStaleReplacementsOf(dataName);
     return dos::RemoveFile(journalName);
   }
-  const dos::Error status = SwitchIndex(dataName, indexName, journal);
-  return status == dos::kFolderNotSynced ? dos::kOk : status;
+  // Not synced, the journal may come back, or stays: it would put its index over the
+  // slots of anything written on the set meanwhile.
+  return SwitchIndex(dataName, indexName, journal);
 }
 
 bool CompactionFinished(const std::string& name, std::ostream& err) {
@@ -232,7 +233,9 @@ bool CompactionFinished(const std::string& name, std::ostream& err) {
                    << ": not a journal of this program's, left alone: " << *notOurs << '\n';
   if (status == dos::kOk) return true;
   ErrorLine(err) << Escaped(CompactionJournalName(dataName))
-                 << ": the switch of a compaction is not finished: " << dos::ErrorMessage(status)
+                 << ": the switch of a compaction is not finished: "
+                 << (status == dos::kFolderNotSynced ? "the folder could not be synced"
+                                                     : dos::ErrorMessage(status))
                  << '\n';
   return false;
 }

@@ -4,6 +4,8 @@
 #include "testing/write_path_faults.h"
 
 #include <gtest/gtest.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <filesystem>
 #include <sstream>
@@ -12,6 +14,7 @@
 
 #include "menuset/command_line.h"
 #include "testing/program_run.h"
+#include "testing/system_call_faults.h"
 #include "testing/tamzorin_run.h"
 #include "testing/temp_folder.h"
 
@@ -48,6 +51,19 @@ void SetBuiltTwice() {
   Sources();
   Program({"--quiet", "MAIN"});
   Program({"--quiet", "MAIN"});
+}
+
+// A compaction ended between its data file's rename and its index's: the journal and
+// the new data file in place beside the old index. Names are changed in this order:
+// the journal linked and renamed, the data file linked and renamed, then the index.
+void ACompactionCutBeforeItsIndex() {
+  SetBuiltTwice();
+  if (fork() == 0) {
+    faults::SystemCallFaults plan;
+    plan.Before(faults::CallKind::Name, 5, [] { _exit(0); });
+    _exit(Tamzorin({"--compact", "MAIN", "--quiet"}));
+  }
+  wait(nullptr);
 }
 
 // The next run finishes a compaction's switch first.
@@ -93,6 +109,17 @@ const WritePath kPaths[] = {
      SetReading,
      false,
      "MAIN.DSP"},
+    {"BuildOverACutCompaction",
+     [] {
+       ACompactionCutBeforeItsIndex();
+       WriteFileBytes("5002", "first entry, changed");
+     },
+     Build,
+     {},
+     NextRun,
+     SetReading,
+     true,
+     "MAIN.DSP"},
     {"Extract", [] { SetBuiltTwice(), std::filesystem::create_directory("out"); },
      [] {
        return Tamzorin({"--extract", "MAIN", "--into", "out", "--quiet"});
@@ -116,9 +143,9 @@ INSTANTIATE_TEST_SUITE_P(
     Paths, TamzorinWritePathFaults,
     ::testing::Combine(::testing::ValuesIn(kPaths),
                        ::testing::Values(WriteFault::FullDisk, WriteFault::WriteError,
-                                         WriteFault::SyncError, WriteFault::ShortWrite,
-                                         WriteFault::Kill, WriteFault::HeldElsewhere,
-                                         WriteFault::ReadOnly)),
+                                         WriteFault::SyncError, WriteFault::SyncErrorOnce,
+                                         WriteFault::ShortWrite, WriteFault::Kill,
+                                         WriteFault::HeldElsewhere, WriteFault::ReadOnly)),
     [](const auto& info) {
       std::ostringstream name;
       name << std::get<0>(info.param) << "_" << std::get<1>(info.param);

@@ -194,7 +194,8 @@ bool CheckOnce(const WritePath& path, const Start& start, WriteFault fault, int 
   if (hit && (fault == WriteFault::HeldElsewhere || fault == WriteFault::ReadOnly))
     EXPECT_EQ(left, old) << "changed without its lock or a writable disk";
   if (outcome.ExitCode == 0) EXPECT_EQ(left, fresh) << "told as done, not done " << where;
-  const bool mustFail = fault != WriteFault::ShortWrite && fault != WriteFault::Kill;
+  const bool mustFail = fault != WriteFault::ShortWrite && fault != WriteFault::Kill &&
+                        fault != WriteFault::SyncErrorOnce;
   if (hit && mustFail) EXPECT_NE(outcome.ExitCode, 0) << "a fault told as done " << where;
   EXPECT_TRUE(outcome.LockFree) << "the lock is still held " << where;
   return hit && fault != WriteFault::HeldElsewhere && fault != WriteFault::ReadOnly;
@@ -207,8 +208,9 @@ std::ostream& operator<<(std::ostream& out, const WritePath& path) {
 }
 
 std::ostream& operator<<(std::ostream& out, WriteFault fault) {
-  static constexpr const char* kNames[] = {"FullDisk", "WriteError",    "SyncError", "ShortWrite",
-                                           "Kill",     "HeldElsewhere", "ReadOnly"};
+  static constexpr const char* kNames[] = {"FullDisk",      "WriteError", "SyncError",
+                                           "SyncErrorOnce", "ShortWrite", "Kill",
+                                           "HeldElsewhere", "ReadOnly"};
   return out << kNames[static_cast<int>(fault)];
 }
 

@@ -3,7 +3,8 @@
 // each at every call of its kind in turn, and a lock held elsewhere and a read-only
 // file system once. Each run leaves the path's files as they were or as a run without
 // faults leaves them; a run that says it is done has left them new; a failed write or
-// sync is never told as done; the locked file is free again after the run.
+// a sync that fails for good is never told as done; the locked file is free again
+// after the run.
 #pragma once
 
 #include <map>
@@ -11,10 +12,13 @@
 #include <string>
 #include <vector>
 
+// SyncError fails a sync and every later one of the same file; SyncErrorOnce fails one
+// sync alone, which a later sync of the same folder may cover.
 enum class WriteFault {
   FullDisk,
   WriteError,
   SyncError,
+  SyncErrorOnce,
   ShortWrite,
   Kill,
   HeldElsewhere,

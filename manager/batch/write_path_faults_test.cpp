@@ -167,9 +167,9 @@ INSTANTIATE_TEST_SUITE_P(
     Paths, LangFilerWritePathFaults,
     ::testing::Combine(::testing::ValuesIn(kPaths),
                        ::testing::Values(WriteFault::FullDisk, WriteFault::WriteError,
-                                         WriteFault::SyncError, WriteFault::ShortWrite,
-                                         WriteFault::Kill, WriteFault::HeldElsewhere,
-                                         WriteFault::ReadOnly)),
+                                         WriteFault::SyncError, WriteFault::SyncErrorOnce,
+                                         WriteFault::ShortWrite, WriteFault::Kill,
+                                         WriteFault::HeldElsewhere, WriteFault::ReadOnly)),
     [](const auto& info) {
       std::ostringstream name;
       name << std::get<0>(info.param) << "_" << std::get<1>(info.param);
