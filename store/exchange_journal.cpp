@@ -18,6 +18,8 @@
 #include "platform/named_file.h"
 #include "platform/system_calls.h"
 
+namespace store {
+
 namespace {
 
 constexpr std::string_view kMagic = "LFXCHG01";
@@ -192,3 +194,5 @@ dos::Error FinishExchange(const std::string& objectFileName, dos::File& held) {
   static_cast<void>(dos::SyncFolderOf(journal));
   return dos::kOk;
 }
+
+}  // namespace store

@@ -6,6 +6,8 @@
 #include "platform/system_calls.h"
 #include "store/write_lock.h"
 
+namespace store {
+
 namespace {
 
 constexpr std::size_t kBytesAtOnce = kRecordsAtOnce * kObjectSize;
@@ -81,3 +83,5 @@ int LockedRewrite::Commit() {
   lock_.Release();
   return code;
 }
+
+}  // namespace store

@@ -7,6 +7,8 @@
 #include "platform/system_calls.h"
 #include "store/write_lock.h"
 
+namespace store {
+
 dos::Error RecordReader::Open(const std::string& name) {
   if (dos::Error code = file_.OpenExisting(name, dos::kModeRead)) return code;
   return Measure();
@@ -77,3 +79,5 @@ dos::Error ForEachRecord(RecordReader& reader,
       if (const int code = each(position++, object)) return dos::AsError(code);
   }
 }
+
+}  // namespace store

@@ -10,6 +10,8 @@
 #include "terminal/colour_map.h"
 #include "terminal/terminal_caps.h"
 
+namespace terminal {
+
 struct ColourChange {
   std::string Bytes;
   bool AllOff = false;  // sgr0 was sent, which ends line drawing on some terminals too
@@ -25,8 +27,6 @@ class ColourWriter {
   ColourChange Change(const std::optional<CellLook>& held, bool reset, const CellLook& look) const;
 
  private:
-  std::string Colours(const CellLook& look, bool fg, bool bg) const;
-
   ColourDepth depth_ = ColourDepth::Palette256;
   std::string sgr0_, bold_, rev_, smul_;
   std::string setaf_, setab_, setf_, setb_;
@@ -35,3 +35,5 @@ class ColourWriter {
 // look in one SGR sequence from all attributes off, blinking where blink; underlined
 // where look is.
 std::string SgrOf(const CellLook& look, ColourDepth depth, bool blink);
+
+}  // namespace terminal

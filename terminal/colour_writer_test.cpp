@@ -5,6 +5,8 @@
 #include <optional>
 #include <string>
 
+namespace terminal {
+
 namespace {
 
 // As xterm's entry has them, and a terminal that counts its colours in the PC's order.
@@ -16,6 +18,13 @@ TerminalCaps AnsiCaps() {
   caps.Smul = "\x1b[4m";
   caps.Setaf = "\x1b[3%p1%dm";
   caps.Setab = "\x1b[4%p1%dm";
+  return caps;
+}
+
+// GNU screen's all off ends line drawing too, after the SGR.
+TerminalCaps ScreenCaps() {
+  TerminalCaps caps = AnsiCaps();
+  caps.Sgr0 = "\x1b[m\x0f";
   return caps;
 }
 
@@ -44,9 +53,11 @@ TEST(ColourWriter, ChangesFromTheLookHeld) {
   };
   const Case kCases[] = {
       {"from nothing known", AnsiCaps(), ColourDepth::Eight, std::nullopt, false, whiteOnBlue,
-       "\x1b[m\x1b[1m\x1b[37m\x1b[44m", true},
+       "\x1b[0;1;37;44m", true},
+      {"all off apart where more follows it", ScreenCaps(), ColourDepth::Eight, std::nullopt, false,
+       whiteOnBlue, "\x1b[m\x0f\x1b[1;37;44m", true},
       {"from the reset state", AnsiCaps(), ColourDepth::Eight, std::nullopt, true, whiteOnBlue,
-       "\x1b[1m\x1b[37m\x1b[44m", false},
+       "\x1b[1;37;44m", false},
       {"the foreground alone",
        AnsiCaps(),
        ColourDepth::Eight,
@@ -61,7 +72,7 @@ TEST(ColourWriter, ChangesFromTheLookHeld) {
        whiteOnBlue,
        false,
        {7, 4},
-       "\x1b[m\x1b[37m\x1b[44m",
+       "\x1b[0;37;44m",
        true},
       {"the same look", AnsiCaps(), ColourDepth::Eight, whiteOnBlue, false, whiteOnBlue, "", false},
       {"in the PC's order",
@@ -78,7 +89,7 @@ TEST(ColourWriter, ChangesFromTheLookHeld) {
        std::nullopt,
        false,
        {7, 0, true, true, false},
-       "\x1b[m\x1b[1m\x1b[7m",
+       "\x1b[0;1;7m",
        true},
       {"monochrome: underline",
        AnsiCaps(),
@@ -86,7 +97,7 @@ TEST(ColourWriter, ChangesFromTheLookHeld) {
        CellLook{7, 0},
        false,
        {7, 0, true, false, true},
-       "\x1b[1m\x1b[4m",
+       "\x1b[1;4m",
        false},
       {"the palette's background alone",
        AnsiCaps(),
@@ -137,3 +148,5 @@ TEST(ColourWriter, OneSequenceFromAllOff) {
   };
   for (const Case& c : kCases) EXPECT_EQ(SgrOf(c.Look, c.Depth, c.Blink), c.Sgr) << c.Sgr.substr(1);
 }
+
+}  // namespace terminal

@@ -6,6 +6,8 @@
 #include <term.h>
 #include <unistd.h>
 
+namespace terminal {
+
 namespace {
 
 std::string String(const char* name) {
@@ -39,6 +41,7 @@ TerminalCaps LoadTerminalCaps() {
   caps.Cud = String("cud");
   caps.Cub1 = String("cub1");
   caps.Cuu1 = String("cuu1");
+  caps.Cud1 = String("cud1");
   caps.Cr = String("cr");
   caps.Hpa = String("hpa");
   caps.Vpa = String("vpa");
@@ -115,3 +118,5 @@ std::string Expand(const std::string& cap, int a, int b) {
   const char* bytes = cap.empty() ? nullptr : tiparm(cap.c_str(), a, b);
   return bytes ? bytes : "";
 }
+
+}  // namespace terminal

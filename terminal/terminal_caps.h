@@ -5,6 +5,8 @@
 #include <optional>
 #include <string>
 
+namespace terminal {
+
 // The sequences a terminal sends for its keys (empty where the entry has none).
 struct KeyCaps {
   std::string F[12];  // kf1..kf12
@@ -24,8 +26,9 @@ struct TerminalCaps {
   std::string Cub;
   std::string Cuu;
   std::string Cud;
-  std::string Cub1;  // one cell left (a backspace), one row up
+  std::string Cub1;  // one cell left (a backspace), one row up and down
   std::string Cuu1;
+  std::string Cud1;
   std::string Cr;   // to the row's first column
   std::string Hpa;  // to a column of the row, to a row in the column
   std::string Vpa;
@@ -73,3 +76,5 @@ std::optional<TerminalCaps> TerminalCapsOf(const std::string& term, int fd = -1)
 
 // A parametrised capability with its parameters filled in; empty for an empty one.
 std::string Expand(const std::string& cap, int a = 0, int b = 0);
+
+}  // namespace terminal

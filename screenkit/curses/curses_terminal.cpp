@@ -30,6 +30,19 @@
 #include "terminal/terminal_caps.h"
 #include "terminal/terminal_profile.h"
 
+using terminal::ColourDepth;
+using terminal::DepthOf;
+using terminal::EnvironmentOfProcess;
+using terminal::Expand;
+using terminal::KeyCaps;
+using terminal::LoadTerminalProfile;
+using terminal::TerminalCaps;
+using terminal::TerminalEnvironment;
+using terminal::TerminalKind;
+using terminal::TerminalProfile;
+
+namespace screenkit::curses {
+
 namespace {
 
 // Clicks and the wheel, reported in the SGR form (the X10 form is read too); with
@@ -102,8 +115,10 @@ std::vector<KeySequence> TerminfoKeys(const KeyCaps& caps) {
 }
 
 // Raw, but Ctrl-Z still suspends; Ctrl-C and Ctrl-\ are keys (also as stray bytes in
-// pasted text), and Ctrl-S, Ctrl-Q, Ctrl-V and Ctrl-O reach us too.
+// pasted text), and Ctrl-S, Ctrl-Q, Ctrl-V and Ctrl-O reach us too. A line feed
+// goes out as itself, a move down that keeps the column.
 termios ProgramModes(termios modes) {
+  modes.c_oflag &= ~tcflag_t(ONLCR);
   modes.c_iflag &= ~tcflag_t(IXON | ICRNL | INLCR | IGNCR | BRKINT | PARMRK | ISTRIP);
   modes.c_lflag &= ~tcflag_t(ICANON | ECHO | ECHONL | IEXTEN);
   modes.c_lflag |= ISIG;
@@ -336,3 +351,5 @@ void CursesTerminal::Tone(int hertz, int milliseconds) {
   }
   WriteTerminal(state_->Out, state_->Caps.Bel.empty() ? "\a" : state_->Caps.Bel);
 }
+
+}  // namespace screenkit::curses
