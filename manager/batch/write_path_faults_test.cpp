@@ -21,6 +21,13 @@
 #include "testing/scripted_terminal.h"
 #include "testing/temp_folder.h"
 
+using screenkit::CellScreen;
+using screenkit::KeyEvent;
+using screenkit::Kit;
+using screenkit::kScreenRows;
+namespace key = screenkit::key;
+
+namespace manager::batch {
 namespace {
 
 constexpr const char* kFile = "langfile.dat";
@@ -177,3 +184,4 @@ INSTANTIATE_TEST_SUITE_P(
     });
 
 }  // namespace
+}  // namespace manager::batch
