@@ -111,7 +111,7 @@ TEST_F(SystemCallFaultsTest, FromTheKillPointNoChangeReachesTheDisk) {
   EXPECT_EQ(plan.Changes(), 6);
 }
 
-// Two paths that a real fault breaks, to show that the check sees it.
+// Paths that a real fault breaks, to show that the check sees it.
 void Unsafe() {
   WriteFileBytes(kName, "the old bytes");
 }
@@ -131,7 +131,12 @@ int IgnoresTheSync() {
   return 0;
 }
 
-TEST(WritePathFaultsCheck, CatchesAWriteOverTheFileInPlaceAndASyncToldAsDone) {
+int LeavesItsLockHeld() {
+  static dos::File forgotten;
+  return forgotten.OpenExisting(kName, dos::kModeExclusive) == dos::kOk ? 0 : 1;
+}
+
+TEST(WritePathFaultsCheck, CatchesAWriteInPlaceASyncToldAsDoneAndALockLeftHeld) {
   const WritePath inPlace{"InPlace", Unsafe,  WritesInPlace, {kName},
                           nullptr,   nullptr, false,         kName};
   EXPECT_NONFATAL_FAILURE(CheckUnderFault(inPlace, WriteFault::Kill),
@@ -139,6 +144,8 @@ TEST(WritePathFaultsCheck, CatchesAWriteOverTheFileInPlaceAndASyncToldAsDone) {
   const WritePath unsynced{"Unsynced", Unsafe,  IgnoresTheSync, {kName},
                            nullptr,    nullptr, false,          kName};
   EXPECT_NONFATAL_FAILURE(CheckUnderFault(unsynced, WriteFault::SyncError), "a fault told as done");
+  const WritePath held{"Held", Unsafe, LeavesItsLockHeld, {kName}, nullptr, nullptr, false, kName};
+  EXPECT_NONFATAL_FAILURE(CheckUnderFault(held, WriteFault::Kill), "the lock is still held");
 }
 
 }  // namespace

@@ -87,13 +87,14 @@ bool OldOrNew(const WritePath& path, const Reading& left, const Reading& old,
   return true;
 }
 
-// Whether another open of the file could take both its locks now.
+// Whether another open of the file could take both its locks for writing now: no lock
+// of the run's, shared or not, outlives it.
 bool LockIsFree(const char* name) {
-  const int fd = open(name, O_RDONLY | O_CLOEXEC);
+  const int fd = open(name, O_RDWR | O_CLOEXEC);
   if (fd < 0) return true;
   struct flock range {};
-  range.l_type = F_RDLCK;
-  const bool free = flock(fd, LOCK_SH | LOCK_NB) == 0 && fcntl(fd, F_OFD_SETLK, &range) == 0;
+  range.l_type = F_WRLCK;
+  const bool free = flock(fd, LOCK_EX | LOCK_NB) == 0 && fcntl(fd, F_OFD_SETLK, &range) == 0;
   close(fd);
   return free;
 }
