@@ -8,6 +8,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <filesystem>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -129,7 +130,21 @@ WritePath Path(const char* name, void (*prepare)(), int (*run)()) {
           NextRun, nullptr, false, kFile};
 }
 
+// The editor makes an empty file to edit in before anything is typed: to a reader, no
+// file and an empty one hold the same, no records.
+Reading RecordsRead() {
+  return {{kFile, std::filesystem::exists(kFile) ? ReadFileBytes(kFile) : ""}};
+}
+
 const WritePath kPaths[] = {
+    {"EditorNewFile",
+     [] {},
+     [] { return WithKeys(Typed({key::kEnter}, "First", key::kF10)); },
+     {},
+     nullptr,
+     RecordsRead,
+     false,
+     kFile},
     Path("EditorSave", ThreeRecords,
          [] {
            return WithKeys(Typed({key::kEnter, key::kPgUp}, "Saved", key::kF10));
