@@ -29,12 +29,6 @@ std::string LongestName(const CLI::Option& option) {
 
 }  // namespace
 
-const ModeRow* Shell::ModeOf(const Entry& entry) const {
-  for (std::size_t m = 0; m < modes_.size(); ++m)
-    if (modeOptions_[m] == entry.Option) return modes_[m];
-  return nullptr;
-}
-
 std::vector<std::string> Shell::Offers(std::span<const std::string> words) const {
   if (words.empty()) return {};
   const std::string& current = words.back();
@@ -61,17 +55,17 @@ std::vector<std::string> Shell::Offers(std::span<const std::string> words) const
     }
     manyValues = false;
     for (const Written& written : OptionsOf(word)) {
-      if (app_.get_help_ptr()->check_name(written.Name) ||
-          app_.get_version_ptr()->check_name(written.Name))
+      if (app_->get_help_ptr()->check_name(written.Name) ||
+          app_->get_version_ptr()->check_name(written.Name))
         return {};  // the run ends there
       const Entry* entry = Find(written.Name);
       if (entry == nullptr) continue;
       given.push_back(entry);
-      if (entry->IsMode) chosen = ModeOf(*entry);
+      if (entry->Mode != nullptr) chosen = entry->Mode;
       if (entry->ValueName == nullptr || written.Value) continue;
       if (at + 1 == before.size()) return ValueOffers(entry->ValueName);
       ++at;  // its value
-      manyValues = entry->IsMode && chosen->ManyValues;
+      manyValues = entry->Mode != nullptr && chosen->ManyValues;
     }
   }
 
@@ -84,7 +78,7 @@ std::vector<std::string> Shell::Offers(std::span<const std::string> words) const
   for (const ModeRow* mode : modes_) {
     if (chosen != nullptr && mode != chosen) continue;
     if (std::all_of(given.begin(), given.end(), [&](const Entry* entry) {
-          return entry->IsMode || entry->Bit == 0 || (mode->Takes & entry->Bit) != 0;
+          return entry->Mode != nullptr || entry->Bit == 0 || (mode->Takes & entry->Bit) != 0;
         }))
       candidates.push_back(mode);
   }
@@ -102,13 +96,13 @@ std::vector<std::string> Shell::Offers(std::span<const std::string> words) const
     for (const ModeRow* mode : candidates)
       if (*mode->Flag) offers.emplace_back(mode->Flag);
   for (const Entry& entry : options_) {
-    if (entry.IsMode || entry.IsOperand || !anyTakes(entry.Bit)) continue;
+    if (entry.Mode != nullptr || entry.IsOperand || !anyTakes(entry.Bit)) continue;
     if (std::find(given.begin(), given.end(), &entry) == given.end())
       offers.push_back(LongestName(*entry.Option));
   }
   if (before.empty()) {
-    offers.push_back(LongestName(*app_.get_help_ptr()));
-    offers.push_back(LongestName(*app_.get_version_ptr()));
+    offers.push_back(LongestName(*app_->get_help_ptr()));
+    offers.push_back(LongestName(*app_->get_version_ptr()));
   }
   return offers;
 }

@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <cstring>
 #include <iostream>
+#include <memory>
 #include <streambuf>
 #include <vector>
 
@@ -18,9 +19,7 @@ namespace {
 // line by line on a terminal, so that a build's progress shows as it goes.
 class StandardOutput : public std::streambuf {
  public:
-  StandardOutput() : buffer_(64 * 1024), lines_(isatty(STDOUT_FILENO) == 1) {
-    setp(buffer_.data(), buffer_.data() + buffer_.size());
-  }
+  StandardOutput() : lines_(isatty(STDOUT_FILENO) == 1) { Empty(); }
   ~StandardOutput() override { sync(); }
 
   int Error() const { return error_; }
@@ -51,12 +50,17 @@ class StandardOutput : public std::streambuf {
       else
         at += put;
     }
-    setp(buffer_.data(), buffer_.data() + buffer_.size());
+    Empty();
     return error_ == 0 ? 0 : -1;
   }
 
  private:
-  std::vector<char> buffer_;
+  // Not cleared: a short run's output touches one page of it, not all sixteen.
+  static constexpr std::size_t kSize = 64 * 1024;
+
+  void Empty() { setp(buffer_.get(), buffer_.get() + kSize); }
+
+  std::unique_ptr<char[]> buffer_{new char[kSize]};
   bool lines_;
   int error_ = 0;
 };
