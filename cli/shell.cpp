@@ -1,5 +1,6 @@
 #include "cli/shell.h"
 
+#include <CLI/CLI.hpp>
 #include <algorithm>
 #include <cctype>
 
@@ -26,15 +27,15 @@ std::string ValueNeeded(const std::string& valueName) {
   return (valueName.ends_with("S") ? "" : "a ") + valueName;
 }
 
-constexpr const char* kHelpNames = "-h,--help";
 constexpr const char* kHelpDescription = "show this help and exit";
-constexpr const char* kVersionNames = "-V,--version";
 constexpr const char* kVersionDescription = "show the version and the licence and exit";
 
 }  // namespace
 
 Shell::Shell(const Program& program, std::ostream& out, std::ostream& err)
     : program_(program), out_(out), err_(err) {}
+
+Shell::~Shell() = default;
 
 void Shell::AddFlag(const char* names, bool& given, const char* description, unsigned bit) {
   options_.push_back({names, nullptr, description, nullptr, bit});
@@ -85,7 +86,7 @@ bool Shell::Given(const Entry& entry) {
 
 const Shell::Entry* Shell::Find(const std::string& name) const {
   for (const Entry& entry : options_)
-    if (!entry.IsOperand && entry.Option->check_name(name)) return &entry;
+    if (!entry.IsOperand && IsNamed(entry.Names, name)) return &entry;
   return nullptr;
 }
 
@@ -118,8 +119,8 @@ std::optional<std::string> Shell::Misused(std::span<const std::string> arguments
     if (!IsOptionWord(arguments[at])) continue;
     for (const Written& written : OptionsOf(arguments[at])) {
       const Entry* entry = Find(written.Name);
-      const bool ownFlag = app_->get_help_ptr()->check_name(written.Name) ||
-                           app_->get_version_ptr()->check_name(written.Name);
+      const bool ownFlag =
+          IsNamed(kHelpNames, written.Name) || IsNamed(kVersionNames, written.Name);
       if ((ownFlag || (entry != nullptr && entry->ValueName == nullptr)) && written.Value)
         return "option " + Quoted(written.Name) + " takes no value";
       if (entry == nullptr) continue;
@@ -206,11 +207,11 @@ std::optional<int> Shell::OwnFlagAlone(std::span<const std::string> arguments) c
 
 Shell::Choice Shell::Parse(std::span<const std::string> arguments) {
   if (std::optional<int> code = OwnFlagAlone(arguments)) return {0, *code};
-  if (!arguments.empty()) BuildParser();
   if (!arguments.empty() && arguments[0] == kCompleteFlag) {
     for (const std::string& offer : Offers(arguments.subspan(1))) out_ << offer << '\n';
     return {0, 0};
   }
+  if (!arguments.empty()) BuildParser();
   if (std::optional<std::string> misuse = Misused(arguments)) return {0, UsageError(*misuse)};
   if (app_ != nullptr) {
     std::vector<std::string> reversed(arguments.rbegin(), arguments.rend());

@@ -3,7 +3,6 @@
 // exit code 2 for a usage error.
 #pragma once
 
-#include <CLI/CLI.hpp>
 #include <cstddef>
 #include <memory>
 #include <optional>
@@ -14,10 +13,19 @@
 
 #include "cli/mode.h"
 
+// The parser's library is known only to the shell's own files.
+namespace CLI {
+class App;
+class Option;
+class ParseError;
+}  // namespace CLI
+
 namespace cli {
 
 inline constexpr int kUsageError = 2;
 inline constexpr const char* kCompleteFlag = "--complete";
+inline constexpr const char* kHelpNames = "-h,--help";
+inline constexpr const char* kVersionNames = "-V,--version";
 
 struct Program {
   const char* Name;      // "langfiler", also the prefix of every message
@@ -30,6 +38,7 @@ struct Program {
 class Shell {
  public:
   Shell(const Program& program, std::ostream& out, std::ostream& err);
+  ~Shell();
 
   // Each option given a bit for the modes' Takes and Needs; an option of no mode's
   // (bit 0) goes with every mode.

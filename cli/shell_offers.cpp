@@ -22,9 +22,12 @@ std::vector<std::string> ValueOffers(const char* valueName) {
   return choices;
 }
 
-std::string LongestName(const CLI::Option& option) {
-  const auto& longNames = option.get_lnames();
-  return longNames.empty() ? "-" + option.get_snames().front() : "--" + longNames.front();
+// "-q,--quiet" is offered as "--quiet".
+std::string LongestName(const char* names) {
+  const std::vector<std::string_view> each = NamesOf(names);
+  auto longName = std::find_if(each.begin(), each.end(),
+                               [](std::string_view name) { return name.starts_with("--"); });
+  return std::string(longName != each.end() ? *longName : each.front());
 }
 
 }  // namespace
@@ -55,8 +58,7 @@ std::vector<std::string> Shell::Offers(std::span<const std::string> words) const
     }
     manyValues = false;
     for (const Written& written : OptionsOf(word)) {
-      if (app_->get_help_ptr()->check_name(written.Name) ||
-          app_->get_version_ptr()->check_name(written.Name))
+      if (IsNamed(kHelpNames, written.Name) || IsNamed(kVersionNames, written.Name))
         return {};  // the run ends there
       const Entry* entry = Find(written.Name);
       if (entry == nullptr) continue;
@@ -98,11 +100,11 @@ std::vector<std::string> Shell::Offers(std::span<const std::string> words) const
   for (const Entry& entry : options_) {
     if (entry.Mode != nullptr || entry.IsOperand || !anyTakes(entry.Bit)) continue;
     if (std::find(given.begin(), given.end(), &entry) == given.end())
-      offers.push_back(LongestName(*entry.Option));
+      offers.push_back(LongestName(entry.Names));
   }
   if (before.empty()) {
-    offers.push_back(LongestName(*app_->get_help_ptr()));
-    offers.push_back(LongestName(*app_->get_version_ptr()));
+    offers.push_back(LongestName(kHelpNames));
+    offers.push_back(LongestName(kVersionNames));
   }
   return offers;
 }

@@ -7,7 +7,6 @@
 #include <cstdio>
 #include <cstring>
 #include <iostream>
-#include <memory>
 #include <streambuf>
 #include <vector>
 
@@ -55,12 +54,10 @@ class StandardOutput : public std::streambuf {
   }
 
  private:
-  // Not cleared: a short run's output touches one page of it, not all sixteen.
-  static constexpr std::size_t kSize = 64 * 1024;
+  void Empty() { setp(buffer_, buffer_ + sizeof buffer_); }
 
-  void Empty() { setp(buffer_.get(), buffer_.get() + kSize); }
-
-  std::unique_ptr<char[]> buffer_{new char[kSize]};
+  // The process's one standard output: a short run's output touches one page of it.
+  static inline char buffer_[64 * 1024];
   bool lines_;
   int error_ = 0;
 };
