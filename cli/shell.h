@@ -14,7 +14,7 @@
 #include "cli/mode.h"
 
 // The parser's library is known only to the shell's own files.
-namespace CLI {
+namespace CLI {  // NOLINT(readability-identifier-naming): the library's own name
 class App;
 class Option;
 class ParseError;

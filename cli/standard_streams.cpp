@@ -14,6 +14,9 @@ namespace cli {
 
 namespace {
 
+// The buffer of the process's one standard output: a short run's output touches one page of it.
+char g_outputBuffer[64 * 1024];
+
 // Standard output written by us, so that the first failing write's reason is kept;
 // line by line on a terminal, so that a build's progress shows as it goes.
 class StandardOutput : public std::streambuf {
@@ -54,10 +57,8 @@ class StandardOutput : public std::streambuf {
   }
 
  private:
-  void Empty() { setp(buffer_, buffer_ + sizeof buffer_); }
+  void Empty() { setp(g_outputBuffer, g_outputBuffer + sizeof g_outputBuffer); }
 
-  // The process's one standard output: a short run's output touches one page of it.
-  static inline char buffer_[64 * 1024];
   bool lines_;
   int error_ = 0;
 };
