@@ -211,9 +211,9 @@ Shell::Choice Shell::Parse(std::span<const std::string> arguments) {
     for (const std::string& offer : Offers(arguments.subspan(1))) out_ << offer << '\n';
     return {0, 0};
   }
-  if (!arguments.empty()) BuildParser();
-  if (std::optional<std::string> misuse = Misused(arguments)) return {0, UsageError(*misuse)};
-  if (app_ != nullptr) {
+  if (!arguments.empty()) {
+    BuildParser();
+    if (std::optional<std::string> misuse = Misused(arguments)) return {0, UsageError(*misuse)};
     std::vector<std::string> reversed(arguments.rbegin(), arguments.rend());
     try {
       app_->parse(reversed);
@@ -235,13 +235,11 @@ Shell::Choice Shell::Parse(std::span<const std::string> arguments) {
                             ": one mode at a time")};
     chosen = &entry;
   }
-  const std::size_t index = static_cast<std::size_t>(std::find_if(modes_.begin(), modes_.end(),
-                                                                  [&](const ModeRow* row) {
-                                                                    return chosen != nullptr
-                                                                               ? row == chosen->Mode
-                                                                               : *row->Flag == '\0';
-                                                                  }) -
-                                                     modes_.begin());
+  // The mode whose flag was given, else the run that no flag chooses.
+  std::size_t index = 0;
+  while (index < modes_.size() &&
+         (chosen != nullptr ? modes_[index] != chosen->Mode : *modes_[index]->Flag != '\0'))
+    ++index;
   if (std::optional<std::string> unfit = Unfit(*modes_.at(index))) return {0, UsageError(*unfit)};
   for (const Entry& entry : options_) {
     if (entry.Check == nullptr || !Given(entry)) continue;
