@@ -152,7 +152,7 @@ std::size_t Cheapest(const std::vector<Piece>& pieces, std::size_t at, const Pla
   const std::size_t before =
       Sum(Move(kind.Caps, place, piece.X, piece.Y), LookChange(kind, place.Look, look));
   const Place after{piece.X + piece.Cells, piece.Y, look};
-  std::size_t text = kind.Utf8 ? piece.Text.size() : static_cast<std::size_t>(piece.Cells);
+  const std::size_t text = kind.Utf8 ? piece.Text.size() : static_cast<std::size_t>(piece.Cells);
   std::size_t best = Sum(text, Cheapest(pieces, at + 1, after, change, kind));
   if (!piece.Blank) return Sum(before, best);
   if (Erasable(kind, look)) {

@@ -16,7 +16,7 @@
 struct Run {
   int X = 0;
   int Y = 0;
-  std::string Text;  // UTF-8, blanks as spaces
+  std::string Text;  // UTF-8, blanks as spaces; one byte a cell in other locales (no line drawing)
   uint8_t Attr = 0;  // the PC's attribute
 };
 
