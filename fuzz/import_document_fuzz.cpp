@@ -14,7 +14,9 @@ namespace {
 
 bool Read(const std::string& text, std::vector<LanguageObject>& records,
           ImportedDocument& document) {
-  std::istringstream in(text);
+  std::istringstream stream(text);
+  DocumentSource in;
+  Require(in.OpenStream(*stream.rdbuf()) == 0, "a string stream that cannot be read");
   std::string error;
   const bool read = ReadObjectDocument(
       in,

@@ -9,14 +9,11 @@
 
 #include <array>
 #include <bitset>
-#include <nlohmann/json.hpp>
 #include <string>
 #include <string_view>
 #include <unordered_set>
 
 #include "store/language_object.h"
-
-using Json = nlohmann::ordered_json;
 
 // Appends the record as dump(2) lays it out, each line moved in by the two levels a
 // record stands at in the document, without a line end after its closing brace.
