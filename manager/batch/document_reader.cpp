@@ -189,7 +189,6 @@ std::string DocumentHandler::Refusal() const {
 // rather than crashed on.
 class StringStack {
  public:
-  static constexpr bool kNeedFree = true;
   void* Malloc(std::size_t size) { return Realloc(nullptr, 0, size); }
   void* Realloc(void* block, std::size_t, std::size_t size) {
     if (size == 0) {
