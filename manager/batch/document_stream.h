@@ -2,6 +2,8 @@
 // the source, '\0' once the text ends, and where in the text the parser stands.
 #pragma once
 
+#include <rapidjson/reader.h>
+
 #include <cstddef>
 #include <cstdint>
 
@@ -22,10 +24,27 @@ class DocumentStream {
       Refill();
     return c;
   }
+  // Takes blanks and line ends up to the next other character, as many at a time as
+  // the machine compares at once.
+  void SkipWhitespace() {
+    for (;;) {
+#ifdef RAPIDJSON_SSE2
+      next_ = rapidjson::SkipWhitespace_SIMD(next_, last_);
+#else
+      next_ = rapidjson::SkipWhitespace(next_, last_);
+#endif
+      if (next_ != last_ || !IsWhitespace(*next_)) return;
+      Take();  // the chunk's last character: the next chunk goes on
+    }
+  }
   // Characters taken so far.
-  std::size_t Tell() const { return static_cast<std::size_t>(taken_ + (next_ - chunk_)); }
+  std::size_t Tell() const {
+    return static_cast<std::size_t>(taken_ + (next_ - chunk_));
+  }
   // True once the text is all taken: a '\0' read before then is the text's own.
-  bool Ended() const { return ended_; }
+  bool Ended() const {
+    return ended_;
+  }
 
   // Where the character at an offset stands, from 1, the column counted in bytes: one
   // taken before this chunk stands for the next character.
@@ -35,12 +54,19 @@ class DocumentStream {
   Place Where(std::size_t offset) const;
 
   // The parser writes only into strings of its own.
-  Ch* PutBegin() { return nullptr; }
+  Ch* PutBegin() {
+    return nullptr;
+  }
   void Put(Ch) {}
   void Flush() {}
-  std::size_t PutEnd(Ch*) { return 0; }
+  std::size_t PutEnd(Ch*) {
+    return 0;
+  }
 
  private:
+  static bool IsWhitespace(Ch c) {
+    return c == ' ' || c == '\n' || c == '\r' || c == '\t';
+  }
   void Refill();
 
   DocumentSource* source_;
@@ -53,3 +79,10 @@ class DocumentStream {
   int64_t lines_ = 0;      // line ends before this chunk
   int64_t lineStart_ = 0;  // where the line that this chunk begins in starts
 };
+
+// The parser's own loop would take a character at a time; most of an export is its
+// indentation.
+template <>
+inline void rapidjson::SkipWhitespace(DocumentStream& in) {
+  in.SkipWhitespace();
+}
