@@ -15,6 +15,11 @@
 #include "platform/escaped_text.h"
 #include "store/record_reader.h"
 
+using store::kMostRecords;
+using store::kObjectSize;
+
+namespace manager::batch {
+
 namespace {
 
 using Kind = JsonValue::Kind;
@@ -233,3 +238,5 @@ bool ReadObjectDocument(DocumentSource& source, const RecordTaker& take, Importe
   }
   return error.empty() && document.TakeError == 0;
 }
+
+}  // namespace manager::batch

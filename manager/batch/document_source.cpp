@@ -4,6 +4,8 @@
 
 #include "platform/dos_errors.h"
 
+namespace manager::batch {
+
 int DocumentSource::Open(const std::string& name) {
   if (int code = file_.OpenInput(name)) return code;
   int64_t length = 0;
@@ -40,3 +42,5 @@ std::size_t DocumentSource::ReadOn(char* to, std::size_t n) {
   tooLarge_ = read_ > kLargestDocument;
   return tooLarge_ ? 0 : got;
 }
+
+}  // namespace manager::batch

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cstring>
 
+namespace manager::batch {
+
 namespace {
 
 // In blocks short enough to count in a byte, which the compiler's vector code adds
@@ -46,3 +48,5 @@ DocumentStream::Place DocumentStream::Where(std::size_t offset) const {
     start = taken_ + (static_cast<const Ch*>(end) - chunk_) + 1;
   return {lines_ + LineEnds(chunk_, place) + 1, taken_ + static_cast<int64_t>(before) - start + 1};
 }
+
+}  // namespace manager::batch

@@ -9,6 +9,8 @@
 
 #include "manager/batch/document_source.h"
 
+namespace manager::batch {
+
 class DocumentStream {
  public:
   using Ch = char;
@@ -80,9 +82,11 @@ class DocumentStream {
   int64_t lineStart_ = 0;  // where the line that this chunk begins in starts
 };
 
+}  // namespace manager::batch
+
 // The parser's own loop would take a character at a time; most of an export is its
 // indentation.
 template <>
-inline void rapidjson::SkipWhitespace(DocumentStream& in) {
+inline void rapidjson::SkipWhitespace(manager::batch::DocumentStream& in) {
   in.SkipWhitespace();
 }

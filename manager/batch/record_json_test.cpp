@@ -10,6 +10,11 @@
 #include "manager/batch/object_document.h"
 #include "manager/batch/text_codec.h"
 
+using store::LanguageObject;
+using store::TextField;
+
+namespace manager::batch {
+
 namespace {
 
 using Json = nlohmann::ordered_json;
@@ -143,3 +148,5 @@ TEST(DocumentReaderTest, AFaultIsPlacedByLineAndColumnWhereverItStands) {
 }
 
 }  // namespace
+
+}  // namespace manager::batch

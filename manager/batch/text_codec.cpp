@@ -8,6 +8,8 @@
 #include "platform/cp437.h"
 #include "platform/utf8.h"
 
+namespace manager::batch {
+
 namespace {
 
 // One character from at, which moves past it. A broken sequence gives U+FFFD, which
@@ -145,3 +147,5 @@ std::string CharacterName(char32_t ch) {
   std::snprintf(name, sizeof name, "U+%04X", static_cast<unsigned>(ch));
   return name;
 }
+
+}  // namespace manager::batch

@@ -4,6 +4,8 @@
 #include <string>
 #include <string_view>
 
+namespace manager::batch {
+
 // How code 0 is shown: as its glyph (a blank, like code 32) or as U+0000, which
 // keeps it apart from a blank where the text must come back byte for byte.
 enum class NulShownAs { Glyph, Control };
@@ -21,3 +23,5 @@ void AppendJsonText(std::string& out, std::string_view codes);
 bool Utf8ToCp437(std::string_view utf8, std::string& codes, char32_t& refused);
 // A character as a message names it: U+20AC.
 std::string CharacterName(char32_t ch);
+
+}  // namespace manager::batch
