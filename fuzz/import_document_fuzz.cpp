@@ -10,6 +10,7 @@
 #include "fuzz/fuzz_check.h"
 #include "manager/batch/object_document.h"
 
+using manager::batch::DocumentSource;
 using manager::batch::DocumentWriter;
 using manager::batch::ImportedDocument;
 using manager::batch::ReadObjectDocument;
