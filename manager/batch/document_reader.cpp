@@ -220,6 +220,7 @@ bool ReadObjectDocument(DocumentSource& source, const RecordTaker& take, Importe
                         std::string& error) {
   document = {};
   DocumentStream in(source);
+  in.TakeByteOrderMark();
   DocumentHandler handler(in, take, document);
   rapidjson::GenericReader<rapidjson::UTF8<>, rapidjson::UTF8<>, StringStack> reader;
   try {

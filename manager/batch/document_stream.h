@@ -39,6 +39,13 @@ class DocumentStream {
       Take();  // the chunk's last character: the next chunk goes on
     }
   }
+  // Takes the UTF-8 byte order mark that some editors begin a text with.
+  void TakeByteOrderMark() {
+    for (const Ch mark : {'\xEF', '\xBB', '\xBF'}) {
+      if (Peek() != mark) return;
+      Take();
+    }
+  }
   // Characters taken so far.
   std::size_t Tell() const {
     return static_cast<std::size_t>(taken_ + (next_ - chunk_));

@@ -149,4 +149,17 @@ TEST(DocumentReaderTest, AFaultIsPlacedByLineAndColumnWhereverItStands) {
 
 }  // namespace
 
+TEST(DocumentReaderTest, AByteOrderMarkBeforeTheDocumentIsPassedOver) {
+  LanguageObject back;
+  std::string error;
+  EXPECT_TRUE(ReadDocument("\xEF\xBB\xBF{\"records\": [{\"language\": \"Bom\"}]}", back, error))
+      << error;
+  EXPECT_EQ(back.Text(TextField::Language), "Bom");
+  // Only at the start: anywhere else it is a character JSON has no place for.
+  EXPECT_FALSE(ReadDocument("{\"records\": []}\xEF\xBB\xBF", back, error));
+  EXPECT_EQ(error,
+            "not JSON: parse error at line 1, column 16: the document root must not be "
+            "followed by other values");
+}
+
 }  // namespace manager::batch
