@@ -15,6 +15,12 @@ std::size_t CharacterLength(std::string_view bytes) {
                              : lead >= 0xC2 && lead < 0xE0 ? 2
                                                            : 0;
   if (length == 0 || length > bytes.size()) return 0;
+  // No overlong form, no surrogate half, nothing past U+10FFFF: a terminal may show
+  // such bytes as anything.
+  const auto second = static_cast<unsigned char>(bytes[1]);
+  if ((lead == 0xE0 && second < 0xA0) || (lead == 0xED && second >= 0xA0) ||
+      (lead == 0xF0 && second < 0x90) || (lead == 0xF4 && second >= 0x90))
+    return 0;
   for (std::size_t k = 1; k < length; ++k)
     if ((static_cast<unsigned char>(bytes[k]) & 0xC0) != 0x80) return 0;
   return length;

@@ -20,7 +20,10 @@ TEST(EscapedTest, ControlsAndStrayBytesAreNamedAndTheRestIsKept) {
        "2J",
        "<0x9B>2J"},  // and as a lone byte
       {"caf\xc3\xa9 \xe2\x95\x90 \xf0\x9f\x98\x80", "caf\xc3\xa9 \xe2\x95\x90 \xf0\x9f\x98\x80"},
-      {"\xe2\x95", "<0xE2><0x95>"},  // cut short
+      {"\xe2\x95", "<0xE2><0x95>"},                      // cut short
+      {"\xed\xb0\x80", "<0xED><0xB0><0x80>"},            // a surrogate half
+      {"\xe0\x80\xaf", "<0xE0><0x80><0xAF>"},            // an overlong '/'
+      {"\xf4\x90\x80\x80", "<0xF4><0x90><0x80><0x80>"},  // past U+10FFFF
       // Format characters that make a name read as another, or hide part of it.
       {"evil\xe2\x80\xaetxt.exe", "evil<U+202E>txt.exe"},  // right-to-left override
       {"50\xe2\x80\x8b"

@@ -84,8 +84,9 @@ class DocumentHandler : public rapidjson::BaseReaderHandler<rapidjson::UTF8<>, D
   std::string Refusal() const;
 
  private:
-  // The containers open: the document, the records, a record, its flags or otherBytes.
-  static constexpr int kInDocument = 1, kInRecords = 2, kInRecord = 3;
+  // The containers open: the document, the records; deeper, a record and its flags or
+  // otherBytes.
+  static constexpr int kInDocument = 1, kInRecords = 2;
 
   bool Number(bool isFormatVersion) {
     isFormatVersion_ = isFormatVersion;
