@@ -177,7 +177,7 @@ dos::Error WriteCompactionJournal(const std::string& dataName, const dos::File& 
 }
 
 dos::Error SwitchIndex(const std::string& dataName, const std::string& indexName,
-                       const CompactionJournal& journal) {
+                       const CompactionJournal& journal, dos::Error& folderError) {
   dos::ReplacementFile index(dos::ResolveName(indexName));
   if (dos::Error status = index.Create()) return status;
   if (dos::Error status =
@@ -185,13 +185,16 @@ dos::Error SwitchIndex(const std::string& dataName, const std::string& indexName
     return status;
   // The journal goes only once the index's rename is on disk: with it gone first, a
   // power cut could leave the new data file beside the old index and nothing to mend it.
-  if (dos::Error status = index.Commit()) return status;
+  if (dos::Error status = index.Commit()) {
+    folderError = index.FolderSyncError();
+    return status;
+  }
   const std::string journalName = CompactionJournalName(dataName);
   if (dos::Error status = dos::RemoveFile(journalName)) return status;
   // A journal that came back after a power cut would put this index over the slots of
   // every build since.
-  if (dos::SyncFolderOf(journalName) != dos::kOk) return dos::kFolderNotSynced;
-  return dos::kOk;
+  folderError = dos::SyncFolderOf(journalName);
+  return folderError == dos::kOk ? dos::kOk : dos::kFolderNotSynced;
 }
 
 dos::Error FinishCompaction(const std::string& dataName, const std::string& indexName,
@@ -217,7 +220,8 @@ dos::Error FinishCompaction(const std::string& dataName, const std::string& inde
     dos::RemoveStaleReplacementsOf(dataName);
     return dos::RemoveFile(journalName);
   }
-  const dos::Error status = SwitchIndex(dataName, indexName, journal);
+  dos::Error folderError = dos::kOk;  // the next run syncs the folder again
+  const dos::Error status = SwitchIndex(dataName, indexName, journal, folderError);
   return status == dos::kFolderNotSynced ? dos::kOk : status;
 }
 
