@@ -121,8 +121,9 @@ TEST_F(CompactionSwitchTest, AppendsAfterTheSwitchDoNotStopItsFinish) {
   const std::string board = "appended by the board";
   AppendInfo info;
   info.BodySize = static_cast<int32_t>(board.size());
-  ASSERT_EQ(AppendToSharedFile(info, 0, reinterpret_cast<const uint8_t*>(board.data()), "NAME.DSP"),
-            0);
+  ASSERT_TRUE(
+      AppendToSharedFile(info, 0, reinterpret_cast<const uint8_t*>(board.data()), "NAME.DSP")
+          .Written());
   EXPECT_EQ(RunTamzorinWith({"--verify", "NAME"}).ExitCode, 0);
   EXPECT_FALSE(fs::exists(kJournal));
   EXPECT_EQ(Entries(MenuSet("NAME")), Entries(built_));
@@ -224,7 +225,7 @@ TEST(CompactionJournalTest, ATornJournalIsDroppedAndTheSetLeftAlone) {
                                   std::vector<uint8_t>(kIndexSize, 0)};
   dos::File data;
   ASSERT_EQ(data.OpenExisting("NAME.DSP", dos::kModeRead), dos::kOk);
-  ASSERT_EQ(WriteCompactionJournal("NAME.DSP", data, journal), 0);
+  ASSERT_EQ(WriteCompactionJournal("NAME.DSP", data, journal), dos::kOk);
   std::string bytes = ReadFileBytes(kJournal);
   bytes[30] ^= 1;
   WriteFileBytes(kJournal, bytes);

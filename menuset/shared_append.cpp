@@ -20,6 +20,7 @@ bool WithinSlotReach(int64_t position, int32_t bodySize) {
 
 AppendOutcome Refused(dos::Error error, bool heldElsewhere = false) {
   AppendOutcome outcome;
+  outcome.End = AppendOutcome::Ending::Refused;
   outcome.Error = error;
   outcome.HeldElsewhere = heldElsewhere;
   return outcome;
@@ -32,7 +33,7 @@ AppendOutcome WriteEntry(dos::File& file, AppendInfo& info, uint32_t value, cons
   const int64_t length = file.LengthAtOpen();
   if (!WithinSlotReach(length, info.BodySize)) {
     AppendOutcome beyond;
-    beyond.BeyondSlotReach = true;
+    beyond.End = AppendOutcome::Ending::BeyondSlotReach;
     return beyond;
   }
   auto header = EncodeEntryHeader({value, info.BodySize, 0});

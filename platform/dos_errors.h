@@ -42,16 +42,10 @@ enum [[nodiscard]] Error : int {
 };
 // clang-format on
 
-// The code an int-valued step gives (ObjectFile's, which test doubles stand in for)
-// as the error it numbers.
-constexpr Error AsError(int code) {
-  return static_cast<Error>(code);
-}
-
 // What a record's read or write that failed as kInputOutputError counts as where only
 // DOS's numbers are told (a run-time error): diskError, the disk read or write error.
-constexpr Error AsDiskError(int code, Error diskError) {
-  return code == kInputOutputError ? diskError : static_cast<Error>(code);
+constexpr Error AsDiskError(Error code, Error diskError) {
+  return code == kInputOutputError ? diskError : code;
 }
 
 // A short English reason for a code, for messages shown to the user.

@@ -34,7 +34,7 @@ TEST_F(LockedRewriteTest, OwnerAndModeComeFromTheFileLockedAndRead) {
   ASSERT_TRUE(BoardAccount::Run([] {
     return std::system("echo board > mine && chmod 0666 mine && mv mine langfile.dat") == 0;
   }));
-  ASSERT_EQ(rewrite.CopyOldRecords([](int64_t, const LanguageObject&) { return true; }), 0);
+  ASSERT_EQ(rewrite.CopyOldRecords([](int64_t, const LanguageObject&) { return true; }), dos::kOk);
   ASSERT_EQ(rewrite.Commit(), dos::kOk);
   struct stat info {};
   ASSERT_EQ(stat("langfile.dat", &info), 0);

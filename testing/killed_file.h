@@ -11,8 +11,8 @@ class KilledFile : public ObjectFile {
  public:
   explicit KilledFile(int killAfterWrite)
       : ObjectFile(kObjectFileName), killAfter_(killAfterWrite) {}
-  int Write(Position position, const LanguageObject& object) override {
-    int code = ObjectFile::Write(position, object);
+  dos::Error Write(Position position, const LanguageObject& object) override {
+    const dos::Error code = ObjectFile::Write(position, object);
     if (++writes_ == killAfter_) raise(SIGKILL);
     return code;
   }

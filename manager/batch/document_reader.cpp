@@ -134,7 +134,7 @@ bool DocumentHandler::Close() {
   if (!whole) return true;
   document_.TakeError = take_(record_.Record());
   ++document_.RecordCount;
-  return document_.TakeError == 0;
+  return document_.TakeError == dos::kOk;
 }
 
 std::string DocumentHandler::Refusal() const {
@@ -158,5 +158,5 @@ bool ReadObjectDocument(std::istream& in, const RecordTaker& take, ImportedDocum
   } catch (const std::bad_alloc&) {
     error = "not enough memory to read the document";
   }
-  return error.empty() && document.TakeError == 0;
+  return error.empty() && document.TakeError == dos::kOk;
 }

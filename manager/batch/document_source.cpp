@@ -4,21 +4,21 @@
 
 #include "platform/dos_errors.h"
 
-int DocumentSource::Open(const std::string& name) {
-  if (int code = file_.OpenInput(name)) return code;
+dos::Error DocumentSource::Open(const std::string& name) {
+  if (dos::Error code = file_.OpenInput(name)) return code;
   int64_t length = 0;
-  if (int code = file_.Length(length)) return code;
+  if (dos::Error code = file_.Length(length)) return code;
   tooLarge_ = length > kLargestDocument;
   return dos::kOk;
 }
 
-int DocumentSource::OpenStream(std::streambuf& stream) {
+dos::Error DocumentSource::OpenStream(std::streambuf& stream) {
   stream_ = &stream;
   return dos::kOk;
 }
 
 DocumentSource::int_type DocumentSource::underflow() {
-  if (tooLarge_ || readError_ != 0) return traits_type::eof();
+  if (tooLarge_ || readError_ != dos::kOk) return traits_type::eof();
   std::size_t got = 0;
   if (stream_ != nullptr) {
     try {

@@ -50,7 +50,7 @@ bool ReadBack(const std::string& record, LanguageObject& back, std::string& erro
   ImportedDocument document;
   auto take = [&back](const LanguageObject& object) {
     back = object;
-    return 0;
+    return dos::kOk;
   };
   return ReadObjectDocument(in, take, document, error);
 }
