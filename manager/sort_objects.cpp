@@ -30,8 +30,7 @@ void SortObjects(Kit& kit, uint8_t sortOrder, ObjectFile& file) {
   }
   if (result.FolderSyncError != dos::kOk)  // told once the terminal is given back
     dos::Tell("langfiler: " + Escaped(path) + ": " +
-              std::string(dos::ErrorText(dos::kFolderNotSynced)) + ": " +
-              dos::ErrorMessage(result.FolderSyncError));
+              dos::FolderNotSyncedMessage(result.FolderSyncError));
   if (result.Ending == SortResult::Outcome::Failed)
     dos::RunError(result.Code, result.Step,
                   "langfiler: " + Escaped(name) + ": " + dos::ErrorMessage(result.Reason));

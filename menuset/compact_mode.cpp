@@ -130,9 +130,9 @@ const char* WhatIsLeft(Stage reached) {
 // the folder's, which takes no new file.
 std::string FailureText(const Failure& failure) {
   if (failure.Reached == Stage::Unchanged) return dos::NewFileFailure(failure.File, failure.Status);
-  std::string text = Escaped(failure.File) + ": " + dos::ErrorMessage(failure.Status);
-  if (failure.Reached == Stage::Done) text += ": " + dos::ErrorMessage(failure.FolderError);
-  return text;
+  return Escaped(failure.File) + ": " +
+         (failure.Reached == Stage::Done ? dos::FolderNotSyncedMessage(failure.FolderError)
+                                         : dos::ErrorMessage(failure.Status));
 }
 
 // The index is replaced, not written in place, so a read-only one is refused here as

@@ -67,11 +67,6 @@ dos::LockedOpen OpenForAppend(dos::File& file, const std::string& name, BusyDead
 
 }  // namespace
 
-std::string ExclusiveOpenFailureReason(dos::Error status) {
-  return status == dos::kAccessDenied ? "in use by another program, or read-only (DOS error 5)"
-                                      : dos::ErrorMessage(status);
-}
-
 AppendOutcome AppendToSharedFile(AppendInfo& info, uint32_t value, const uint8_t* body,
                                  const std::string& name, BusyDeadline deadline,
                                  std::ostream& out) {

@@ -44,10 +44,6 @@ struct AppendInfo {
   int32_t BodySize = 0;        // set by the caller
 };
 
-// Why an exclusive open failed, as a line tells it: there 5 is a file that another
-// program holds, or a read-only one.
-std::string ExclusiveOpenFailureReason(dos::Error status);
-
 // Appends the EntryHeader (value, info.BodySize, Flag 0) and the body at the end of
 // the file, creating it when missing, puts the entry on disk and sets
 // info.HeaderPosition. A busy file is tried again until deadline (dos::OpenWhenFree).

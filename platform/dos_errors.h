@@ -54,6 +54,9 @@ std::string_view ErrorText(Error code);
 // "No such file or directory (DOS error 2)"; for a refusal of the file layer's own,
 // which DOS never had, its reason alone.
 std::string ErrorMessage(Error code);
+// For a change in place whose folder could not be synced for reason: "done, but the
+// folder could not be synced: " and the reason's ErrorMessage.
+std::string FolderNotSyncedMessage(Error reason);
 
 // Maps an errno value to the DOS error a DOS program would have seen.
 Error FromErrno(int err);

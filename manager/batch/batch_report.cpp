@@ -20,9 +20,7 @@ int RewriteDone(const Invocation& invocation, std::ostream& out, std::ostream& e
   if (!invocation.Quiet && !(out << done << '\n' << std::flush))
     ReportFailure(err, name, done + "; standard output did not take this line");
   if (rewrite.FolderSyncError() == dos::kOk) return 0;
-  ReportFailure(err, name,
-                std::string(dos::ErrorText(dos::kFolderNotSynced)) + ": " +
-                    dos::ErrorMessage(rewrite.FolderSyncError()));
+  ReportFailure(err, name, dos::FolderNotSyncedMessage(rewrite.FolderSyncError()));
   return kBatchDoneFolderUnsynced;
 }
 
