@@ -7,6 +7,8 @@
 #include "platform/dos_errors.h"
 #include "store/write_lock.h"
 
+namespace store {
+
 namespace {
 
 constexpr std::size_t kBytesAtOnce = kRecordsAtOnce * kObjectSize;
@@ -87,3 +89,5 @@ dos::Error LockedRewrite::Commit() {
   lock_.Release();
   return code;
 }
+
+}  // namespace store

@@ -6,6 +6,8 @@
 #include "platform/folder.h"
 #include "store/write_lock.h"
 
+namespace store {
+
 namespace {
 
 int64_t Offset(Position position) {
@@ -101,3 +103,5 @@ dos::Error WriteOpenObject(ObjectFile& file, Position position, const LanguageOb
     static_cast<void>(file.CutTo(before));
   return code;
 }
+
+}  // namespace store

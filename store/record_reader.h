@@ -13,6 +13,8 @@
 #include "store/language_object.h"
 #include "store/object_file.h"
 
+namespace store {
+
 // Records a buffer holds: about a quarter of a megabyte.
 inline constexpr std::size_t kRecordsAtOnce = 256;
 // Every record of a file must have a Position.
@@ -59,3 +61,5 @@ enum class Visit { Go, Stop };
 // the read's error, else kOk, also after a Stop.
 dos::Error ForEachRecord(RecordReader& reader,
                          const std::function<Visit(int64_t, const LanguageObject&)>& each);
+
+}  // namespace store

@@ -8,6 +8,8 @@
 
 #include "platform/dos_errors.h"
 
+namespace store {
+
 // Over positions 0 to n - 1. greater(j, k, isGreater) compares the records at j and k;
 // exchange(j, k) swaps them. Each gives kOk, or an error that ends the sort: that
 // error, or kOk once sorted.
@@ -23,3 +25,5 @@ dos::Error ShellSort(int64_t n, Greater&& greater, Exchange&& exchange) {
       }
   return dos::kOk;
 }
+
+}  // namespace store

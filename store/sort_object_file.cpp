@@ -7,6 +7,8 @@
 #include "store/shell_sort.h"
 #include "store/sort_key.h"
 
+namespace store {
+
 namespace {
 
 SortResult Ended(SortResult::Outcome outcome, dos::Error code) {
@@ -107,3 +109,5 @@ SortResult SortObjectFile(ObjectFile& file, uint8_t sortOrder,
     return Failure(result, code, "ReplaceObjectFile");
   return result;
 }
+
+}  // namespace store

@@ -10,6 +10,8 @@
 #include "platform/dos_errors.h"
 #include "store/object_file.h"
 
+namespace store {
+
 // How a sort of the object file ended.
 struct SortResult {
   enum class Outcome {
@@ -36,3 +38,5 @@ struct SortResult {
 // counted(n), when given, is called once, before any record moves.
 SortResult SortObjectFile(ObjectFile& file, uint8_t sortOrder,
                           const std::function<void(int32_t)>& counted);
+
+}  // namespace store

@@ -5,6 +5,10 @@
 #include "platform/folder_refusal.h"
 #include "store/locked_rewrite.h"
 
+using store::LockedRewrite;
+
+namespace manager::batch {
+
 int ReportFailure(std::ostream& err, const std::string& name, std::string_view reason) {
   err << "langfiler: " << Escaped(name) << ": " << EscapedWhole(reason) << '\n';
   return kBatchFailed;
@@ -35,3 +39,5 @@ int ReportRewriteFailure(std::ostream& err, const LockedRewrite& rewrite, const 
   err << "langfiler: " << dos::FolderRefusal(rewrite.Path(), code) << '\n';
   return kBatchFailed;
 }
+
+}  // namespace manager::batch

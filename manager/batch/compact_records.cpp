@@ -4,6 +4,11 @@
 #include "manager/batch/batch_report.h"
 #include "store/locked_rewrite.h"
 
+using store::LanguageObject;
+using store::LockedRewrite;
+
+namespace manager::batch {
+
 int CompactRecords(const Invocation& invocation, std::ostream& out, std::ostream& err) {
   const std::string& name = invocation.ObjectFileName;
   LockedRewrite rewrite;
@@ -19,3 +24,5 @@ int CompactRecords(const Invocation& invocation, std::ostream& out, std::ostream
   if (!IsInPlace(code)) return ReportRewriteFailure(err, rewrite, name, code);
   return RewriteDone(invocation, out, err, rewrite, Records(removed) + " removed");
 }
+
+}  // namespace manager::batch
