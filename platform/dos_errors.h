@@ -7,8 +7,8 @@
 namespace dos {
 
 // What a file step came to, numbered as DOS numbers it; a code prints, and ends a
-// program, as that number. It turns into an int where one is wanted, never back
-// without a cast, and a step's answer cannot be dropped unseen.
+// program, as that number. It turns into an int where one is wanted, never back (an
+// errno comes in through FromErrno), and a step's answer cannot be dropped unseen.
 // clang-format 14 misreads an attribute on an enum.
 // clang-format off
 enum [[nodiscard]] Error : int {
