@@ -200,7 +200,7 @@ dos::Error SwitchIndex(const std::string& dataName, const std::string& indexName
 }
 
 dos::Error FinishCompaction(const std::string& dataName, const std::string& indexName,
-                            std::optional<std::string>& notOurs) {
+                            std::optional<std::string>& notOurs, dos::Error& folderError) {
   const std::string journalName = CompactionJournalName(dataName);
   if (!dos::EntryExists(journalName)) return dos::kOk;
   dos::File held;
@@ -224,22 +224,24 @@ dos::Error FinishCompaction(const std::string& dataName, const std::string& inde
   }
   // Not synced, the journal may come back, or stays: it would put its index over the
   // slots of anything written on the set meanwhile.
-  dos::Error folderError = dos::kOk;
   return SwitchIndex(dataName, indexName, journal, folderError);
 }
 
 bool CompactionFinished(const std::string& name, std::ostream& err) {
   const std::string dataName = name + kMenuSetDataExtension;
   std::optional<std::string> notOurs;
-  const dos::Error status = FinishCompaction(dataName, name + kMenuSetIndexExtension, notOurs);
+  dos::Error folderError = dos::kOk;
+  const dos::Error status =
+      FinishCompaction(dataName, name + kMenuSetIndexExtension, notOurs, folderError);
   if (notOurs)
     ErrorLine(err) << Escaped(CompactionJournalName(dataName))
                    << ": not a journal of this program's, left alone: " << *notOurs << '\n';
   if (status == dos::kOk) return true;
   ErrorLine(err) << Escaped(CompactionJournalName(dataName))
                  << ": the switch of a compaction is not finished: "
-                 << (status == dos::kFolderNotSynced ? "the folder could not be synced"
-                                                     : dos::ErrorMessage(status))
+                 << (status == dos::kFolderNotSynced
+                         ? "the folder could not be synced: " + dos::ErrorMessage(folderError)
+                         : dos::ErrorMessage(status))
                  << '\n';
   return false;
 }

@@ -49,9 +49,9 @@ dos::Error SwitchIndex(const std::string& dataName, const std::string& indexName
 // is not ours; otherwise the DOS error (kAccessDenied also when another program holds
 // the data file for more than a few seconds), and the journal stays. kFolderNotSynced:
 // the index is in place, but a power cut may still bring the journal back, so nothing
-// is to be written on the set until a run has finished it again.
+// is to be written on the set until a run has finished it again; folderError says why.
 dos::Error FinishCompaction(const std::string& dataName, const std::string& indexName,
-                            std::optional<std::string>& notOurs);
+                            std::optional<std::string>& notOurs, dos::Error& folderError);
 
 // FinishCompaction, with a line on err for a journal left alone, and one when the
 // switch could not be finished; false then.

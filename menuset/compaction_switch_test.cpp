@@ -185,6 +185,22 @@ TEST_F(CompactionSwitchTest, AJournalThatCannotBeReadIsKeptForTheNextRun) {
   }
 }
 
+// A switch finished but for its folder's sync says why, and leaves the set for a run
+// that can sync it.
+TEST_F(CompactionSwitchTest, ASwitchWhoseFolderCannotBeSyncedSaysWhy) {
+  CompactKilledAt(kIndexInPlace);
+  RunResult failed =
+      RunProgram({kStrace, "-f", "-o", "/dev/null", "-e", "trace=fsync", "-e",
+                  "inject=fsync:error=EIO:when=2", "--", TAMZORIN_BINARY, "--quiet", "NAME"});
+  EXPECT_EQ(failed.ExitCode, 1);
+  EXPECT_NE(failed.Err.find("NAME.DSP-journal: the switch of a compaction is not finished: the "
+                            "folder could not be synced: input/output error\n"),
+            std::string::npos)
+      << failed.Err;
+  EXPECT_EQ(RunTamzorinWith({"--verify", "NAME"}).ExitCode, 0);
+  ExpectCompacted();
+}
+
 // Set readers whose open of NAME.DSP has found the old data file when a compaction
 // starts, held there until it is done: a reader that read the new index beside the old
 // data file would find the old build's copies where the new index points. Both builds
@@ -230,7 +246,8 @@ TEST(CompactionJournalTest, ATornJournalIsDroppedAndTheSetLeftAlone) {
   bytes[30] ^= 1;
   WriteFileBytes(kJournal, bytes);
   std::optional<std::string> notOurs;
-  EXPECT_EQ(FinishCompaction("NAME.DSP", "NAME.DSI", notOurs), 0);
+  dos::Error folderError = dos::kOk;
+  EXPECT_EQ(FinishCompaction("NAME.DSP", "NAME.DSI", notOurs, folderError), dos::kOk);
   EXPECT_FALSE(notOurs);
   EXPECT_FALSE(fs::exists(kJournal));
   EXPECT_TRUE(MenuSet("NAME").Index == built.Index);
