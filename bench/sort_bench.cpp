@@ -44,11 +44,11 @@ class NullTerminal : public Terminal {
 class RecordingFile : public ObjectFile {
  public:
   RecordingFile() : ObjectFile(kObjectFileName) {}
-  int Read(Position position, LanguageObject& object) override {
+  dos::Error Read(Position position, LanguageObject& object) override {
     Steps.push_back(position);
     return ObjectFile::Read(position, object);
   }
-  int Write(Position position, const LanguageObject& object) override {
+  dos::Error Write(Position position, const LanguageObject& object) override {
     Steps.push_back(-1 - position);
     return ObjectFile::Write(position, object);
   }
@@ -76,9 +76,9 @@ void Store(const std::vector<LanguageObject>& records) {
 }
 
 // A step that fails would make every figure after it meaningless.
-void Must(int code) {
-  if (code != 0) {
-    std::fprintf(stderr, "sort_bench: %s: DOS error %d\n", kObjectFileName, code);
+void Must(dos::Error code) {
+  if (code != dos::kOk) {
+    std::fprintf(stderr, "sort_bench: %s: DOS error %d\n", kObjectFileName, static_cast<int>(code));
     std::exit(1);
   }
 }

@@ -358,6 +358,34 @@ TEST_F(CommandLineConventions, EveryPrintingModeFailsOnAFullDisk) {
             "MAIN.DSP: 0 bytes reclaimed, 5116 bytes left\n");
 }
 
+// A change whose line of what was done is lost is still told, on standard error, so
+// that a script that sees the failure knows not to make the change again.
+TEST_F(CommandLineConventions, AChangeWhoseLineIsLostIsToldOnStandardError) {
+  const struct {
+    std::vector<std::string> Arguments;
+    const char* Done;
+  } cases[] = {
+      {{"--delete", "0"}, "1 record removed"},
+      {{"--compact"}, "1 record removed"},
+      {{"--sort", "menu"}, "2 records sorted"},
+      {{"--import", "documents.json"}, "1 record imported"},
+  };
+  const int full = open("/dev/full", O_WRONLY | O_CLOEXEC);
+  ASSERT_GE(full, 0);
+  for (const auto& c : cases) {
+    const ProgramRun run = RunBinary(Program::LangFiler, c.Arguments, full);
+    EXPECT_EQ(run.ExitCode, 1) << Shown(c.Arguments);
+    EXPECT_EQ(run.Err, "langfiler: langfile.dat: " + std::string(c.Done) +
+                           "; standard output did not take this line\n"
+                           "langfiler: standard output: No space left on device\n")
+        << Shown(c.Arguments);
+  }
+  close(full);
+  const std::string listed = RunIn(Program::LangFiler, {"--list"}).Out;
+  EXPECT_EQ(listed.find("Object 0"), std::string::npos) << listed;
+  EXPECT_EQ(std::count(listed.begin(), listed.end(), '\n'), 3) << listed;
+}
+
 TEST_F(CommandLineConventions, AClosedOutputIsAnErrorToo) {
   const ProgramRun run =
       StartedProgram("/bin/sh", "sh",

@@ -29,7 +29,7 @@ bool Read(const std::string& text, std::vector<LanguageObject>& records,
       in,
       [&records](const LanguageObject& object) {
         records.push_back(object);
-        return 0;
+        return dos::kOk;
       },
       document, error);
   Require(read == error.empty(), "a refusal without a reason, or a reason without a refusal");

@@ -65,13 +65,13 @@ void FuzzAppend(FuzzedDataProvider& provider, AppendLog& log) {
   menuset::AppendInfo info;
   info.HeaderPosition = -1;
   info.BodySize = static_cast<int32_t>(body.size());
-  const int status = menuset::AppendToSharedFile(info, value, body.data(), name);
+  const bool written = menuset::AppendToSharedFile(info, value, body.data(), name).Written();
   if (!usable) {
-    Require(status != 0, "an append into no file told success");
+    Require(!written, "an append into no file told success");
     Require(info.HeaderPosition == -1, "a failed append set HeaderPosition");
     return;
   }
-  Require(status == 0, "an append to a free file failed");
+  Require(written, "an append to a free file failed");
   const std::vector<uint8_t> after = FileBytes(onDisk);
   Require(after.size() == before.size() + menuset::kEntryHeaderSize + body.size(),
           "the file did not grow by the header and the body");
@@ -93,11 +93,11 @@ void FuzzSlot(FuzzedDataProvider& provider, std::vector<uint8_t>& index) {
   const int entry = provider.ConsumeIntegralInRange(-4, menuset::kLastEntryNumber + 100);
   const auto bodySize = provider.ConsumeIntegral<int32_t>();
   const auto headerPosition = provider.ConsumeIntegral<int32_t>();
-  const int status = menuset::WriteIndexSlot(kIndexName, entry, bodySize, headerPosition);
+  const dos::Error status = menuset::WriteIndexSlot(kIndexName, entry, bodySize, headerPosition);
   if (entry < 0) {
-    Require(status != 0, "a slot before the index's start told success");
+    Require(status != dos::kOk, "a slot before the index's start told success");
   } else {
-    Require(status == 0, "a slot write failed");
+    Require(status == dos::kOk, "a slot write failed");
     const std::size_t at = std::size_t{menuset::kIndexSlotSize} * entry;
     index.resize(std::max(index.size(), at + menuset::kIndexSlotSize), 0);
     const auto slot = menuset::EncodeIndexSlot({bodySize, headerPosition});

@@ -30,7 +30,7 @@ constexpr std::size_t kCounterLength = 11;
 struct EditorState {
   ShownRecord Shown;  // the form's position and what the file held there
   LanguageObject Buffer;
-  int WriteFailure = 0;  // the code of the last failed write, 0 when none
+  dos::Error WriteFailure = dos::kOk;  // what the last write failed with, if it did
   bool Done = false;
 };
 
@@ -56,12 +56,11 @@ void ShowCounter(Kit& kit, ObjectFile& file, Position position) {
 }
 
 // A failed write is told on the screen, so typed data is never lost unnoticed.
-void ShowWriteFailure(Kit& kit, int code) {
+void ShowWriteFailure(Kit& kit, dos::Error code) {
   kit.FillArea(1, kMessageRow, 80, kMessageRow, pc::kWhite, pc::kBlue, 32);
-  if (code != 0)
-    kit.WriteCentered(
-        kMessageRow, pc::kWhite, pc::kRed,
-        " Record not saved: " + std::string(dos::ErrorText(dos::AsError(code))) + " ");
+  if (code != dos::kOk)
+    kit.WriteCentered(kMessageRow, pc::kWhite, pc::kRed,
+                      " Record not saved: " + std::string(dos::ErrorText(code)) + " ");
 }
 
 void Beep(Kit& kit) {
@@ -81,8 +80,8 @@ void MoveTo(ObjectFile& file, EditorState& state, Position position) {
 bool Save(Kit& kit, ObjectFile& file, EditorState& state) {
   if (!state.Shown.IsNew && state.Buffer == state.Shown.Read) return true;
   state.WriteFailure = WriteObjectLocked(file, state.Shown, state.Buffer);
-  if (state.WriteFailure != 0) Beep(kit);
-  return state.WriteFailure == 0;
+  if (state.WriteFailure != dos::kOk) Beep(kit);
+  return state.WriteFailure == dos::kOk;
 }
 
 // Whether the form is on the append position is what it was when the record was
@@ -132,7 +131,7 @@ void EditObjects(Kit& kit, Position startPosition, ObjectFile& file) {
     ShowCounter(kit, file, state.Shown.At);
     ShowWriteFailure(kit, state.WriteFailure);
     const uint8_t ending = EditForm(kit, state.Buffer);
-    state.WriteFailure = 0;
+    state.WriteFailure = dos::kOk;
     ActOnKey(kit, file, state, ending);
   }
   kit.CloseWindow();

@@ -51,7 +51,7 @@ std::string Blanks(std::size_t n) {
 class FailingWrites : public ObjectFile {
  public:
   FailingWrites(int first, int last) : ObjectFile(kObjectFileName), first_(first), last_(last) {}
-  int Write(Position position, const LanguageObject& object) override {
+  dos::Error Write(Position position, const LanguageObject& object) override {
     ++writes_;
     if (writes_ >= first_ && writes_ <= last_) return dos::kDiskWriteError;
     return ObjectFile::Write(position, object);

@@ -5,6 +5,7 @@
 #include "platform/dos_errors.h"
 #include "platform/dos_file.h"
 #include "platform/escaped_text.h"
+#include "platform/held_notices.h"
 #include "platform/run_error.h"
 #include "platform/signal_hold.h"
 #include "store/sort_key.h"
@@ -20,7 +21,8 @@ namespace manager {
 void SortObjects(Kit& kit, uint8_t sortOrder, ObjectFile& file) {
   dos::SignalHold hangUp(dos::HeldSignals::HangUp);  // until the report, if there is one
   // The file as it is spelled on disk, which --file may have chosen.
-  const std::string name = dos::OwnNameOf(dos::ResolveName(file.Name()));
+  const std::string path = dos::ResolveName(file.Name());
+  const std::string name = dos::OwnNameOf(path);
   SortResult result = SortObjectFile(file, sortOrder, [&kit](int32_t n) {
     std::string message = " ";  // appended in steps: g++ 12 warns wrongly on " " + text
     message += NumberToText(n);
@@ -34,10 +36,12 @@ void SortObjects(Kit& kit, uint8_t sortOrder, ObjectFile& file) {
     message += " is in use ";
     kit.WriteAt(30, 20, pc::kWhite, pc::kBlue, message);
   }
+  if (result.FolderSyncError != dos::kOk)  // told once the terminal is given back
+    dos::Tell("langfiler: " + Escaped(path) + ": " +
+              dos::FolderNotSyncedMessage(result.FolderSyncError));
   if (result.Ending == SortResult::Outcome::Failed)
-    dos::RunError(
-        result.Code, result.Step,
-        "langfiler: " + Escaped(name) + ": " + dos::ErrorMessage(dos::AsError(result.Reason)));
+    dos::RunError(result.Code, result.Step,
+                  "langfiler: " + Escaped(name) + ": " + dos::ErrorMessage(result.Reason));
 }
 
 void SortObjects(Kit& kit, uint8_t sortOrder) {

@@ -60,18 +60,21 @@ class ProbedFile : public ObjectFile {
   explicit ProbedFile(const ScriptedTerminal& terminal)
       : ObjectFile(kObjectFileName), terminal_(terminal) {}
 
-  int Count(int32_t& count) override { return FailCount ? FailCount : ObjectFile::Count(count); }
-  int Read(Position position, LanguageObject& object) override {
+  dos::Error Count(int32_t& count) override {
+    return FailCount != dos::kOk ? FailCount : ObjectFile::Count(count);
+  }
+  dos::Error Read(Position position, LanguageObject& object) override {
     if (++Reads == 1) MessageAtFirstRead = RowText(terminal_.LastShown(), 20, 30, 47);
     return Reads == FailRead ? FailCode : ObjectFile::Read(position, object);
   }
-  int Write(Position position, const LanguageObject& object) override {
+  dos::Error Write(Position position, const LanguageObject& object) override {
     ++Writes;
     return Writes == FailWrite ? FailCode : ObjectFile::Write(position, object);
   }
 
   int Reads = 0, Writes = 0;
-  int FailRead = 0, FailWrite = 0, FailCount = 0, FailCode = 0;
+  int FailRead = 0, FailWrite = 0;
+  dos::Error FailCount = dos::kOk, FailCode = dos::kOk;
   std::string MessageAtFirstRead;
 
  private:
@@ -195,7 +198,9 @@ TEST_F(SortObjectsTest, EachKeyOrdersAsTheModelAndLeavesTheTrailingPiece) {
 
 struct Fault {
   const char* Name;
-  int FailCount, FailRead, FailWrite, Code;
+  dos::Error FailCount;
+  int FailRead, FailWrite;
+  dos::Error Code;
 };
 
 void PrintTo(const Fault& fault, std::ostream* os) {
@@ -219,14 +224,15 @@ TEST_P(SortFaultTest, EndsWithTheReportAndLosesNoRecord) {
   EXPECT_EQ(FolderEntries(folder_.Path()), std::vector<std::string>{kObjectFileName});
 }
 
-INSTANTIATE_TEST_SUITE_P(Faults, SortFaultTest,
-                         ::testing::Values(Fault{"Count", 5, 0, 0, 5},
-                                           Fault{"FirstRead", 0, 1, 0, 100},
-                                           Fault{"LaterRead", 0, 12, 0, 100},
-                                           Fault{"FirstWriteOfExchange", 0, 0, 3, 101},
-                                           Fault{"SecondWriteOfExchange", 0, 0, 4, 101},
-                                           Fault{"DiskFull", 0, 0, 6, 39}),
-                         [](const auto& info) { return std::string(info.param.Name); });
+INSTANTIATE_TEST_SUITE_P(
+    Faults, SortFaultTest,
+    ::testing::Values(Fault{"Count", dos::kAccessDenied, 0, 0, dos::kAccessDenied},
+                      Fault{"FirstRead", dos::kOk, 1, 0, dos::kDiskReadError},
+                      Fault{"LaterRead", dos::kOk, 12, 0, dos::kDiskReadError},
+                      Fault{"FirstWriteOfExchange", dos::kOk, 0, 3, dos::kDiskWriteError},
+                      Fault{"SecondWriteOfExchange", dos::kOk, 0, 4, dos::kDiskWriteError},
+                      Fault{"LaterWriteRefused", dos::kOk, 0, 6, dos::kAccessDenied}),
+    [](const auto& info) { return std::string(info.param.Name); });
 
 // Raises a signal from inside a chosen write (1-based); the handler notes how far the
 // sort had got when the signal was delivered.
@@ -235,12 +241,12 @@ class SignallingFile : public ObjectFile {
   SignallingFile(int signal, int raiseAtWrite)
       : ObjectFile(kObjectFileName), signal_(signal), raiseAt_(raiseAtWrite) {}
 
-  int Read(Position position, LanguageObject& object) override {
+  dos::Error Read(Position position, LanguageObject& object) override {
     Reads = Reads + 1;
     return ObjectFile::Read(position, object);
   }
-  int Write(Position position, const LanguageObject& object) override {
-    int code = ObjectFile::Write(position, object);
+  dos::Error Write(Position position, const LanguageObject& object) override {
+    const dos::Error code = ObjectFile::Write(position, object);
     Writes = Writes + 1;
     if (Writes == raiseAt_) {
       ReadsAtRaise = Reads;
@@ -411,10 +417,10 @@ TEST_F(SortObjectsTest, OnAFullDiskTheSortEndsWithTheReportAndTheFileAsItWas) {
 class FailingDiskFile : public ObjectFile {
  public:
   explicit FailingDiskFile(bool reads) : ObjectFile(kObjectFileName), reads_(reads) {}
-  int Read(Position position, LanguageObject& object) override {
+  dos::Error Read(Position position, LanguageObject& object) override {
     return reads_ ? dos::kInputOutputError : ObjectFile::Read(position, object);
   }
-  int Write(Position, const LanguageObject&) override { return dos::kInputOutputError; }
+  dos::Error Write(Position, const LanguageObject&) override { return dos::kInputOutputError; }
 
  private:
   bool reads_;
@@ -438,7 +444,7 @@ TEST_F(SortObjectsTest, AFailingDiskEndsTheSortAsADiskReadOrWriteError) {
 class JournalPlantingFile : public ObjectFile {
  public:
   JournalPlantingFile() : ObjectFile(kObjectFileName) {}
-  int Read(Position position, LanguageObject& object) override {
+  dos::Error Read(Position position, LanguageObject& object) override {
     if (!planted_) planted_ = symlink("target", JournalName(kObjectFileName).c_str()) == 0;
     return ObjectFile::Read(position, object);
   }

@@ -5,6 +5,7 @@
 #include <limits>
 #include <map>
 #include <optional>
+#include <string>
 #include <vector>
 
 #include "menuset/compaction_journal.h"
@@ -83,6 +84,7 @@ struct Failure {
   std::string File;
   dos::Error Status = dos::kOk;
   Stage Reached = Stage::Unchanged;
+  dos::Error FolderError = dos::kOk;  // Done's: why the folder could not be synced
 };
 
 // The new data file is written unnamed, the journal put in place, then the data file
@@ -99,11 +101,13 @@ std::optional<Failure> Rewrite(const MenuSetContents& set, dos::File& data, int6
   // A data file in place whose folder did not sync is synced with the index's rename.
   if (status = dataReplacement.Commit(); status != dos::kOk && status != dos::kFolderNotSynced)
     return Failure{set.DataName, status, Stage::Journalled};
-  status = SwitchIndex(set.DataName, set.IndexName, journal);
+  dos::Error folderError = dos::kOk;
+  status = SwitchIndex(set.DataName, set.IndexName, journal, folderError);
   if (status != dos::kOk && status != dos::kFolderNotSynced)
     return Failure{set.IndexName, status, Stage::DataSwitched};
   newSize = result.DataSize;
-  if (status == dos::kFolderNotSynced) return Failure{set.IndexName, status, Stage::Done};
+  if (status == dos::kFolderNotSynced)
+    return Failure{set.IndexName, status, Stage::Done, folderError};
   return std::nullopt;
 }
 
@@ -120,6 +124,15 @@ const char* WhatIsLeft(Stage reached) {
       return "; do not run it again\n";
   }
   return "\n";
+}
+
+// Before the journal the set's files are held open for writing: a refusal then is
+// the folder's, which takes no new file.
+std::string FailureText(const Failure& failure) {
+  if (failure.Reached == Stage::Unchanged) return dos::NewFileFailure(failure.File, failure.Status);
+  return Escaped(failure.File) + ": " +
+         (failure.Reached == Stage::Done ? dos::FolderNotSyncedMessage(failure.FolderError)
+                                         : dos::ErrorMessage(failure.Status));
 }
 
 // The index is replaced, not written in place, so a read-only one is refused here as
@@ -147,12 +160,7 @@ int CompactMenuSet(const std::string& name, std::ostream& out, std::ostream& err
     out << Escaped(set->DataName) << ": " << Bytes(set->DataSize - newSize) << " reclaimed, "
         << Bytes(newSize) << " left\n";
   if (!failure) return 0;
-  // Before the journal the set's files are held open for writing: a refusal then is
-  // the folder's, which takes no new file.
-  ErrorLine(err) << (failure->Reached == Stage::Unchanged
-                         ? dos::NewFileFailure(failure->File, failure->Status)
-                         : Escaped(failure->File) + ": " + dos::ErrorMessage(failure->Status))
-                 << WhatIsLeft(failure->Reached);
+  ErrorLine(err) << FailureText(*failure) << WhatIsLeft(failure->Reached);
   return failure->Reached == Stage::Done ? kDoneFolderNotSynced : 1;
 }
 

@@ -179,7 +179,7 @@ dos::Error WriteCompactionJournal(const std::string& dataName, const dos::File& 
 }
 
 dos::Error SwitchIndex(const std::string& dataName, const std::string& indexName,
-                       const CompactionJournal& journal) {
+                       const CompactionJournal& journal, dos::Error& folderError) {
   dos::ReplacementFile index(dos::ResolveName(indexName));
   if (dos::Error status = index.Create()) return status;
   if (dos::Error status =
@@ -187,17 +187,20 @@ dos::Error SwitchIndex(const std::string& dataName, const std::string& indexName
     return status;
   // The journal goes only once the index's rename is on disk: with it gone first, a
   // power cut could leave the new data file beside the old index and nothing to mend it.
-  if (dos::Error status = index.Commit()) return status;
+  if (dos::Error status = index.Commit()) {
+    folderError = index.FolderSyncError();
+    return status;
+  }
   const std::string journalName = CompactionJournalName(dataName);
   if (dos::Error status = dos::RemoveFile(journalName)) return status;
   // A journal that came back after a power cut would put this index over the slots of
   // every build since.
-  if (dos::SyncFolderOf(journalName) != dos::kOk) return dos::kFolderNotSynced;
-  return dos::kOk;
+  folderError = dos::SyncFolderOf(journalName);
+  return folderError == dos::kOk ? dos::kOk : dos::kFolderNotSynced;
 }
 
 dos::Error FinishCompaction(const std::string& dataName, const std::string& indexName,
-                            std::optional<std::string>& notOurs) {
+                            std::optional<std::string>& notOurs, dos::Error& folderError) {
   const std::string journalName = CompactionJournalName(dataName);
   if (!dos::EntryExists(journalName)) return dos::kOk;
   dos::File held;
@@ -221,21 +224,24 @@ dos::Error FinishCompaction(const std::string& dataName, const std::string& inde
   }
   // Not synced, the journal may come back, or stays: it would put its index over the
   // slots of anything written on the set meanwhile.
-  return SwitchIndex(dataName, indexName, journal);
+  return SwitchIndex(dataName, indexName, journal, folderError);
 }
 
 bool CompactionFinished(const std::string& name, std::ostream& err) {
   const std::string dataName = name + kMenuSetDataExtension;
   std::optional<std::string> notOurs;
-  const dos::Error status = FinishCompaction(dataName, name + kMenuSetIndexExtension, notOurs);
+  dos::Error folderError = dos::kOk;
+  const dos::Error status =
+      FinishCompaction(dataName, name + kMenuSetIndexExtension, notOurs, folderError);
   if (notOurs)
     ErrorLine(err) << Escaped(CompactionJournalName(dataName))
                    << ": not a journal of this program's, left alone: " << *notOurs << '\n';
   if (status == dos::kOk) return true;
   ErrorLine(err) << Escaped(CompactionJournalName(dataName))
                  << ": the switch of a compaction is not finished: "
-                 << (status == dos::kFolderNotSynced ? "the folder could not be synced"
-                                                     : dos::ErrorMessage(status))
+                 << (status == dos::kFolderNotSynced
+                         ? "the folder could not be synced: " + dos::ErrorMessage(folderError)
+                         : dos::ErrorMessage(status))
                  << '\n';
   return false;
 }

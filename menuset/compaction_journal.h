@@ -33,11 +33,12 @@ dos::Error WriteCompactionJournal(const std::string& dataName, const dos::File& 
 
 // The second half of the switch, once the new data file is in place: the journal's
 // index replaces NAME.DSI, then the journal is removed and the folder synced. 0, the
-// DOS error, or kFolderNotSynced when a sync of the folder failed: after the index's
-// rename, with the journal kept for the next run to finish again; after the
-// journal's removal, with the set whole. The journal stays on any other failure.
+// DOS error, or kFolderNotSynced when a sync of the folder failed, for the reason then
+// in folderError: after the index's rename, with the journal kept for the next run to
+// finish again; after the journal's removal, with the set whole. The journal stays on
+// any other failure.
 dos::Error SwitchIndex(const std::string& dataName, const std::string& indexName,
-                       const CompactionJournal& journal);
+                       const CompactionJournal& journal, dos::Error& folderError);
 
 // What every run on a set does first. Nothing without a journal. Otherwise, holding
 // NAME.DSP as the append does: a journal that is not ours (another account's, a link,
@@ -48,9 +49,9 @@ dos::Error SwitchIndex(const std::string& dataName, const std::string& indexName
 // is not ours; otherwise the DOS error (kAccessDenied also when another program holds
 // the data file for more than a few seconds), and the journal stays. kFolderNotSynced:
 // the index is in place, but a power cut may still bring the journal back, so nothing
-// is to be written on the set until a run has finished it again.
+// is to be written on the set until a run has finished it again; folderError says why.
 dos::Error FinishCompaction(const std::string& dataName, const std::string& indexName,
-                            std::optional<std::string>& notOurs);
+                            std::optional<std::string>& notOurs, dos::Error& folderError);
 
 // FinishCompaction, with a line on err for a journal left alone, and one when the
 // switch could not be finished; false then.

@@ -121,8 +121,9 @@ TEST_F(CompactionSwitchTest, AppendsAfterTheSwitchDoNotStopItsFinish) {
   const std::string board = "appended by the board";
   AppendInfo info;
   info.BodySize = static_cast<int32_t>(board.size());
-  ASSERT_EQ(AppendToSharedFile(info, 0, reinterpret_cast<const uint8_t*>(board.data()), "NAME.DSP"),
-            0);
+  ASSERT_TRUE(
+      AppendToSharedFile(info, 0, reinterpret_cast<const uint8_t*>(board.data()), "NAME.DSP")
+          .Written());
   EXPECT_EQ(RunTamzorinWith({"--verify", "NAME"}).ExitCode, 0);
   EXPECT_FALSE(fs::exists(kJournal));
   EXPECT_EQ(Entries(MenuSet("NAME")), Entries(built_));
@@ -184,6 +185,22 @@ TEST_F(CompactionSwitchTest, AJournalThatCannotBeReadIsKeptForTheNextRun) {
   }
 }
 
+// A switch finished but for its folder's sync says why, and leaves the set for a run
+// that can sync it.
+TEST_F(CompactionSwitchTest, ASwitchWhoseFolderCannotBeSyncedSaysWhy) {
+  CompactKilledAt(kIndexInPlace);
+  RunResult failed =
+      RunProgram({kStrace, "-f", "-o", "/dev/null", "-e", "trace=fsync", "-e",
+                  "inject=fsync:error=EIO:when=2", "--", TAMZORIN_BINARY, "--quiet", "NAME"});
+  EXPECT_EQ(failed.ExitCode, 1);
+  EXPECT_NE(failed.Err.find("NAME.DSP-journal: the switch of a compaction is not finished: the "
+                            "folder could not be synced: input/output error\n"),
+            std::string::npos)
+      << failed.Err;
+  EXPECT_EQ(RunTamzorinWith({"--verify", "NAME"}).ExitCode, 0);
+  ExpectCompacted();
+}
+
 // Set readers whose open of NAME.DSP has found the old data file when a compaction
 // starts, held there until it is done: a reader that read the new index beside the old
 // data file would find the old build's copies where the new index points. Both builds
@@ -224,12 +241,13 @@ TEST(CompactionJournalTest, ATornJournalIsDroppedAndTheSetLeftAlone) {
                                   std::vector<uint8_t>(kIndexSize, 0)};
   dos::File data;
   ASSERT_EQ(data.OpenExisting("NAME.DSP", dos::kModeRead), dos::kOk);
-  ASSERT_EQ(WriteCompactionJournal("NAME.DSP", data, journal), 0);
+  ASSERT_EQ(WriteCompactionJournal("NAME.DSP", data, journal), dos::kOk);
   std::string bytes = ReadFileBytes(kJournal);
   bytes[30] ^= 1;
   WriteFileBytes(kJournal, bytes);
   std::optional<std::string> notOurs;
-  EXPECT_EQ(FinishCompaction("NAME.DSP", "NAME.DSI", notOurs), 0);
+  dos::Error folderError = dos::kOk;
+  EXPECT_EQ(FinishCompaction("NAME.DSP", "NAME.DSI", notOurs, folderError), dos::kOk);
   EXPECT_FALSE(notOurs);
   EXPECT_FALSE(fs::exists(kJournal));
   EXPECT_TRUE(MenuSet("NAME").Index == built.Index);

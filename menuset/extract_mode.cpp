@@ -105,8 +105,7 @@ int ExtractMenuSet(const std::string& name, const std::string& into, bool force,
     out << Escaped(path) << ": " << Bytes(used.Slot.BodySize) << '\n';
   }
   if (folderError == dos::kOk) return 0;
-  ErrorLine(err) << Escaped(into) << ": " << dos::ErrorText(dos::kFolderNotSynced) << ": "
-                 << dos::ErrorMessage(folderError) << '\n';
+  ErrorLine(err) << Escaped(into) << ": " << dos::FolderNotSyncedMessage(folderError) << '\n';
   return kDoneFolderNotSynced;
 }
 

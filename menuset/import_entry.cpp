@@ -74,7 +74,8 @@ void ReportUnrecorded(const BuildOutput& output, int16_t n, const std::string& w
 }
 
 std::string AppendFailureReason(const AppendOutcome& outcome) {
-  if (outcome.BeyondSlotReach) return "the file would grow past 2 GiB, beyond a slot's reach";
+  if (outcome.End == AppendOutcome::Ending::BeyondSlotReach)
+    return "the file would grow past 2 GiB, beyond a slot's reach";
   return ExclusiveOpenFailureReason(outcome.Error);
 }
 

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/dos_errors.h"
 #include "testing/kill_points.h"
 #include "testing/program_run.h"
 #include "testing/temp_folder.h"
@@ -114,6 +115,37 @@ TEST(SetDurabilityTest, ACompactionSyncsEachFileBeforeItsRenameAndTheFolderAfter
   }
   EXPECT_EQ(renames, 3);
   EXPECT_TRUE(told);
+}
+
+// When only the folder's sync after the index's rename, or after the journal's removal,
+// fails, the compaction is in place: the run says so, and why, with an exit code of its
+// own, so that a script does not run it again.
+TEST(SetDurabilityTest, ACompactionWhoseFolderCannotBeSyncedSaysWhy) {
+  if (!KillPoints::Available()) GTEST_SKIP() << KillPoints::SkipReason();
+  TempFolder folder;
+  WriteFileBytes("5002", "two");
+  auto buildTwice = [] {
+    for (int build = 0; build < 2; ++build)
+      ASSERT_EQ(
+          StartedProgram(TAMZORIN_BINARY, "tamzorin", {{"--quiet", "MAIN"}, ""}).Wait().ExitCode,
+          0);
+  };
+  buildTwice();
+  const auto syncs = static_cast<int>(TracedCalls({"--compact", "MAIN"}, "fsync").size());
+  const std::string done = "tamzorin: MAIN.DSI: done, but the folder could not be synced: " +
+                           dos::ErrorMessage(dos::kInputOutputError) + "; do not run it again\n";
+  for (const int nth : {syncs - 1, syncs}) {  // the index's rename, then the journal's removal
+    for (const char* name : {"MAIN.DSP", "MAIN.DSI", "MAIN.DSP-journal"}) fs::remove(name);
+    buildTwice();
+    const ProgramRun run =
+        KillPoints::RunFailingAt("fsync", nth, "EIO", TAMZORIN_BINARY, {"--compact", "MAIN"});
+    EXPECT_EQ(run.ExitCode, 6) << nth << run.Err;
+    EXPECT_EQ(run.Err, done) << nth;
+    EXPECT_NE(run.Out.find(" reclaimed, "), std::string::npos) << nth;
+    EXPECT_EQ(
+        StartedProgram(TAMZORIN_BINARY, "tamzorin", {{"--verify", "MAIN"}, ""}).Wait().ExitCode, 0)
+        << nth;
+  }
 }
 
 }  // namespace

@@ -20,6 +20,7 @@ bool WithinSlotReach(int64_t position, int32_t bodySize) {
 
 AppendOutcome Refused(dos::Error error, bool heldElsewhere = false) {
   AppendOutcome outcome;
+  outcome.End = AppendOutcome::Ending::Refused;
   outcome.Error = error;
   outcome.HeldElsewhere = heldElsewhere;
   return outcome;
@@ -32,7 +33,7 @@ AppendOutcome WriteEntry(dos::File& file, AppendInfo& info, uint32_t value, cons
   const int64_t length = file.LengthAtOpen();
   if (!WithinSlotReach(length, info.BodySize)) {
     AppendOutcome beyond;
-    beyond.BeyondSlotReach = true;
+    beyond.End = AppendOutcome::Ending::BeyondSlotReach;
     return beyond;
   }
   auto header = EncodeEntryHeader({value, info.BodySize, 0});
@@ -65,11 +66,6 @@ dos::LockedOpen OpenForAppend(dos::File& file, const std::string& name, BusyDead
 }
 
 }  // namespace
-
-std::string ExclusiveOpenFailureReason(dos::Error status) {
-  return status == dos::kAccessDenied ? "in use by another program, or read-only (DOS error 5)"
-                                      : dos::ErrorMessage(status);
-}
 
 AppendOutcome AppendToSharedFile(AppendInfo& info, uint32_t value, const uint8_t* body,
                                  const std::string& name, BusyDeadline deadline,

@@ -22,23 +22,21 @@ inline constexpr std::size_t kFileNameLimit = 79;
 inline std::string FileOperationName(const std::string& name) {
   return name.substr(0, kFileNameLimit);
 }
-// The append's code when the entry would lie, or end, past what a signed 32-bit
-// position can name; no DOS error, so it never comes from the file steps.
-inline constexpr int kBeyondSlotReach = 200;
-
-// What an append came to: the file steps' answer, or beyond a slot's reach. A
-// written entry hands back the file still held, so that the caller writes what
-// belongs with the entry before any other program's use of the file comes between;
-// closing it, or the outcome's end, lets go.
+// What an append came to. A written entry hands back the file still held, so that
+// the caller writes what belongs with the entry before any other program's use of the
+// file comes between; closing it, or the outcome's end, lets go.
 struct [[nodiscard]] AppendOutcome {
-  dos::Error Error = dos::kOk;
-  bool BeyondSlotReach = false;
-  bool HeldElsewhere = false;  // the open met another program's lock
+  enum class Ending {
+    Written,
+    Refused,          // a file step failed: Error tells which way
+    BeyondSlotReach,  // the entry would lie, or end, past what a signed 32-bit position names
+  };
+  Ending End = Ending::Written;
+  dos::Error Error = dos::kOk;  // a refused append's: the open's status, or the write's
+  bool HeldElsewhere = false;   // the open met another program's lock
   dos::File Held;
 
-  bool Written() const { return Error == dos::kOk && !BeyondSlotReach; }
-  // The code as the build prints it: the DOS error, or kBeyondSlotReach.
-  operator int() const { return BeyondSlotReach ? kBeyondSlotReach : Error; }
+  bool Written() const { return End == Ending::Written; }
 };
 
 struct AppendInfo {
@@ -46,19 +44,15 @@ struct AppendInfo {
   int32_t BodySize = 0;        // set by the caller
 };
 
-// Why an exclusive open failed, as a line tells it: there 5 is a file that another
-// program holds, or a read-only one.
-std::string ExclusiveOpenFailureReason(dos::Error status);
-
 // Appends the EntryHeader (value, info.BodySize, Flag 0) and the body at the end of
 // the file, creating it when missing, puts the entry on disk and sets
 // info.HeaderPosition. A busy file is tried again until deadline (dos::OpenWhenFree).
 // Prints "File Busy: " + name on out when another program kept the file, or it
 // cannot be opened for writing (HeldElsewhere tells which). Written()
-// when the entry was written, the file then in Held, else why not: 5 busy or
-// read-only, beyond a slot's reach, 101 a short write (the file is then cut back to
-// its old length), or the DOS error of the open (another failed first open writes
-// nothing and creates nothing).
+// when the entry was written, the file then in Held, else why not: refused with
+// kAccessDenied busy or read-only, kDiskWriteError a short write (the file is then cut
+// back to its old length), or the DOS error of the open (another failed first open
+// writes nothing and creates nothing); or beyond a slot's reach.
 AppendOutcome AppendToSharedFile(AppendInfo& info, uint32_t value, const uint8_t* body,
                                  const std::string& name, BusyDeadline deadline = {},
                                  std::ostream& out = std::cout);

@@ -26,9 +26,9 @@ class SharedAppendTest : public ::testing::Test {
     printed_ = testing::internal::GetCapturedStdout();
     return outcome;
   }
-  // The same, letting go at once: the status.
-  int Append(const std::string& name, const std::string& body, AppendInfo& info) {
-    return AppendHeld(name, body, info);
+  // The same, letting go at once: the error, kOk when written.
+  dos::Error Append(const std::string& name, const std::string& body, AppendInfo& info) {
+    return AppendHeld(name, body, info).Error;
   }
 
   TempFolder folder_;
@@ -145,21 +145,22 @@ TEST_F(SharedAppendTest, AFileThatCannotBeMadeIsMissingNotBusy) {
 
 TEST_F(SharedAppendTest, AnEntryMustStartAndEndWithinASignedThirtyTwoBitPosition) {
   constexpr int64_t kLast = 0x7FFFFFFF;
+  using Ending = AppendOutcome::Ending;
   struct Case {
     int64_t Length;
-    int Status;
+    Ending End;
   } cases[] = {
-      {kLast - 9 - 3, dos::kOk},             // ends at the last position a slot can hold
-      {kLast - 9 - 2, kBeyondSlotReach},     // one byte further
-      {kLast + 1, kBeyondSlotReach},         // would start past it
-      {int64_t{3} << 30, kBeyondSlotReach},  //
+      {kLast - 9 - 3, Ending::Written},             // ends at the last position a slot can hold
+      {kLast - 9 - 2, Ending::BeyondSlotReach},     // one byte further
+      {kLast + 1, Ending::BeyondSlotReach},         // would start past it
+      {int64_t{3} << 30, Ending::BeyondSlotReach},  //
   };
   for (const auto& c : cases) {
     WriteFileBytes("BIG.DSP", "");
     std::filesystem::resize_file("BIG.DSP", c.Length);  // sparse
     AppendInfo info{-1, 0};
-    EXPECT_EQ(Append("BIG.DSP", "abc", info), c.Status) << c.Length;
-    const bool written = c.Status == dos::kOk;
+    EXPECT_EQ(AppendHeld("BIG.DSP", "abc", info).End, c.End) << c.Length;
+    const bool written = c.End == Ending::Written;
     EXPECT_EQ(info.HeaderPosition, written ? c.Length : -1) << c.Length;
     EXPECT_EQ(std::filesystem::file_size("BIG.DSP"), c.Length + (written ? 12 : 0)) << c.Length;
   }

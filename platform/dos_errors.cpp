@@ -80,6 +80,10 @@ std::string ErrorMessage(Error code) {
   return SystemWords(code) + " (DOS error " + std::to_string(code) + ")";
 }
 
+std::string FolderNotSyncedMessage(Error reason) {
+  return std::string(ErrorText(kFolderNotSynced)) + ": " + ErrorMessage(reason);
+}
+
 Error FromErrno(int err) {
   switch (err) {
     case 0:

@@ -7,8 +7,8 @@
 namespace dos {
 
 // What a file step came to, numbered as DOS numbers it; a code prints, and ends a
-// program, as that number. It turns into an int where one is wanted, never back
-// without a cast, and a step's answer cannot be dropped unseen.
+// program, as that number. It turns into an int where one is wanted, never back (an
+// errno comes in through FromErrno), and a step's answer cannot be dropped unseen.
 // clang-format 14 misreads an attribute on an enum.
 // clang-format off
 enum [[nodiscard]] Error : int {
@@ -42,16 +42,10 @@ enum [[nodiscard]] Error : int {
 };
 // clang-format on
 
-// The code an int-valued step gives (ObjectFile's, which test doubles stand in for)
-// as the error it numbers.
-constexpr Error AsError(int code) {
-  return static_cast<Error>(code);
-}
-
 // What a record's read or write that failed as kInputOutputError counts as where only
 // DOS's numbers are told (a run-time error): diskError, the disk read or write error.
-constexpr Error AsDiskError(int code, Error diskError) {
-  return code == kInputOutputError ? diskError : static_cast<Error>(code);
+constexpr Error AsDiskError(Error code, Error diskError) {
+  return code == kInputOutputError ? diskError : code;
 }
 
 // A short English reason for a code, for messages shown to the user.
@@ -60,6 +54,9 @@ std::string_view ErrorText(Error code);
 // "No such file or directory (DOS error 2)"; for a refusal of the file layer's own,
 // which DOS never had, its reason alone.
 std::string ErrorMessage(Error code);
+// For a change in place whose folder could not be synced for reason: "done, but the
+// folder could not be synced: " and the reason's ErrorMessage.
+std::string FolderNotSyncedMessage(Error reason);
 
 // Maps an errno value to the DOS error a DOS program would have seen.
 Error FromErrno(int err);

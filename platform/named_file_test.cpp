@@ -44,7 +44,7 @@ TEST_F(NamedFileTest, OnlyARegularFileOpensAndNothingIsWaitedOn) {
   fs::create_symlink("missing", "dangling");
   struct Case {
     const char* Name;
-    int Code;
+    dos::Error Code;
   } cases[] = {
       {"data", dos::kOk},
       {"fifo", dos::kNotRegularFile},
@@ -79,7 +79,7 @@ TEST_F(NamedFileTest, InputTheUserNamesMayBeAFifoOrAPipeButNoDeviceOrFolder) {
   const std::string pipeName = "/dev/fd/" + std::to_string(ends[0]);
   const struct {
     std::string Name;
-    int Code;
+    dos::Error Code;
     std::string Bytes;
   } cases[] = {
       {"data", dos::kOk, "file"},           {"DATA", dos::kOk, "file"},

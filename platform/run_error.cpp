@@ -14,7 +14,7 @@ void SetRunErrorCleanup(void (*cleanup)()) {
   g_cleanup = cleanup;
 }
 
-void RunError(int code, std::string_view location, std::string_view reason) {
+void RunError(Error code, std::string_view location, std::string_view reason) {
   if (auto cleanup = g_cleanup) {
     g_cleanup = nullptr;  // a failing cleanup must not loop back here
     cleanup();

@@ -14,7 +14,7 @@ TEST(RunErrorTest, ReportsAfterTheCleanupAndExitsWithTheNumber) {
   EXPECT_EXIT(
       {
         dos::SetRunErrorCleanup(SayRestored);
-        dos::RunError(101, "SortObjects");
+        dos::RunError(dos::kDiskWriteError, "SortObjects");
       },
       ::testing::ExitedWithCode(101), "^terminal restored\nRuntime error 101 at SortObjects\\.\n$");
 }

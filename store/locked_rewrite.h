@@ -26,19 +26,20 @@ class LockedRewrite {
   // the file for Old(). With mayCreate a missing file reads as empty and Commit makes
   // it. name is already resolved (dos::ResolveName). 0 or a DOS error;
   // kSharingViolation while another program holds the lock.
-  [[nodiscard]] int Begin(const std::string& name, bool mayCreate);
+  [[nodiscard]] dos::Error Begin(const std::string& name, bool mayCreate);
   // The file as it was, to copy from; no records when it was missing.
   RecordReader& Old() { return old_; }
 
   // The new file's contents, in order: records, then at most one trailing piece.
-  [[nodiscard]] int Write(const LanguageObject& object);
-  [[nodiscard]] int WritePiece(std::string_view bytes);
+  [[nodiscard]] dos::Error Write(const LanguageObject& object);
+  [[nodiscard]] dos::Error WritePiece(std::string_view bytes);
   // The old file's records that keep(position, record) keeps, then its trailing piece.
-  [[nodiscard]] int CopyOldRecords(const std::function<bool(int64_t, const LanguageObject&)>& keep);
-  [[nodiscard]] int CopyOldPiece();
+  [[nodiscard]] dos::Error CopyOldRecords(
+      const std::function<bool(int64_t, const LanguageObject&)>& keep);
+  [[nodiscard]] dos::Error CopyOldPiece();
   // The new file with everything written so far, on a descriptor of file's own, for a
   // caller that changes it in place before Commit. 0 or a DOS error.
-  [[nodiscard]] int WrittenFile(dos::File& file);
+  [[nodiscard]] dos::Error WrittenFile(dos::File& file);
   // False when Begin failed before it held the lock: nothing was looked at.
   bool LockHeld() const { return lock_.IsHeld(); }
   // Keeps the permission bits of the file locked and read (never set-id bits), and its
@@ -47,7 +48,7 @@ class LockedRewrite {
   // has made the file meanwhile. Nothing written is a file of no records.
   // kFolderNotSynced when the new file is in place and only the folder's sync failed,
   // for the reason FolderSyncError() gives.
-  [[nodiscard]] int Commit();
+  [[nodiscard]] dos::Error Commit();
   dos::Error FolderSyncError() const { return folderSyncError_; }
 
   // The file's name as it is on disk, and whether the last step failed in making the
@@ -56,7 +57,7 @@ class LockedRewrite {
   bool NewFileRefused() const { return newFileRefused_; }
 
  private:
-  [[nodiscard]] int Flush();
+  [[nodiscard]] dos::Error Flush();
 
   std::string path_;  // the name as it is on disk
   bool exists_ = false;

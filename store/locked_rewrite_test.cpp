@@ -10,6 +10,7 @@
 #include "store/write_lock.h"
 #include "testing/board_account.h"
 #include "testing/object_records.h"
+#include "testing/small_tmpfs.h"
 #include "testing/temp_folder.h"
 
 namespace store {
@@ -22,6 +23,25 @@ class LockedRewriteTest : public ::testing::Test {
  protected:
   TempFolder folder_;
 };
+
+// A write of the copy that fails (a full disk) stops the copy at once with the write's
+// error: no record after it is looked at, and the file stays as it was.
+TEST_F(LockedRewriteTest, AWriteThatFailsStopsTheCopyWithItsError) {
+  SmallTmpfs disk(1024);
+  if (!disk.Mounted()) GTEST_SKIP() << SmallTmpfs::SkipReason();
+  const std::string name = (disk.Path() / "langfile.dat").string();
+  const std::string records =
+      RecordBytes(std::vector<LanguageObject>(2 * kRecordsAtOnce, NumberedObject(1)));
+  WriteFileBytes(name, records);
+  disk.Fill(1);
+  LockedRewrite rewrite;
+  ASSERT_EQ(rewrite.Begin(name, false), dos::kOk);
+  std::size_t looked = 0;
+  auto keepEach = [&looked](int64_t, const LanguageObject&) { return ++looked > 0; };
+  EXPECT_EQ(rewrite.CopyOldRecords(keepEach), dos::kDiskWriteError);
+  EXPECT_EQ(looked, kRecordsAtOnce);  // the first full buffer's write failed
+  EXPECT_TRUE(ReadFileBytes(name) == records);
+}
 
 // The board account renames a file of its own over langfile.dat while root's rewrite of
 // a private file runs: the new file holding root's records is root's, and as private.
@@ -36,7 +56,7 @@ TEST_F(LockedRewriteTest, OwnerAndModeComeFromTheFileLockedAndRead) {
   ASSERT_TRUE(BoardAccount::Run([] {
     return std::system("echo board > mine && chmod 0666 mine && mv mine langfile.dat") == 0;
   }));
-  ASSERT_EQ(rewrite.CopyOldRecords([](int64_t, const LanguageObject&) { return true; }), 0);
+  ASSERT_EQ(rewrite.CopyOldRecords([](int64_t, const LanguageObject&) { return true; }), dos::kOk);
   ASSERT_EQ(rewrite.Commit(), dos::kOk);
   struct stat info {};
   ASSERT_EQ(stat("langfile.dat", &info), 0);

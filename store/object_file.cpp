@@ -18,7 +18,7 @@ int64_t Offset(Position position) {
 
 ObjectFile::ObjectFile(std::string name) : name_(std::move(name)) {}
 
-int ObjectFile::Open() {
+dos::Error ObjectFile::Open() {
   return file_.OpenExisting(name_, dos::kModeReadWrite);
 }
 
@@ -26,37 +26,37 @@ void ObjectFile::Close() {
   file_.Close();
 }
 
-int ObjectFile::Count(int32_t& count) {
+dos::Error ObjectFile::Count(int32_t& count) {
   int64_t length = 0;
-  if (int code = file_.Length(length)) return code;
+  if (dos::Error code = file_.Length(length)) return code;
   const int64_t whole = length / static_cast<int64_t>(kObjectSize);
   if (whole > std::numeric_limits<int32_t>::max()) return dos::kTooManyRecords;
   count = static_cast<int32_t>(whole);
   return dos::kOk;
 }
 
-int ObjectFile::Read(Position position, LanguageObject& object) {
+dos::Error ObjectFile::Read(Position position, LanguageObject& object) {
   std::size_t done = 0;
   if (position < 0) return dos::kDiskReadError;
-  if (int code = file_.ReadAt(Offset(position), object.Bytes.data(), kObjectSize, done))
+  if (dos::Error code = file_.ReadAt(Offset(position), object.Bytes.data(), kObjectSize, done))
     return code;
   return done == kObjectSize ? dos::kOk : dos::kDiskReadError;
 }
 
-int ObjectFile::Write(Position position, const LanguageObject& object) {
+dos::Error ObjectFile::Write(Position position, const LanguageObject& object) {
   if (position < 0) return dos::kDiskWriteError;
   return file_.WriteAll(Offset(position), object.Bytes.data(), kObjectSize);
 }
 
-int ObjectFile::Length(int64_t& length) {
+dos::Error ObjectFile::Length(int64_t& length) {
   return file_.Length(length);
 }
 
-int ObjectFile::CutTo(int64_t length) {
+dos::Error ObjectFile::CutTo(int64_t length) {
   return file_.CutTo(length);
 }
 
-int ObjectFile::SyncData() {
+dos::Error ObjectFile::SyncData() {
   return file_.SyncData();
 }
 
@@ -79,23 +79,23 @@ int32_t RecordCount(ObjectFile& file) {
   return count;
 }
 
-int ReadObject(ObjectFile& file, Position position, LanguageObject& object) {
-  if (int code = file.Open()) return code;
-  int code = file.Read(position, object);
+dos::Error ReadObject(ObjectFile& file, Position position, LanguageObject& object) {
+  if (dos::Error code = file.Open()) return code;
+  const dos::Error code = file.Read(position, object);
   file.Close();
   return code;
 }
 
-int WriteObject(ObjectFile& file, Position position, const LanguageObject& object) {
-  if (int code = file.Open()) return code;
-  const int code = WriteOpenObject(file, position, object);
+dos::Error WriteObject(ObjectFile& file, Position position, const LanguageObject& object) {
+  if (dos::Error code = file.Open()) return code;
+  const dos::Error code = WriteOpenObject(file, position, object);
   file.Close();
   return code;
 }
 
-int WriteOpenObject(ObjectFile& file, Position position, const LanguageObject& object) {
+dos::Error WriteOpenObject(ObjectFile& file, Position position, const LanguageObject& object) {
   int64_t before = 0, after = 0;
-  int code = file.Length(before);
+  dos::Error code = file.Length(before);
   if (code == dos::kOk) code = file.Write(position, object);
   if (code == dos::kOk) code = file.SyncData();
   // The write's own failure is the one told; a cut that fails too leaves the piece.

@@ -16,9 +16,9 @@ using Position = int32_t;
 // file, made in lower case when missing and found in any case.
 inline constexpr const char* kObjectFileName = "langfile.dat";
 
-// A file of LanguageObject records. Each step returns 0 or a failure code: a DOS
-// error number, 100 for a short read, 101 for a short write. The steps are virtual
-// so that tests can count and fail them.
+// A file of LanguageObject records. Each step returns kOk or what failed: a DOS
+// error, kDiskReadError for a short read, kDiskWriteError for a short write. The
+// steps are virtual so that tests can count and fail them.
 class ObjectFile {
  public:
   // The name as the command line resolved it (dos::ResolveName): the file is made under
@@ -29,22 +29,22 @@ class ObjectFile {
   const std::string& Name() const { return name_; }
 
   // Opens the existing file for reading and writing.
-  [[nodiscard]] virtual int Open();
+  [[nodiscard]] virtual dos::Error Open();
   // Works on an open file instead, until Close: a copy that is to replace the named one,
   // or the descriptor that holds the named one's lock.
   void Adopt(dos::File open) { file_ = std::move(open); }
   virtual void Close();
   // Whole records in the open file; a trailing piece is not counted.
-  [[nodiscard]] virtual int Count(int32_t& count);
+  [[nodiscard]] virtual dos::Error Count(int32_t& count);
   // Reads 1051 bytes at position × 1051; bytes read before a short end stay in object.
-  [[nodiscard]] virtual int Read(Position position, LanguageObject& object);
-  [[nodiscard]] virtual int Write(Position position, const LanguageObject& object);
+  [[nodiscard]] virtual dos::Error Read(Position position, LanguageObject& object);
+  [[nodiscard]] virtual dos::Error Write(Position position, const LanguageObject& object);
   // The open file's length in bytes, and cutting it back to one: what undoes a failed
   // append.
-  [[nodiscard]] int Length(int64_t& length);
-  [[nodiscard]] int CutTo(int64_t length);
+  [[nodiscard]] dos::Error Length(int64_t& length);
+  [[nodiscard]] dos::Error CutTo(int64_t length);
   // Puts the open file's writes on the disk.
-  [[nodiscard]] int SyncData();
+  [[nodiscard]] dos::Error SyncData();
   // True while the file EnsureObjectFile made may not yet be named on the disk (its
   // folder's sync failed): a record written into it could be lost with it.
   bool NameUnsynced() const { return nameUnsynced_; }
@@ -65,12 +65,13 @@ class ObjectFile {
 void EnsureObjectFile(ObjectFile& file);
 // 0 when the file cannot be opened.
 int32_t RecordCount(ObjectFile& file);
-[[nodiscard]] int ReadObject(ObjectFile& file, Position position, LanguageObject& object);
+[[nodiscard]] dos::Error ReadObject(ObjectFile& file, Position position, LanguageObject& object);
 // A failed write that made the file longer (an append on a full disk) is cut back,
 // so no piece of a record is left at the end. A write is on the disk when it returns.
-[[nodiscard]] int WriteObject(ObjectFile& file, Position position, const LanguageObject& object);
+[[nodiscard]] dos::Error WriteObject(ObjectFile& file, Position position,
+                                     const LanguageObject& object);
 // The same on a file the caller has open, and keeps open.
-[[nodiscard]] int WriteOpenObject(ObjectFile& file, Position position,
-                                  const LanguageObject& object);
+[[nodiscard]] dos::Error WriteOpenObject(ObjectFile& file, Position position,
+                                         const LanguageObject& object);
 
 }  // namespace store

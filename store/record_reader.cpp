@@ -70,13 +70,13 @@ dos::Error RecordReader::ReadTrailingPiece(std::string& piece) {
 }
 
 dos::Error ForEachRecord(RecordReader& reader,
-                         const std::function<int(int64_t, const LanguageObject&)>& each) {
+                         const std::function<Visit(int64_t, const LanguageObject&)>& each) {
   for (int64_t position = 0;;) {
     std::span<const LanguageObject> records;
     if (dos::Error code = reader.Next(records)) return code;
     if (records.empty()) return dos::kOk;
     for (const LanguageObject& object : records)
-      if (const int code = each(position++, object)) return dos::AsError(code);
+      if (each(position++, object) == Visit::Stop) return dos::kOk;
   }
 }
 

@@ -54,9 +54,12 @@ class RecordReader {
   std::vector<LanguageObject> buffer_;
 };
 
-// Hands every record, from the first, to each with its position, until each gives a code
-// other than 0; that code, or the read's error, or 0 at the end.
+// Whether a visit over the records goes on to the next one.
+enum class Visit { Go, Stop };
+
+// Hands every record, from the first, to each with its position, until each says Stop;
+// the read's error, else kOk, also after a Stop.
 dos::Error ForEachRecord(RecordReader& reader,
-                         const std::function<int(int64_t, const LanguageObject&)>& each);
+                         const std::function<Visit(int64_t, const LanguageObject&)>& each);
 
 }  // namespace store

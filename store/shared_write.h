@@ -25,7 +25,7 @@ ShownRecord ReadShownRecord(ObjectFile& file, Position position);
 // there (a batch run or another editor wrote meanwhile); nothing is written then,
 // and an object that is still the record as read is not written either, with 0. A new
 // record goes at the file's current end, and shown.At follows it there.
-[[nodiscard]] int WriteObjectLocked(ObjectFile& file, ShownRecord& shown,
-                                    const LanguageObject& object);
+[[nodiscard]] dos::Error WriteObjectLocked(ObjectFile& file, ShownRecord& shown,
+                                           const LanguageObject& object);
 
 }  // namespace store

@@ -108,7 +108,7 @@ TEST_F(WriteObjectLockedTest, NewRecordGoesAtTheFilesCurrentEnd) {
 class CountingOpens : public ObjectFile {
  public:
   using ObjectFile::ObjectFile;
-  int Open() override {
+  dos::Error Open() override {
     ++Opens;
     return ObjectFile::Open();
   }

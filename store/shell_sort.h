@@ -6,22 +6,24 @@
 
 #include <cstdint>
 
+#include "platform/dos_errors.h"
+
 namespace store {
 
 // Over positions 0 to n - 1. greater(j, k, isGreater) compares the records at j and k;
-// exchange(j, k) swaps them. Each gives 0, or a code that ends the sort: that code, or
-// 0 once sorted.
+// exchange(j, k) swaps them. Each gives kOk, or an error that ends the sort: that
+// error, or kOk once sorted.
 template <typename Greater, typename Exchange>
-int ShellSort(int64_t n, Greater&& greater, Exchange&& exchange) {
+dos::Error ShellSort(int64_t n, Greater&& greater, Exchange&& exchange) {
   for (int64_t gap = n / 2; gap > 0; gap /= 2)
     for (int64_t i = gap; i < n; ++i)
       for (int64_t j = i - gap; j >= 0; j -= gap) {
         bool isGreater = false;
-        if (const int code = greater(j, j + gap, isGreater)) return code;
+        if (const dos::Error code = greater(j, j + gap, isGreater)) return code;
         if (!isGreater) break;
-        if (const int code = exchange(j, j + gap)) return code;
+        if (const dos::Error code = exchange(j, j + gap)) return code;
       }
-  return 0;
+  return dos::kOk;
 }
 
 }  // namespace store

@@ -22,16 +22,16 @@ std::vector<uint32_t> ShellSortOrder(std::span<const LanguageObject> records, ui
   std::vector<Keyed> keyed(records.size());
   for (std::size_t p = 0; p < records.size(); ++p)
     keyed[p] = {SortKeyView(records[p], sortOrder), static_cast<uint32_t>(p)};
-  ShellSort(
+  static_cast<void>(ShellSort(
       static_cast<int64_t>(keyed.size()),
       [&keyed](int64_t j, int64_t k, bool& greater) {
         greater = KeyGreater(keyed[j].Key, keyed[k].Key);
-        return 0;
+        return dos::kOk;
       },
       [&keyed](int64_t j, int64_t k) {
         std::swap(keyed[j], keyed[k]);
-        return 0;
-      });
+        return dos::kOk;
+      }));
   std::vector<uint32_t> order(keyed.size());
   std::transform(keyed.begin(), keyed.end(), order.begin(),
                  [](const Keyed& k) { return k.Position; });

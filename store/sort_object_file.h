@@ -7,6 +7,7 @@
 #include <functional>
 #include <string_view>
 
+#include "platform/dos_errors.h"
 #include "store/object_file.h"
 
 namespace store {
@@ -20,8 +21,11 @@ struct SortResult {
     Failed,     // a step failed: the copy is dropped, the file is as it was
   };
   Outcome Ending = Outcome::Sorted;
-  int Code = 0;    // the error of NotOpened and Failed, as a DOS number
-  int Reason = 0;  // a failure's error as the file layer told it, for the message
+  dos::Error Code = dos::kOk;    // the error of NotOpened and Failed, as DOS numbers it
+  dos::Error Reason = dos::kOk;  // a failure's error as the file layer told it, for the message
+  // Sorted and in place, but the folder could not be synced, for this reason: only a
+  // power cut could undo the sort.
+  dos::Error FolderSyncError = dos::kOk;
   // The step that failed: "SortObjects", "CopyObjectFile", "ReadPair", "WritePair" or
   // "ReplaceObjectFile".
   std::string_view Step;

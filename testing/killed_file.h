@@ -11,8 +11,8 @@ class KilledFile : public store::ObjectFile {
  public:
   explicit KilledFile(int killAfterWrite)
       : store::ObjectFile(store::kObjectFileName), killAfter_(killAfterWrite) {}
-  int Write(store::Position position, const store::LanguageObject& object) override {
-    int code = store::ObjectFile::Write(position, object);
+  dos::Error Write(store::Position position, const store::LanguageObject& object) override {
+    const dos::Error code = store::ObjectFile::Write(position, object);
     if (++writes_ == killAfter_) raise(SIGKILL);
     return code;
   }

@@ -14,28 +14,29 @@ int ReportFailure(std::ostream& err, const std::string& name, std::string_view r
   return kBatchFailed;
 }
 
-int ReportDosFailure(std::ostream& err, const std::string& name, int code) {
-  return ReportFailure(err, name, dos::ErrorMessage(dos::AsError(code)));
+int ReportDosFailure(std::ostream& err, const std::string& name, dos::Error code) {
+  return ReportFailure(err, name, dos::ErrorMessage(code));
 }
 
-int RewriteEnding(std::ostream& err, const std::string& name, const LockedRewrite& rewrite) {
+int RewriteDone(const Invocation& invocation, std::ostream& out, std::ostream& err,
+                const LockedRewrite& rewrite, const std::string& done) {
+  const std::string& name = invocation.ObjectFileName;
+  if (!invocation.Quiet && !(out << done << '\n' << std::flush))
+    ReportFailure(err, name, done + "; standard output did not take this line");
   if (rewrite.FolderSyncError() == dos::kOk) return 0;
-  ReportFailure(err, name,
-                std::string(dos::ErrorText(dos::kFolderNotSynced)) + ": " +
-                    dos::ErrorMessage(rewrite.FolderSyncError()));
+  ReportFailure(err, name, dos::FolderNotSyncedMessage(rewrite.FolderSyncError()));
   return kBatchDoneFolderUnsynced;
 }
 
-bool IsInPlace(int commitCode) {
+bool IsInPlace(dos::Error commitCode) {
   return commitCode == dos::kOk || commitCode == dos::kFolderNotSynced;
 }
 
 int ReportRewriteFailure(std::ostream& err, const LockedRewrite& rewrite, const std::string& name,
-                         int code) {
-  const dos::Error error = dos::AsError(code);
-  if (!rewrite.NewFileRefused() || !dos::IsFolderRefusal(error))
+                         dos::Error code) {
+  if (!rewrite.NewFileRefused() || !dos::IsFolderRefusal(code))
     return ReportDosFailure(err, name, code);
-  err << "langfiler: " << dos::FolderRefusal(rewrite.Path(), error) << '\n';
+  err << "langfiler: " << dos::FolderRefusal(rewrite.Path(), code) << '\n';
   return kBatchFailed;
 }
 

@@ -6,6 +6,8 @@
 #include <string>
 #include <string_view>
 
+#include "manager/batch/invocation.h"
+#include "platform/dos_errors.h"
 #include "platform/number_text.h"
 #include "store/locked_rewrite.h"
 
@@ -19,18 +21,22 @@ inline constexpr int kBatchDoneFolderUnsynced = 6;
 // "langfiler: NAME: REASON", their control characters escaped; gives kBatchFailed.
 int ReportFailure(std::ostream& err, const std::string& name, std::string_view reason);
 // The same with what the system said for a DOS error code, and the code.
-int ReportDosFailure(std::ostream& err, const std::string& name, int code);
-// How a committed rewrite ends, once its summary is out: 0, or when its folder could
-// not be synced "langfiler: NAME: done, but the folder could not be synced: REASON"
-// and kBatchDoneFolderUnsynced.
-int RewriteEnding(std::ostream& err, const std::string& name, const store::LockedRewrite& rewrite);
+int ReportDosFailure(std::ostream& err, const std::string& name, dos::Error code);
+// How a committed rewrite ends: done, its line of what was done ("2 records removed"),
+// goes to out unless the run is quiet, and to err ("langfiler: NAME: DONE; standard
+// output did not take this line") when out refuses it, so that a change made is never
+// told as a failure alone. Then 0, or when the folder could not be synced
+// "langfiler: NAME: done, but the folder could not be synced: REASON" and
+// kBatchDoneFolderUnsynced.
+int RewriteDone(const Invocation& invocation, std::ostream& out, std::ostream& err,
+                const store::LockedRewrite& rewrite, const std::string& done);
 // A rewrite's Commit that left the change in place, whatever happened to its folder.
-bool IsInPlace(int commitCode);
+bool IsInPlace(dos::Error commitCode);
 
 // A failed step of a rewrite of the file name: as ReportDosFailure, but naming the
 // folder where the folder would not take the new file.
 int ReportRewriteFailure(std::ostream& err, const store::LockedRewrite& rewrite,
-                         const std::string& name, int code);
+                         const std::string& name, dos::Error code);
 
 // "1 record", "2 records", for the line of what was done.
 inline std::string Records(int64_t count) {

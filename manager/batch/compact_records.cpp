@@ -12,18 +12,17 @@ namespace manager::batch {
 int CompactRecords(const Invocation& invocation, std::ostream& out, std::ostream& err) {
   const std::string& name = invocation.ObjectFileName;
   LockedRewrite rewrite;
-  if (int code = rewrite.Begin(name, false)) return ReportDosFailure(err, name, code);
+  if (dos::Error code = rewrite.Begin(name, false)) return ReportDosFailure(err, name, code);
   int64_t removed = 0;
-  int code = rewrite.CopyOldRecords([&removed](int64_t, const LanguageObject& object) {
+  dos::Error code = rewrite.CopyOldRecords([&removed](int64_t, const LanguageObject& object) {
     removed += object.IsBlank() ? 1 : 0;
     return !object.IsBlank();
   });
-  if (code == 0) code = rewrite.CopyOldPiece();
+  if (code == dos::kOk) code = rewrite.CopyOldPiece();
   // Nothing removed: the new file is dropped and the old one stays untouched.
-  if (code == 0 && removed > 0) code = rewrite.Commit();
+  if (code == dos::kOk && removed > 0) code = rewrite.Commit();
   if (!IsInPlace(code)) return ReportRewriteFailure(err, rewrite, name, code);
-  if (!invocation.Quiet) out << Records(removed) << " removed\n";
-  return RewriteEnding(err, name, rewrite);
+  return RewriteDone(invocation, out, err, rewrite, Records(removed) + " removed");
 }
 
 }  // namespace manager::batch

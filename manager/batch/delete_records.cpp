@@ -31,7 +31,7 @@ std::string CheckPosition(const std::string& value) {
 int DeleteRecords(const Invocation& invocation, std::ostream& out, std::ostream& err) {
   const std::string& name = invocation.ObjectFileName;
   LockedRewrite rewrite;
-  if (int code = rewrite.Begin(name, false)) return ReportDosFailure(err, name, code);
+  if (dos::Error code = rewrite.Begin(name, false)) return ReportDosFailure(err, name, code);
   std::set<int64_t> positions;
   for (const std::string& value : invocation.Values) {
     Position position = 0;
@@ -42,14 +42,14 @@ int DeleteRecords(const Invocation& invocation, std::ostream& out, std::ostream&
                                std::to_string(rewrite.Old().Count()) + ")");
     positions.insert(position);
   }
-  int code = rewrite.CopyOldRecords([&positions](int64_t position, const LanguageObject&) {
+  dos::Error code = rewrite.CopyOldRecords([&positions](int64_t position, const LanguageObject&) {
     return !positions.contains(position);
   });
-  if (code == 0) code = rewrite.CopyOldPiece();
-  if (code == 0) code = rewrite.Commit();
+  if (code == dos::kOk) code = rewrite.CopyOldPiece();
+  if (code == dos::kOk) code = rewrite.Commit();
   if (!IsInPlace(code)) return ReportRewriteFailure(err, rewrite, name, code);
-  if (!invocation.Quiet) out << Records(static_cast<int64_t>(positions.size())) << " removed\n";
-  return RewriteEnding(err, name, rewrite);
+  return RewriteDone(invocation, out, err, rewrite,
+                     Records(static_cast<int64_t>(positions.size())) + " removed");
 }
 
 }  // namespace manager::batch

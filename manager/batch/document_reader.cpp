@@ -181,7 +181,7 @@ bool DocumentHandler::Close() {
   if (!whole) return true;
   document_.TakeError = take_(record_.Record());
   ++document_.RecordCount;
-  return document_.TakeError == 0;
+  return document_.TakeError == dos::kOk;
 }
 
 std::string DocumentHandler::Refusal() const {
@@ -238,7 +238,7 @@ bool ReadObjectDocument(DocumentSource& source, const RecordTaker& take, Importe
   } catch (const std::bad_alloc&) {
     error = "not enough memory to read the document";
   }
-  return error.empty() && document.TakeError == 0;
+  return error.empty() && document.TakeError == dos::kOk;
 }
 
 }  // namespace manager::batch

@@ -6,22 +6,22 @@
 
 namespace manager::batch {
 
-int DocumentSource::Open(const std::string& name) {
-  if (int code = file_.OpenInput(name)) return code;
+dos::Error DocumentSource::Open(const std::string& name) {
+  if (dos::Error code = file_.OpenInput(name)) return code;
   int64_t length = 0;
-  if (int code = file_.Length(length)) return code;
+  if (dos::Error code = file_.Length(length)) return code;
   tooLarge_ = length > kLargestDocument;
   return dos::kOk;
 }
 
-int DocumentSource::OpenStream(std::streambuf& stream) {
+dos::Error DocumentSource::OpenStream(std::streambuf& stream) {
   stream_ = &stream;
   return dos::kOk;
 }
 
 std::string_view DocumentSource::ReadChunk() {
   const std::size_t got =
-      tooLarge_ || readError_ != 0 ? 0 : ReadOn(chunk_.data(), chunk_.size() - 1);
+      tooLarge_ || readError_ != dos::kOk ? 0 : ReadOn(chunk_.data(), chunk_.size() - 1);
   chunk_[got] = '\0';
   return {chunk_.data(), got};
 }

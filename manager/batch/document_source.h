@@ -20,18 +20,17 @@ inline constexpr int64_t kLargestDocument = int64_t{1} << 44;
 
 class DocumentSource {
  public:
-  // A file, FIFO or pipe by name, or a stream already open (standard input). 0 or a
-  // DOS error.
-  [[nodiscard]] int Open(const std::string& name);
-  [[nodiscard]] int OpenStream(std::streambuf& stream);
+  // A file, FIFO or pipe by name, or a stream already open (standard input).
+  [[nodiscard]] dos::Error Open(const std::string& name);
+  [[nodiscard]] dos::Error OpenStream(std::streambuf& stream);
   // The next chunk of the text, with a '\0' after it; empty at the end, which comes
   // early after a failed read or past kLargestDocument.
   std::string_view ReadChunk();
   // A file known to be larger than kLargestDocument before anything is read, or a
   // stream that went past it.
   bool TooLarge() const { return tooLarge_; }
-  // 0, or the error of a read that failed: the text then ends there.
-  int ReadError() const { return readError_; }
+  // kOk, or the error of a read that failed: the text then ends there.
+  dos::Error ReadError() const { return readError_; }
 
  private:
   // Up to n bytes on from the last read.
@@ -40,7 +39,7 @@ class DocumentSource {
   dos::File file_;
   std::streambuf* stream_ = nullptr;
   bool tooLarge_ = false;
-  int readError_ = 0;
+  dos::Error readError_ = dos::kOk;
   int64_t read_ = 0;
   std::array<char, (1 << 16) + 1> chunk_{};
 };

@@ -6,6 +6,7 @@
 using store::ForEachRecord;
 using store::LanguageObject;
 using store::RecordReader;
+using store::Visit;
 
 namespace manager::batch {
 
@@ -14,14 +15,14 @@ int ReadEachRecord(const Invocation& invocation, std::ostream& err,
                    std::string* piece) {
   const std::string& name = invocation.ObjectFileName;
   RecordReader reader;
-  int code = reader.OpenCurrent(name);
-  if (code == 0)
+  dos::Error code = reader.OpenCurrent(name);
+  if (code == dos::kOk)
     code = ForEachRecord(reader, [&each](int64_t position, const LanguageObject& object) {
       each(position, object);
-      return 0;
+      return Visit::Go;
     });
-  if (code == 0 && piece != nullptr) code = reader.ReadTrailingPiece(*piece);
-  return code == 0 ? 0 : ReportDosFailure(err, name, code);
+  if (code == dos::kOk && piece != nullptr) code = reader.ReadTrailingPiece(*piece);
+  return code == dos::kOk ? 0 : ReportDosFailure(err, name, code);
 }
 
 }  // namespace manager::batch

@@ -8,6 +8,7 @@
 using store::ForEachRecord;
 using store::LanguageObject;
 using store::RecordReader;
+using store::Visit;
 
 namespace manager::batch {
 
@@ -16,15 +17,15 @@ namespace manager::batch {
 int ExportRecords(const Invocation& invocation, std::ostream& out, std::ostream& err) {
   const std::string& name = invocation.ObjectFileName;
   RecordReader reader;
-  if (int code = reader.OpenCurrent(name)) return ReportDosFailure(err, name, code);
+  if (dos::Error code = reader.OpenCurrent(name)) return ReportDosFailure(err, name, code);
   DocumentWriter writer(out);
   std::string piece;
-  int code = ForEachRecord(reader, [&writer](int64_t, const LanguageObject& object) {
+  dos::Error code = ForEachRecord(reader, [&writer](int64_t, const LanguageObject& object) {
     writer.Record(object);
-    return 0;
+    return Visit::Go;
   });
-  if (code == 0) code = reader.ReadTrailingPiece(piece);
-  if (code != 0) return ReportDosFailure(err, name, code);
+  if (code == dos::kOk) code = reader.ReadTrailingPiece(piece);
+  if (code != dos::kOk) return ReportDosFailure(err, name, code);
   writer.End(piece);
   return 0;
 }

@@ -24,12 +24,12 @@ int RefuseLarge(std::ostream& err, const std::string& sourceName) {
 
 int OpenDocument(const std::string& source, const std::string& sourceName, std::istream& input,
                  std::ostream& err, DocumentSource& text) {
-  const int code = source == "-" ? text.OpenStream(*input.rdbuf()) : text.Open(source);
+  const dos::Error code = source == "-" ? text.OpenStream(*input.rdbuf()) : text.Open(source);
   // A document may come through a pipe, unlike the files the program chooses.
   if (code == dos::kNotRegularFile)
     return ReportFailure(err, sourceName,
                          "a device or socket, not a file or pipe; --import - reads standard input");
-  if (code != 0) return ReportDosFailure(err, sourceName, code);
+  if (code != dos::kOk) return ReportDosFailure(err, sourceName, code);
   return text.TooLarge() ? RefuseLarge(err, sourceName) : 0;
 }
 
@@ -46,11 +46,11 @@ int ImportRecords(const Invocation& invocation, std::ostream& out, std::ostream&
 
   const std::string& name = invocation.ObjectFileName;
   LockedRewrite rewrite;
-  if (int code = rewrite.Begin(name, true)) return ReportDosFailure(err, name, code);
-  int code = 0;
+  if (dos::Error code = rewrite.Begin(name, true)) return ReportDosFailure(err, name, code);
+  dos::Error code = dos::kOk;
   if (!invocation.Replace)
     code = rewrite.CopyOldRecords([](int64_t, const LanguageObject&) { return true; });
-  if (code != 0) return ReportRewriteFailure(err, rewrite, name, code);
+  if (code != dos::kOk) return ReportRewriteFailure(err, rewrite, name, code);
   int64_t room = kMostRecords - (invocation.Replace ? 0 : rewrite.Old().Count());
   ImportedDocument imported;
   std::string error;
@@ -60,21 +60,21 @@ int ImportRecords(const Invocation& invocation, std::ostream& out, std::ostream&
         return room-- > 0 ? rewrite.Write(object) : dos::kTooManyRecords;
       },
       imported, error);
-  if (imported.TakeError != 0) return ReportRewriteFailure(err, rewrite, name, imported.TakeError);
+  if (imported.TakeError != dos::kOk)
+    return ReportRewriteFailure(err, rewrite, name, imported.TakeError);
   if (text.TooLarge()) return RefuseLarge(err, sourceName);
-  if (text.ReadError() != 0) return ReportDosFailure(err, sourceName, text.ReadError());
+  if (text.ReadError() != dos::kOk) return ReportDosFailure(err, sourceName, text.ReadError());
   if (!read) return ReportFailure(err, sourceName, error);
   // A trailing piece belongs at the end of a file, not amid its records.
   if (!invocation.Replace && !imported.TrailingPiece.empty())
     return ReportFailure(err, sourceName, "trailingPiece: only with --replace");
 
   code = invocation.Replace ? rewrite.WritePiece(imported.TrailingPiece) : rewrite.CopyOldPiece();
-  if (code == 0) code = rewrite.Commit();
+  if (code == dos::kOk) code = rewrite.Commit();
   if (!IsInPlace(code)) return ReportRewriteFailure(err, rewrite, name, code);
-  if (!invocation.Quiet)
-    out << Records(imported.RecordCount) << " imported"
-        << (invocation.Replace ? ", replacing the file's" : "") << '\n';
-  return RewriteEnding(err, name, rewrite);
+  return RewriteDone(invocation, out, err, rewrite,
+                     Records(imported.RecordCount) + " imported" +
+                         (invocation.Replace ? ", replacing the file's" : ""));
 }
 
 }  // namespace manager::batch

@@ -10,6 +10,7 @@
 #include <string_view>
 
 #include "manager/batch/document_source.h"
+#include "platform/dos_errors.h"
 #include "store/language_object.h"
 
 namespace manager::batch {
@@ -34,12 +35,12 @@ class DocumentWriter {
 struct ImportedDocument {
   int64_t RecordCount = 0;  // handed on
   std::string TrailingPiece;
-  int TakeError = 0;  // what stopped the reading when take failed
+  dos::Error TakeError = dos::kOk;  // what stopped the reading when take failed
 };
 
-// Takes a record of the document once it is whole and checked: 0, or an error that
+// Takes a record of the document once it is whole and checked: kOk, or an error that
 // stops the reading.
-using RecordTaker = std::function<int(const store::LanguageObject& object)>;
+using RecordTaker = std::function<dos::Error(const store::LanguageObject& object)>;
 
 // Reads the document as it is parsed, handing each record to take in order, so that
 // only one record is ever held. True when the whole document is sound; otherwise false

@@ -60,7 +60,7 @@ bool ReadDocument(const std::string& text, LanguageObject& back, std::string& er
   ImportedDocument document;
   auto take = [&back](const LanguageObject& object) {
     back = object;
-    return 0;
+    return dos::kOk;
   };
   return ReadObjectDocument(in, take, document, error);
 }

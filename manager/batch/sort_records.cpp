@@ -26,12 +26,12 @@ uint8_t SortOrderOf(const std::string& key) {
 
 // The records read once, ordered in memory and written as a new file: the order of
 // the full screen's sort, without its traffic or its journal.
-int WriteSorted(LockedRewrite& rewrite, uint8_t sortOrder) {
+dos::Error WriteSorted(LockedRewrite& rewrite, uint8_t sortOrder) {
   std::vector<LanguageObject> records;
-  if (int code = rewrite.Old().ReadAll(records)) return code;
+  if (dos::Error code = rewrite.Old().ReadAll(records)) return code;
   for (uint32_t position : ShellSortOrder(records, sortOrder))
-    if (int code = rewrite.Write(records[position])) return code;
-  if (int code = rewrite.CopyOldPiece()) return code;
+    if (dos::Error code = rewrite.Write(records[position])) return code;
+  if (dos::Error code = rewrite.CopyOldPiece()) return code;
   return rewrite.Commit();
 }
 
@@ -45,15 +45,15 @@ std::string CheckSortKey(const std::string& value) {
 int SortRecords(const Invocation& invocation, std::ostream& out, std::ostream& err) {
   const std::string& name = invocation.ObjectFileName;
   LockedRewrite rewrite;
-  if (int code = rewrite.Begin(name, false)) return ReportDosFailure(err, name, code);
+  if (dos::Error code = rewrite.Begin(name, false)) return ReportDosFailure(err, name, code);
   try {
-    if (int code = WriteSorted(rewrite, SortOrderOf(invocation.Values.at(0))); !IsInPlace(code))
+    if (dos::Error code = WriteSorted(rewrite, SortOrderOf(invocation.Values.at(0)));
+        !IsInPlace(code))
       return ReportRewriteFailure(err, rewrite, name, code);
   } catch (const std::bad_alloc&) {
     return ReportFailure(err, name, "not enough memory to sort " + Records(rewrite.Old().Count()));
   }
-  if (!invocation.Quiet) out << Records(rewrite.Old().Count()) << " sorted\n";
-  return RewriteEnding(err, name, rewrite);
+  return RewriteDone(invocation, out, err, rewrite, Records(rewrite.Old().Count()) + " sorted");
 }
 
 }  // namespace manager::batch

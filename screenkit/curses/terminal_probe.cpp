@@ -141,7 +141,7 @@ int Run(int argc, char** argv) {
     const uint8_t code = event.Code;
     if (code == 24) break;
     if (code == 2) terminal.Tone(500, 50);
-    if (code == 18) dos::RunError(5, "terminal_probe");
+    if (code == 18) dos::RunError(dos::kAccessDenied, "terminal_probe");
     if (bench) {
       BenchKey(screen, saved, code);
       continue;
