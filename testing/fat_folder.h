@@ -1,20 +1,21 @@
 // A small FAT file system mounted for one test: a FAT stick or partition, where files
 // carried over from DOS may live, keeps no Unix owners or modes. The kernel's vfat is
-// used where it has one, else fusefat; a test skips when Mounted() is false.
+// used where it has one, else fusefat (which also mounts in a user namespace of the
+// test's own, testing/root_namespace.h); a test skips when Mounted() is false.
 #pragma once
-
-#include <unistd.h>
 
 #include <cstdlib>
 #include <filesystem>
 #include <string>
+
+#include "testing/root_namespace.h"
 
 class FatFolder {
  public:
   FatFolder() {
     std::string pattern =
         (std::filesystem::temp_directory_path() / "langfiler-fat-XXXXXX").string();
-    if (geteuid() != 0 || mkdtemp(pattern.data()) == nullptr) return;
+    if (!ActAsRoot() || mkdtemp(pattern.data()) == nullptr) return;
     base_ = pattern;
     const std::string image = (base_ / "fat.img").string();
     const std::string path = Path().string();
@@ -37,7 +38,7 @@ class FatFolder {
   bool Mounted() const { return !unmount_.empty(); }
   std::filesystem::path Path() const { return base_ / "mounted"; }
   static const char* SkipReason() {
-    return "needs root, dosfstools and the kernel's vfat or fusefat";
+    return "needs root or a user namespace, dosfstools and the kernel's vfat or fusefat";
   }
 
  private:
