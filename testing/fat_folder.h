@@ -20,7 +20,9 @@ class FatFolder {
     const std::string image = (base_ / "fat.img").string();
     const std::string path = Path().string();
     std::filesystem::create_directory(Path());
-    if (!Run("truncate -s 4M " + image + " && mkfs.vfat " + image)) return;
+    // mkfs.vfat is in /usr/sbin, which an account's own PATH often leaves out.
+    if (!Run("truncate -s 4M " + image + " && PATH=\"$PATH:/usr/sbin:/sbin\" mkfs.vfat " + image))
+      return;
     if (Run("mount -o loop " + image + " " + path)) {
       unmount_ = "umount " + path;
     } else if (Run("fusefat -o rw+ " + image + " " + path)) {

@@ -13,6 +13,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cstdio>
 #include <fstream>
 #include <sstream>
 #include <string>
@@ -104,7 +105,13 @@ inline bool Enter() {
 
 // True when the process is root, the machine's or its own namespace's (entered now).
 inline bool ActAsRoot() {
-  static const bool root = geteuid() == 0 || root_namespace::Enter();
+  static const bool root = geteuid() == 0 || [] {
+    const bool entered = root_namespace::Enter();
+    if (entered)
+      std::fputs("note: this test process is root of a user namespace of its own from here on\n",
+                 stderr);
+    return entered;
+  }();
   return root;
 }
 

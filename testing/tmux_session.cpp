@@ -50,8 +50,7 @@ std::string NewSocketName() {
 
 TmuxSession::TmuxSession(const std::string& program, const std::filesystem::path& folder,
                          const std::string& term, const std::string& locale)
-    : socket_(NewSocketName()),
-      exitFile_(folder / ".exit-code") {
+    : socket_(NewSocketName()), exitFile_(folder / ".exit-code") {
   std::string inner = "cd " + Quoted(folder.string()) + " && env TERM=" + Quoted(term) +
                       " LANG=" + Quoted(locale) + " LC_ALL=" + Quoted(locale) + " " +
                       Quoted(program) + "; echo $? > " + Quoted(exitFile_.string());
