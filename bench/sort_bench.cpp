@@ -18,6 +18,19 @@
 #include "store/object_file.h"
 #include "store/sort_key.h"
 
+using manager::SortObjects;
+using screenkit::CellScreen;
+using screenkit::KeyEvent;
+using screenkit::Kit;
+using screenkit::Terminal;
+using store::KeyGreater;
+using store::kObjectFileName;
+using store::LanguageObject;
+using store::ObjectFile;
+using store::Position;
+using store::SortKey;
+using store::TextField;
+
 namespace {
 
 class NullTerminal : public Terminal {

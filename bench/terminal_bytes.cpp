@@ -20,6 +20,8 @@
 #include "testing/pty_session.h"
 #include "testing/temp_folder.h"
 
+using store::LanguageObject;
+
 namespace {
 
 struct Kind {

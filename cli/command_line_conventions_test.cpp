@@ -23,6 +23,10 @@
 #include "testing/program_run.h"
 #include "testing/temp_folder.h"
 
+using manager::batch::Invocation;
+using manager::batch::RunLangFiler;
+using store::LanguageObject;
+
 namespace {
 
 namespace fs = std::filesystem;

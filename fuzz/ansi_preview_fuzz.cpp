@@ -14,6 +14,8 @@
 #include "fuzz/preview_check.h"
 #include "menuset/sauce_record.h"
 
+using terminal::ColourDepth;
+
 namespace {
 
 constexpr std::size_t kMaxEntry = std::size_t{4} << 20;

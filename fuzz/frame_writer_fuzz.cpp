@@ -21,6 +21,24 @@
 #include "terminal/terminal_caps.h"
 #include "testing/vterm_screen.h"
 
+using screenkit::Cell;
+using screenkit::CellScreen;
+using screenkit::CursorShape;
+using screenkit::kScreenColumns;
+using screenkit::kScreenRows;
+using screenkit::curses::FrameWriter;
+using screenkit::curses::GlyphTable;
+using screenkit::curses::MakeGlyphTable;
+using screenkit::curses::PlaceFor;
+using screenkit::curses::ScreenPlace;
+using screenkit::curses::WindowSize;
+using screenkit::curses::WrittenGlyph;
+using terminal::CellLook;
+using terminal::ColourDepth;
+using terminal::LookOf;
+using terminal::TerminalCaps;
+using terminal::TerminalCapsOf;
+
 namespace {
 
 struct KindRow {

@@ -17,7 +17,7 @@ inline constexpr std::size_t kMaxScriptKeys = 4096;
 // A screen that has not ended after this many ending keys never will.
 inline constexpr int kMaxEndingKeys = 64;
 
-class FuzzTerminal : public Terminal {
+class FuzzTerminal : public screenkit::Terminal {
  public:
   // Starts a new script; the ending keys are sent in turn, over and over.
   void Script(const uint8_t* keys, std::size_t count, std::vector<uint8_t> endingKeys) {
@@ -33,19 +33,22 @@ class FuzzTerminal : public Terminal {
   // A script's 0 starts an event that is no key code: 0 then a byte above 127 is that
   // character typed (0 0 one that code page 437 lacks); 0, x, y a left click at the
   // cell x % 80 + 1, y % 25 + 1.
-  KeyEvent ReadKey(const CellScreen& screen) override {
-    Require(CellScreen::Contains(screen.Cursor.X, screen.Cursor.Y), "cursor off the screen");
+  screenkit::KeyEvent ReadKey(const screenkit::CellScreen& screen) override {
+    Require(screenkit::CellScreen::Contains(screen.Cursor.X, screen.Cursor.Y),
+            "cursor off the screen");
     if (next_ < keys_.size()) {
       const uint8_t code = keys_[next_++];
-      if (code != 0) return KeyEvent::Key(code);
+      if (code != 0) return screenkit::KeyEvent::Key(code);
       const uint8_t kind = Take();
-      if (kind == 0 || kind >= 128) return KeyEvent::Character(kind);
-      return KeyEvent::Click(key::kLeftButton, kind % kScreenColumns + 1, Take() % kScreenRows + 1);
+      if (kind == 0 || kind >= 128) return screenkit::KeyEvent::Character(kind);
+      return screenkit::KeyEvent::Click(screenkit::key::kLeftButton,
+                                        kind % screenkit::kScreenColumns + 1,
+                                        Take() % screenkit::kScreenRows + 1);
     }
     Require(endingSent_ < kMaxEndingKeys, "the screen does not end on its ending keys");
-    return KeyEvent::Key(ending_[endingSent_++ % ending_.size()]);
+    return screenkit::KeyEvent::Key(ending_[endingSent_++ % ending_.size()]);
   }
-  void Show(const CellScreen&) override {}
+  void Show(const screenkit::CellScreen&) override {}
   void Tone(int, int) override {}
 
  private:

@@ -10,6 +10,12 @@
 #include "fuzz/fuzz_check.h"
 #include "manager/batch/object_document.h"
 
+using manager::batch::DocumentWriter;
+using manager::batch::ImportedDocument;
+using manager::batch::ReadObjectDocument;
+using store::kObjectSize;
+using store::LanguageObject;
+
 namespace {
 
 bool Read(const std::string& text, std::vector<LanguageObject>& records,

@@ -24,6 +24,26 @@
 #include "store/object_file.h"
 #include "testing/object_records.h"
 
+using manager::EditObjects;
+using manager::RunMainMenu;
+using manager::SelectAttributes;
+using manager::SetUpMainMenu;
+using screenkit::BarMenu;
+using screenkit::CellScreen;
+using screenkit::Kit;
+using screenkit::kScreenColumns;
+using screenkit::kScreenRows;
+namespace key = screenkit::key;
+using store::FlagField;
+using store::kFlagFields;
+using store::kObjectFileName;
+using store::kObjectSize;
+using store::LanguageObject;
+using store::ObjectFile;
+using store::OffsetOf;
+using store::Position;
+using store::TextField;
+
 namespace {
 
 constexpr int kMainMenuTopics = 6;

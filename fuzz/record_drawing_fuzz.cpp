@@ -17,6 +17,24 @@
 #include "screenkit/key_codes.h"
 #include "store/object_file.h"
 
+using manager::EditForm;
+using manager::EditObjects;
+using manager::ListObjects;
+using manager::SetUpMainMenu;
+using screenkit::BarMenu;
+using screenkit::Kit;
+namespace key = screenkit::key;
+using store::FlagField;
+using store::kFlagFields;
+using store::kObjectFileName;
+using store::kObjectSize;
+using store::kTextFields;
+using store::LanguageObject;
+using store::ObjectFile;
+using store::OffsetOf;
+using store::RoomAfter;
+using store::TextField;
+
 namespace {
 
 // Three pages of the list.

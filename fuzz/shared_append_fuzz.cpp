@@ -117,7 +117,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, std::size_t size) {
   ScratchFolder();
   EmptyScratchFolder();
   fs::create_directory(kIndexFolder);
-  menuset::CreateMenuSetIndex(kIndexName);
+  Require(menuset::CreateMissingMenuSetIndex(kIndexName) == dos::kOk, "no new index was made");
   std::vector<uint8_t> index(menuset::kIndexSize, 0);
   Require(FileBytes(kIndexName) == index, "a new index is not 501 zero slots");
 

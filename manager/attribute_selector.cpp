@@ -6,6 +6,17 @@
 #include "manager/panel.h"
 #include "screenkit/key_codes.h"
 
+using screenkit::HitArea;
+using screenkit::KeyEvent;
+using screenkit::Kit;
+namespace frame = screenkit::frame;
+using screenkit::kRowTextLimit;
+namespace key = screenkit::key;
+using store::FlagField;
+using store::LanguageObject;
+
+namespace manager {
+
 namespace {
 
 struct FlagItem {
@@ -93,3 +104,5 @@ uint8_t SelectAttributes(Kit& kit, LanguageObject& object) {
   kit.LastKey = ending;  // [EXIT] closes with Esc, as if typed
   return ending;
 }
+
+}  // namespace manager

@@ -8,6 +8,18 @@
 #include "testing/screen_text.h"
 #include "testing/scripted_terminal.h"
 
+using screenkit::Attribute;
+using screenkit::BarMenu;
+using screenkit::Cell;
+using screenkit::CellScreen;
+using screenkit::CursorShape;
+using screenkit::Kit;
+namespace key = screenkit::key;
+using store::FlagField;
+using store::LanguageObject;
+
+namespace manager {
+
 namespace {
 
 constexpr FlagField kFlags[9] = {FlagField::Ascii8Bit, FlagField::Ansi,  FlagField::Avatar,
@@ -155,3 +167,5 @@ TEST_F(AttributeSelectorTest, DrawsThePopUpAndRestoresTheScreen) {
 }
 
 }  // namespace
+
+}  // namespace manager

@@ -13,6 +13,8 @@
 #include "testing/pty_session.h"
 #include "testing/temp_folder.h"
 
+namespace manager {
+
 namespace {
 
 constexpr const char* kMenuFooter = "<Enter> selects desired option.";
@@ -63,3 +65,5 @@ TEST(DurableSave, EveryRecordWrittenIsSyncedBeforeTheEditorGoesOn) {
 }
 
 }  // namespace
+
+}  // namespace manager

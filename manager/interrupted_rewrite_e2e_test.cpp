@@ -13,6 +13,11 @@
 #include "testing/program_run.h"
 #include "testing/temp_folder.h"
 
+using store::kObjectFileName;
+using store::LanguageObject;
+
+namespace manager {
+
 namespace {
 
 namespace fs = std::filesystem;
@@ -164,3 +169,5 @@ TEST_F(InterruptedRewriteTest, AFileSizeLimitFailsTheWriteAndKillsNothing) {
 }
 
 }  // namespace
+
+}  // namespace manager

@@ -10,6 +10,13 @@
 #include "testing/pty_session.h"
 #include "testing/temp_folder.h"
 
+using store::FlagField;
+using store::LanguageObject;
+using store::OffsetOf;
+using store::TextField;
+
+namespace manager {
+
 namespace {
 
 constexpr const char* kMenuFooter = "<Enter> selects desired option.";
@@ -193,3 +200,5 @@ TEST_F(KeysAndMouse, ClickOnEachMenuTopicRunsThatTopic) {
 }
 
 }  // namespace
+
+}  // namespace manager

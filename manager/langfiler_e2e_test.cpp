@@ -10,6 +10,8 @@
 #include "testing/pty_session.h"
 #include "testing/temp_folder.h"
 
+namespace manager {
+
 namespace {
 
 constexpr std::size_t kRecordSize = 1051;
@@ -144,3 +146,5 @@ TEST_F(LangFilerEndToEnd, ASaveWhileAnotherProcessHoldsTheFileKeepsTheBuffer) {
 }
 
 }  // namespace
+
+}  // namespace manager

@@ -10,6 +10,8 @@
 #include "testing/temp_folder.h"
 #include "testing/tmux_session.h"
 
+namespace manager {
+
 namespace {
 
 constexpr std::size_t kRecordSize = 1051;
@@ -80,3 +82,5 @@ INSTANTIATE_TEST_SUITE_P(Terminals, LangFilerInTmux,
                          ParamName());
 
 }  // namespace
+
+}  // namespace manager

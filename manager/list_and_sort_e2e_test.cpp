@@ -15,6 +15,11 @@
 #include "testing/small_tmpfs.h"
 #include "testing/temp_folder.h"
 
+using store::LanguageObject;
+using store::TextField;
+
+namespace manager {
+
 namespace {
 
 namespace fs = std::filesystem;
@@ -193,3 +198,5 @@ TEST_F(ListAndSortEndToEnd, ASortWhileAnotherProcessHoldsTheFileSaysSoAndChanges
 }
 
 }  // namespace
+
+}  // namespace manager

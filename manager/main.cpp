@@ -7,6 +7,12 @@
 #include "screenkit/curses/curses_terminal.h"
 #include "screenkit/kit.h"
 
+using manager::batch::Invocation;
+using manager::batch::RunLangFiler;
+using screenkit::Kit;
+using screenkit::curses::CursesTerminal;
+
+namespace manager {
 namespace {
 
 int RunFullScreen(const Invocation& invocation, std::ostream&, std::ostream&) {
@@ -24,10 +30,11 @@ int Main(std::span<const std::string> arguments, std::istream& in, std::ostream&
 }
 
 }  // namespace
+}  // namespace manager
 
 int main(int argc, char** argv) {
   // A file size limit (ulimit -f) then fails the write with EFBIG, which takes the
   // full-disk path, instead of killing the program amid a rewrite.
   std::signal(SIGXFSZ, SIG_IGN);
-  return cli::RunOnStandardStreams("langfiler", argc, argv, Main);
+  return cli::RunOnStandardStreams("langfiler", argc, argv, manager::Main);
 }

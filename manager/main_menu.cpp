@@ -10,6 +10,17 @@
 #include "store/object_file.h"
 #include "store/write_lock.h"
 
+using screenkit::BarMenu;
+using screenkit::InitBarMenu;
+using screenkit::Kit;
+namespace frame = screenkit::frame;
+namespace key = screenkit::key;
+using store::CompleteJournalledExchange;
+using store::ObjectFile;
+using store::SortOrder;
+
+namespace manager {
+
 namespace {
 
 // The topics in menu order, numbered as ShowBarMenu gives the choice.
@@ -104,3 +115,5 @@ void RunMainMenu(Kit& kit, const std::string& objectFileName) {
     Dispatch(kit, menuChoice, objectFileName);
   }
 }
+
+}  // namespace manager

@@ -7,9 +7,13 @@
 #include "screenkit/kit.h"
 #include "store/object_file.h"
 
+namespace manager {
+
 // Fills the main menu and installs the field-input settings for the whole run.
-void SetUpMainMenu(Kit& kit, BarMenu& menu);
+void SetUpMainMenu(screenkit::Kit& kit, screenkit::BarMenu& menu);
 
 // Draws the background, runs the main menu until " Quit" is chosen, and returns.
 // The editor, the list and the sorts all work on the one object file named.
-void RunMainMenu(Kit& kit, const std::string& objectFileName = kObjectFileName);
+void RunMainMenu(screenkit::Kit& kit, const std::string& objectFileName = store::kObjectFileName);
+
+}  // namespace manager

@@ -10,6 +10,15 @@
 #include "testing/scripted_terminal.h"
 #include "testing/temp_folder.h"
 
+using screenkit::Attribute;
+using screenkit::BarMenu;
+using screenkit::Cell;
+using screenkit::CellScreen;
+using screenkit::Kit;
+namespace key = screenkit::key;
+
+namespace manager {
+
 namespace {
 
 const char* const kTopics[] = {
@@ -133,3 +142,5 @@ TEST_F(MainMenuTest, EscMovesTheBarToQuitAndEnterThenEnds) {
 }
 
 }  // namespace
+
+}  // namespace manager

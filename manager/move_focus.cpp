@@ -2,6 +2,13 @@
 
 #include "screenkit/key_codes.h"
 
+using screenkit::HitArea;
+using screenkit::HitTest;
+using screenkit::KeyEvent;
+namespace key = screenkit::key;
+
+namespace manager {
+
 void MoveFocus(uint8_t lastKey, int& current, int last) {
   switch (lastKey) {
     case key::kUp:
@@ -33,3 +40,5 @@ bool IsClosingKey(uint8_t lastKey) {
   return key::IsOneOf(lastKey,
                       {key::kEsc, key::kRightButton, key::kF2, key::kF10, key::kPgUp, key::kPgDn});
 }
+
+}  // namespace manager

@@ -7,6 +7,23 @@
 #include "screenkit/key_codes.h"
 #include "store/object_file.h"
 
+using screenkit::HitArea;
+using screenkit::HitTest;
+using screenkit::KeyEvent;
+using screenkit::Kit;
+namespace frame = screenkit::frame;
+namespace key = screenkit::key;
+using store::EnsureObjectFile;
+using store::FlagField;
+using store::LanguageObject;
+using store::ObjectFile;
+using store::Position;
+using store::ReadObject;
+using store::RecordCount;
+using store::TextField;
+
+namespace manager {
+
 namespace {
 
 constexpr int kPageRows = 10;
@@ -95,3 +112,5 @@ void ListObjects(Kit& kit, ObjectFile& file) {
   kit.CloseWindow();
   kit.CursorNormal();
 }
+
+}  // namespace manager

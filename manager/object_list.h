@@ -4,6 +4,10 @@
 #include "screenkit/kit.h"
 #include "store/object_file.h"
 
+namespace manager {
+
 // Any key shows the next page, PgUp the page before, Esc leaves; paging past the
 // last record ends the list too. Only reads the file (creating it empty if missing).
-void ListObjects(Kit& kit, ObjectFile& file);
+void ListObjects(screenkit::Kit& kit, store::ObjectFile& file);
+
+}  // namespace manager

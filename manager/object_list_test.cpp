@@ -11,6 +11,21 @@
 #include "testing/scripted_terminal.h"
 #include "testing/temp_folder.h"
 
+using screenkit::Attribute;
+using screenkit::Cell;
+using screenkit::CellScreen;
+using screenkit::CursorShape;
+using screenkit::KeyEvent;
+using screenkit::Kit;
+namespace key = screenkit::key;
+using store::FlagField;
+using store::kObjectFileName;
+using store::LanguageObject;
+using store::ObjectFile;
+using store::TextField;
+
+namespace manager {
+
 namespace {
 
 // Keeps the screen of every key wait: one per page shown.
@@ -229,3 +244,5 @@ TEST_F(ObjectListTest, MissingFileIsCreatedEmpty) {
 }
 
 }  // namespace
+
+}  // namespace manager

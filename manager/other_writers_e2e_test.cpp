@@ -13,6 +13,12 @@
 #include "testing/pty_session.h"
 #include "testing/temp_folder.h"
 
+using store::kObjectSize;
+using store::LanguageObject;
+using store::TextField;
+
+namespace manager {
+
 namespace {
 
 constexpr const char* kNotSaved = "Record not saved: file changed by another program";
@@ -146,3 +152,5 @@ INSTANTIATE_TEST_SUITE_P(
     [](const auto& info) { return std::string(info.param.Name); });
 
 }  // namespace
+
+}  // namespace manager

@@ -1,5 +1,9 @@
 #include "manager/panel.h"
 
+using screenkit::Kit;
+
+namespace manager {
+
 void DrawPanel(Kit& kit) {
   const std::string corner(1, static_cast<char>(kBackground));
   kit.FillArea(16, 7, 59, 16, pc::kDarkGrey, pc::kBlack, kBackground);
@@ -9,3 +13,5 @@ void DrawPanel(Kit& kit) {
   kit.FillArea(17, 6, 60, 6, pc::kWhite, pc::kBlue, cp437::kUpperHalfBlock);
   kit.FillArea(17, 9, 60, 9, pc::kWhite, pc::kBlue, cp437::kHorizontalLine);
 }
+
+}  // namespace manager

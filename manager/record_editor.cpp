@@ -8,6 +8,20 @@
 #include "screenkit/key_codes.h"
 #include "store/shared_write.h"
 
+using screenkit::Kit;
+namespace frame = screenkit::frame;
+namespace key = screenkit::key;
+using store::EnsureObjectFile;
+using store::LanguageObject;
+using store::ObjectFile;
+using store::Position;
+using store::ReadShownRecord;
+using store::RecordCount;
+using store::ShownRecord;
+using store::WriteObjectLocked;
+
+namespace manager {
+
 namespace {
 
 constexpr int kMessageRow = 23;  // inside the footer strip, which the main menu redraws
@@ -123,3 +137,5 @@ void EditObjects(Kit& kit, Position startPosition, ObjectFile& file) {
   }
   kit.CloseWindow();
 }
+
+}  // namespace manager

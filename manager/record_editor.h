@@ -5,5 +5,9 @@
 #include "store/language_object.h"
 #include "store/object_file.h"
 
+namespace manager {
+
 // The editor over file; a negative start position means the append position.
-void EditObjects(Kit& kit, Position startPosition, ObjectFile& file);
+void EditObjects(screenkit::Kit& kit, store::Position startPosition, store::ObjectFile& file);
+
+}  // namespace manager

@@ -19,6 +19,25 @@
 #include "testing/scripted_terminal.h"
 #include "testing/temp_folder.h"
 
+using screenkit::Attribute;
+using screenkit::BarMenu;
+using screenkit::Cell;
+using screenkit::CellScreen;
+using screenkit::CursorShape;
+using screenkit::KeyEvent;
+using screenkit::Kit;
+namespace key = screenkit::key;
+using store::FlagField;
+using store::kObjectFileName;
+using store::kObjectSize;
+using store::LanguageObject;
+using store::ObjectFile;
+using store::OffsetOf;
+using store::Position;
+using store::TextField;
+
+namespace manager {
+
 namespace {
 
 const ToneEvent kEditorBeep{1400, 30};
@@ -476,3 +495,5 @@ TEST(MoveFocusTest, StepsAndWrapsByTheEndingKey) {
 }
 
 }  // namespace
+
+}  // namespace manager

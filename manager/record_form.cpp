@@ -7,6 +7,20 @@
 #include "manager/move_focus.h"
 #include "screenkit/key_codes.h"
 
+using screenkit::Cell;
+using screenkit::HitArea;
+using screenkit::Kit;
+using screenkit::kRowTextLimit;
+using screenkit::kScreenColumns;
+namespace key = screenkit::key;
+using store::FlagField;
+using store::kTextCapacity;
+using store::kTextFields;
+using store::LanguageObject;
+using store::TextField;
+
+namespace manager {
+
 namespace {
 
 constexpr int kLabelColumn = 18;
@@ -128,3 +142,5 @@ uint8_t EditString(Kit& kit, int x, int y, int width, std::string_view prompt, i
   kit.CursorHidden();
   return ending;
 }
+
+}  // namespace manager

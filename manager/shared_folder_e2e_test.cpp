@@ -28,6 +28,11 @@
 #include "testing/pty_session.h"
 #include "testing/temp_folder.h"
 
+using store::kObjectFileName;
+using store::LanguageObject;
+
+namespace manager {
+
 namespace {
 
 namespace fs = std::filesystem;
@@ -387,3 +392,5 @@ TEST_F(SharedFolderTest, AFifoAtTheJournalsNameHoldsNoModeUp) {
 }
 
 }  // namespace
+
+}  // namespace manager

@@ -9,6 +9,14 @@
 #include "platform/signal_hold.h"
 #include "store/sort_key.h"
 
+using screenkit::Kit;
+using store::kObjectFileName;
+using store::ObjectFile;
+using store::SortObjectFile;
+using store::SortResult;
+
+namespace manager {
+
 void SortObjects(Kit& kit, uint8_t sortOrder, ObjectFile& file) {
   dos::SignalHold hangUp(dos::HeldSignals::HangUp);  // until the report, if there is one
   // The file as it is spelled on disk, which --file may have chosen.
@@ -36,3 +44,5 @@ void SortObjects(Kit& kit, uint8_t sortOrder) {
   ObjectFile file(kObjectFileName);
   SortObjects(kit, sortOrder, file);
 }
+
+}  // namespace manager

@@ -27,6 +27,21 @@
 #include "testing/small_tmpfs.h"
 #include "testing/temp_folder.h"
 
+using screenkit::Attribute;
+using screenkit::BarMenu;
+using screenkit::CellScreen;
+using screenkit::Kit;
+namespace key = screenkit::key;
+using store::JournalName;
+using store::kObjectFileName;
+using store::LanguageObject;
+using store::ObjectFile;
+using store::Position;
+using store::SortObjectFile;
+using store::TextField;
+
+namespace manager {
+
 namespace {
 
 LanguageObject Record(std::string_view language, std::string_view menuPath = "",
@@ -442,3 +457,5 @@ TEST_F(SortObjectsTest, ALinkAtTheJournalsNameDuringTheSortIsNeverWrittenThrough
   EXPECT_EQ(ReadFileBytes("target"), "kept");
   EXPECT_EQ(Stored(), RecordBytes(records));
 }
+
+}  // namespace manager

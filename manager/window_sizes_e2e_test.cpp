@@ -13,6 +13,10 @@
 #include "testing/pty_session.h"
 #include "testing/temp_folder.h"
 
+using store::LanguageObject;
+
+namespace manager {
+
 namespace {
 
 constexpr char kMenuReady[] = "<Enter> selects desired option.";
@@ -178,3 +182,5 @@ TEST_F(WindowSizes, TextsToTheScreensEdgeStayOnTheirRow) {
 }
 
 }  // namespace
+
+}  // namespace manager

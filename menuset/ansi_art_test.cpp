@@ -23,6 +23,11 @@
 #include "testing/pty_session.h"
 #include "testing/temp_folder.h"
 
+using terminal::CellLook;
+using terminal::ColourDepth;
+using terminal::CursesColour;
+using terminal::LookOf;
+
 namespace menuset {
 namespace {
 

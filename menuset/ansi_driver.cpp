@@ -7,6 +7,10 @@
 #include "platform/utf8.h"
 #include "terminal/colour_writer.h"
 
+using terminal::ColourDepth;
+using terminal::CursesColour;
+using terminal::SgrOf;
+
 namespace menuset {
 
 namespace {

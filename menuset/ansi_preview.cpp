@@ -14,6 +14,11 @@
 #include "platform/utf8.h"
 #include "terminal/colour_writer.h"
 
+using terminal::CellLook;
+using terminal::ColourDepth;
+using terminal::LookOf;
+using terminal::SgrOf;
+
 namespace menuset {
 
 namespace {

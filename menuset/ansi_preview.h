@@ -27,9 +27,10 @@ inline constexpr int kWidestArt = 255;
 
 // What the showing terminal takes, and how the user asked for the art.
 struct PreviewLook {
-  std::optional<ColourDepth> Depth = ColourDepth::Sixteen;  // none: no sequences at all
-  bool Utf8 = true;     // else the glyphs as plain ASCII look-alikes
-  bool Blinks = false;  // blinking text is sent as blinking, else shown steady
+  std::optional<terminal::ColourDepth> Depth =
+      terminal::ColourDepth::Sixteen;  // none: no sequences at all
+  bool Utf8 = true;                    // else the glyphs as plain ASCII look-alikes
+  bool Blinks = false;                 // blinking text is sent as blinking, else shown steady
   // The window's width, 0 where it is not known. Art wider than 80 columns is shown at
   // its width only where the window has room for it.
   int WindowColumns = 0;

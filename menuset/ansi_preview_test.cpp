@@ -9,6 +9,9 @@
 
 #include "platform/utf8.h"
 
+using terminal::ColourDepth;
+using terminal::CursesColour;
+
 namespace menuset {
 namespace {
 

@@ -88,12 +88,6 @@ EntryHeader DecodeEntryHeader(const uint8_t* bytes) {
           static_cast<int32_t>(GetLittleEndian(&bytes[4], 4)), bytes[8]};
 }
 
-void CreateMenuSetIndex(const std::string& name) {
-  dos::File file;
-  if (file.Create(name) != dos::kOk) return;
-  static_cast<void>(WriteZeroSlots(file));  // a short index is padded by the next build
-}
-
 dos::Error CreateMissingMenuSetIndex(const std::string& name) {
   const std::string resolved = dos::ResolveName(name);
   struct stat entry;

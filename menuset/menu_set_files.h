@@ -59,9 +59,6 @@ IndexSlot DecodeIndexSlot(const uint8_t* bytes);
 std::array<uint8_t, kEntryHeaderSize> EncodeEntryHeader(const EntryHeader& header);
 EntryHeader DecodeEntryHeader(const uint8_t* bytes);
 
-// Creates the index, or empties it, and writes the 501 zero slots.
-void CreateMenuSetIndex(const std::string& name);
-
 // Creates the index with its 501 zero slots only when no file of that name exists, so
 // that an index another run has just made is never emptied (then kFileExists). The
 // index gets its name only once it is whole: a run killed meanwhile leaves none.

@@ -15,12 +15,6 @@ class MenuSetFilesTest : public ::testing::Test {
   TempFolder folder_;
 };
 
-TEST_F(MenuSetFilesTest, ANewIndexIsFiveHundredAndOneZeroSlots) {
-  WriteFileBytes("NAME.DSI", std::string(5000, 'x'));  // an old index is emptied first
-  CreateMenuSetIndex("NAME.DSI");
-  EXPECT_EQ(ReadFileBytes("NAME.DSI"), std::string(4008, '\0'));
-}
-
 TEST_F(MenuSetFilesTest, AnIndexMadeOnlyWhenMissingNeverEmptiesOneThatExists) {
   ASSERT_EQ(CreateMissingMenuSetIndex("NAME.DSI"), dos::kOk);
   EXPECT_EQ(ReadFileBytes("NAME.DSI"), std::string(4008, '\0'));
@@ -31,7 +25,7 @@ TEST_F(MenuSetFilesTest, AnIndexMadeOnlyWhenMissingNeverEmptiesOneThatExists) {
 }
 
 TEST_F(MenuSetFilesTest, ASlotIsWrittenInPlaceBodySizeFirst) {
-  CreateMenuSetIndex("NAME.DSI");
+  ASSERT_EQ(CreateMissingMenuSetIndex("NAME.DSI"), dos::kOk);
   ASSERT_EQ(WriteIndexSlot("NAME.DSI", 500, 0x01020304, -2), dos::kOk);
   std::string expected(4000, '\0');
   expected += std::string("\x04\x03\x02\x01\xFE\xFF\xFF\xFF", 8);

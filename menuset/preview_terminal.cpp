@@ -6,6 +6,13 @@
 
 #include "terminal/terminal_profile.h"
 
+using terminal::DepthOf;
+using terminal::EnvironmentOfProcess;
+using terminal::LoadTerminalProfile;
+using terminal::TerminalCaps;
+using terminal::TerminalEnvironment;
+using terminal::TerminalProfile;
+
 namespace menuset {
 
 PreviewLook PreviewLookOfStandardOutput(bool terminalPalette) {

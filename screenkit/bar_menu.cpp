@@ -18,6 +18,8 @@
 #include "screenkit/hit_test.h"
 #include "screenkit/kit.h"
 
+namespace screenkit {
+
 namespace {
 
 constexpr std::size_t kMaxTopicLength = 40;
@@ -181,3 +183,5 @@ MenuPick PickTopic(Kit& kit, const BarMenu& menu, const MenuLayout& layout, int1
   }
   return {static_cast<int16_t>(lit), move.Result};
 }
+
+}  // namespace screenkit

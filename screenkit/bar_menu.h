@@ -8,6 +8,8 @@
 #include "platform/pc_colours.h"
 #include "screenkit/frame.h"
 
+namespace screenkit {
+
 struct BarMenu {
   std::string Heading1;
   std::string Heading2;
@@ -52,3 +54,5 @@ class Kit;
 // and moves the bar by keys until a topic is picked or the menu is left. Kit's
 // ShowBarMenu is the way in.
 MenuPick PickTopic(Kit& kit, const BarMenu& menu, const MenuLayout& layout, int16_t choice);
+
+}  // namespace screenkit

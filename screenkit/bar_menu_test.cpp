@@ -9,6 +9,8 @@
 #include "testing/screen_text.h"
 #include "testing/scripted_terminal.h"
 
+namespace screenkit {
+
 namespace {
 
 // The manager's main menu: the window spans columns 22-58 and rows 7-17, the headings
@@ -181,3 +183,5 @@ TEST(InitBarMenu, Resets) {
 }
 
 }  // namespace
+
+}  // namespace screenkit

@@ -5,6 +5,8 @@
 #include <array>
 #include <cstdint>
 
+namespace screenkit {
+
 inline constexpr int kScreenColumns = 80;
 inline constexpr int kScreenRows = 25;
 
@@ -41,3 +43,5 @@ class CellScreen {
  private:
   std::array<Cell, kScreenColumns * kScreenRows> cells_{};
 };
+
+}  // namespace screenkit

@@ -6,6 +6,8 @@
 #include "screenkit/hit_test.h"
 #include "screenkit/kit.h"
 
+namespace screenkit {
+
 namespace {
 
 constexpr int kRefusedHertz = 500;
@@ -158,3 +160,5 @@ uint8_t EditYesNo(Kit& kit, int x, int y, std::string_view prompt, bool& flag) {
     if (!IsYesNoEditingKey(code)) kit.Tone(kRefusedHertz, kRefusedMilliseconds);
   }
 }
+
+}  // namespace screenkit

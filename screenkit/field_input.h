@@ -8,6 +8,8 @@
 #include <string>
 #include <string_view>
 
+namespace screenkit {
+
 class Kit;
 
 // Each returns the key that ended the edit. Enter and the exit keys store the text;
@@ -19,3 +21,5 @@ class Kit;
 uint8_t EditText(Kit& kit, int x, int y, int width, std::string_view prompt, std::string& text);
 // Y or N (either case) sets the flag and ends the edit.
 uint8_t EditYesNo(Kit& kit, int x, int y, std::string_view prompt, bool& flag);
+
+}  // namespace screenkit

@@ -7,6 +7,8 @@
 #include "testing/screen_text.h"
 #include "testing/scripted_terminal.h"
 
+namespace screenkit {
+
 namespace {
 
 using namespace key;
@@ -48,7 +50,7 @@ struct ScriptedField {
     EXPECT_EQ(Script.KeysLeft(), 0u);
   }
   ScriptedTerminal Script;
-  ::Kit Kit{Script};
+  screenkit::Kit Kit{Script};
 };
 
 class FieldTest : public ::testing::Test {
@@ -287,3 +289,5 @@ TEST_F(FieldTest, YesNoFieldShowsTheFlagWithTheCursorOnIt) {
 }
 
 }  // namespace
+
+}  // namespace screenkit

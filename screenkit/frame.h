@@ -3,6 +3,8 @@
 
 #include <cstdint>
 
+namespace screenkit {
+
 namespace frame {
 
 enum Kind : int {
@@ -20,3 +22,5 @@ constexpr int Of(uint8_t character) {
 }
 
 }  // namespace frame
+
+}  // namespace screenkit

@@ -4,6 +4,8 @@
 
 #include <span>
 
+namespace screenkit {
+
 // A rectangle of screen cells, corners included.
 struct HitArea {
   int X1, Y1, X2, Y2;
@@ -16,3 +18,5 @@ inline int HitTest(std::span<const HitArea> areas, int x, int y) {
     if (areas[i].Holds(x, y)) return static_cast<int>(i) + 1;
   return 0;
 }
+
+}  // namespace screenkit

@@ -6,6 +6,8 @@
 #include <cstdint>
 #include <initializer_list>
 
+namespace screenkit {
+
 namespace key {
 
 inline constexpr uint8_t kBackspace = 8;
@@ -52,3 +54,5 @@ constexpr bool IsOneOf(uint8_t code, std::initializer_list<uint8_t> keys) {
 }
 
 }  // namespace key
+
+}  // namespace screenkit

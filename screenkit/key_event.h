@@ -3,6 +3,8 @@
 
 #include <cstdint>
 
+namespace screenkit {
+
 struct KeyEvent {
   // The key code; 0 for a typed character above ASCII, which is never a key code.
   uint8_t Code = 0;
@@ -25,3 +27,5 @@ struct KeyEvent {
   }
   bool operator==(const KeyEvent&) const = default;
 };
+
+}  // namespace screenkit

@@ -8,6 +8,8 @@
 #include "platform/cp437.h"
 #include "screenkit/field_input.h"
 
+namespace screenkit {
+
 namespace {
 
 constexpr uint8_t kShadowChar = cp437::kFullBlock;
@@ -196,3 +198,5 @@ void Kit::Show() {
 void Kit::Tone(int hertz, int milliseconds) {
   terminal_.Tone(hertz, milliseconds);
 }
+
+}  // namespace screenkit

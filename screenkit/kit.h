@@ -15,6 +15,8 @@
 #include "screenkit/key_codes.h"
 #include "screenkit/terminal.h"
 
+namespace screenkit {
+
 inline constexpr int kMaxWindows = 10;
 // The longest text the kit prints or edits at once: one screen row.
 inline constexpr std::size_t kRowTextLimit = 80;
@@ -89,3 +91,5 @@ class Kit {
   std::vector<SavedWindow> windows_;
   int ignoredOpens_ = 0;  // opens past the tenth, whose closes are ignored too
 };
+
+}  // namespace screenkit

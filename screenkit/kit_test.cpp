@@ -8,6 +8,8 @@
 #include "testing/screen_text.h"
 #include "testing/scripted_terminal.h"
 
+namespace screenkit {
+
 namespace {
 
 constexpr uint8_t kBackground = 177;
@@ -177,3 +179,5 @@ TEST(NumberToText, Decimal) {
 }
 
 }  // namespace
+
+}  // namespace screenkit

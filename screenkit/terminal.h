@@ -6,6 +6,8 @@
 #include "screenkit/cell_screen.h"
 #include "screenkit/key_event.h"
 
+namespace screenkit {
+
 class Terminal {
  public:
   virtual ~Terminal() = default;
@@ -16,3 +18,5 @@ class Terminal {
   virtual void Show(const CellScreen& screen) = 0;
   virtual void Tone(int hertz, int milliseconds) = 0;
 };
+
+}  // namespace screenkit

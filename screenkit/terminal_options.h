@@ -2,6 +2,8 @@
 // that a command line can carry the choice without pulling that library in.
 #pragma once
 
+namespace screenkit {
+
 // The defaults are the program as it always was.
 struct TerminalOptions {
   bool Mouse = true;  // false: mouse reporting is never switched on
@@ -11,3 +13,5 @@ struct TerminalOptions {
   // The terminal's own 16 colours, even where it has the VGA's (the user's theme).
   bool TerminalPalette = false;
 };
+
+}  // namespace screenkit

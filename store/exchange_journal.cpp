@@ -19,6 +19,8 @@
 #include "platform/little_endian.h"
 #include "platform/named_file.h"
 
+namespace store {
+
 namespace {
 
 constexpr std::string_view kMagic = "LFXCHG01";
@@ -189,3 +191,5 @@ dos::Error FinishExchange(const std::string& objectFileName, dos::File& held) {
   static_cast<void>(dos::SyncFolderOf(journal));
   return dos::kOk;
 }
+
+}  // namespace store

@@ -13,6 +13,8 @@
 #include "platform/journal_frame.h"
 #include "store/language_object.h"
 
+namespace store {
+
 // The object file's name as it is on disk with "-journal" after it, in its folder:
 // "langfile.dat-journal" for "langfile.dat".
 std::string JournalName(const std::string& objectFileName);
@@ -34,3 +36,5 @@ inline constexpr std::size_t kJournalSize =
 // when the journal cannot be opened or read: it stays, and the file must not be
 // written; otherwise the failing step's code, and the journal stays.
 dos::Error FinishExchange(const std::string& objectFileName, dos::File& held);
+
+}  // namespace store

@@ -16,6 +16,8 @@
 #include "testing/old_sort_journal.h"
 #include "testing/temp_folder.h"
 
+namespace store {
+
 namespace fs = std::filesystem;
 
 namespace {
@@ -235,3 +237,5 @@ TEST(PlantedJournalTest, IsNamedAfterALinksTargetOnlyWhenTheLinkIsFollowed) {
   fs::create_symlink("real/board.dat", "mine.dat");
   EXPECT_EQ(JournalName("mine.dat"), (fs::canonical("real") / "board.dat-journal").string());
 }
+
+}  // namespace store

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+namespace store {
+
 std::string_view LanguageObject::StoredText(TextField field) const {
   const std::size_t length = std::min<std::size_t>(StoredLength(field), RoomAfter(field));
   return {reinterpret_cast<const char*>(&Bytes[OffsetOf(field) + 1]), length};
@@ -17,3 +19,5 @@ void LanguageObject::SetText(TextField field, std::string_view text) {
 void ClearObject(LanguageObject& object) {
   object.Bytes.fill(0);
 }
+
+}  // namespace store

@@ -7,6 +7,8 @@
 #include <string>
 #include <string_view>
 
+namespace store {
+
 inline constexpr std::size_t kObjectSize = 1051;
 // Most characters the manager stores in a text field.
 inline constexpr std::size_t kTextCapacity = 80;
@@ -166,3 +168,5 @@ static_assert(sizeof(LanguageObject) == kObjectSize);
 
 // All 1051 bytes to zero: every text empty, every flag clear.
 void ClearObject(LanguageObject& object);
+
+}  // namespace store

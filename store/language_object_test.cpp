@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+namespace store {
+
 namespace {
 
 TEST(LanguageObjectTest, FieldsLieAtTheirByteOffsets) {
@@ -59,3 +61,5 @@ TEST(LanguageObjectTest, AnyNonZeroFlagByteIsSet) {
 }
 
 }  // namespace
+
+}  // namespace store

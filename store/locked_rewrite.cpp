@@ -7,6 +7,8 @@
 #include "platform/dos_errors.h"
 #include "store/write_lock.h"
 
+namespace store {
+
 namespace {
 
 constexpr std::size_t kBytesAtOnce = kRecordsAtOnce * kObjectSize;
@@ -82,3 +84,5 @@ int LockedRewrite::Commit() {
   lock_.Release();
   return code;
 }
+
+}  // namespace store

@@ -14,6 +14,8 @@
 #include "store/object_lock.h"
 #include "store/record_reader.h"
 
+namespace store {
+
 class LockedRewrite {
  public:
   LockedRewrite();
@@ -66,3 +68,5 @@ class LockedRewrite {
   std::vector<uint8_t> pending_;
   dos::Error folderSyncError_ = dos::kOk;
 };
+
+}  // namespace store

@@ -12,6 +12,8 @@
 #include "testing/object_records.h"
 #include "testing/temp_folder.h"
 
+namespace store {
+
 namespace fs = std::filesystem;
 
 namespace {
@@ -56,3 +58,5 @@ TEST_F(LockedRewriteTest, TheLockTakesAwayANewFileThatAKilledRewriteLeft) {
 }
 
 }  // namespace
+
+}  // namespace store

@@ -6,6 +6,8 @@
 #include "platform/folder.h"
 #include "store/write_lock.h"
 
+namespace store {
+
 namespace {
 
 int64_t Offset(Position position) {
@@ -101,3 +103,5 @@ int WriteOpenObject(ObjectFile& file, Position position, const LanguageObject& o
     static_cast<void>(file.CutTo(before));
   return code;
 }
+
+}  // namespace store

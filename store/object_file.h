@@ -7,6 +7,8 @@
 #include "platform/dos_file.h"
 #include "store/language_object.h"
 
+namespace store {
+
 // 0-based record position.
 using Position = int32_t;
 
@@ -64,3 +66,5 @@ int32_t RecordCount(ObjectFile& file);
 // The same on a file the caller has open, and keeps open.
 [[nodiscard]] int WriteOpenObject(ObjectFile& file, Position position,
                                   const LanguageObject& object);
+
+}  // namespace store

@@ -9,6 +9,8 @@
 #include "testing/small_tmpfs.h"
 #include "testing/temp_folder.h"
 
+namespace store {
+
 namespace fs = std::filesystem;
 
 namespace {
@@ -137,3 +139,5 @@ TEST(ObjectFileFullDiskTest, AFailedAppendLeavesNoPieceOfTheRecord) {
 }
 
 }  // namespace
+
+}  // namespace store

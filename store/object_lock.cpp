@@ -3,6 +3,8 @@
 #include "platform/dos_errors.h"
 #include "platform/lock_wait.h"
 
+namespace store {
+
 dos::Error ObjectFileLock::Acquire(const std::string& name, int waitMilliseconds) {
   Release();
   const dos::LockedOpen open =
@@ -16,3 +18,5 @@ void ObjectFileLock::Release() {
   file_.Close();
   heldElsewhere_ = false;
 }
+
+}  // namespace store

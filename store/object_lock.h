@@ -6,6 +6,8 @@
 
 #include "platform/dos_file.h"
 
+namespace store {
+
 // How long a writer waits for a running sort before it gives up.
 inline constexpr int kLockWaitMilliseconds = 3000;
 
@@ -40,3 +42,5 @@ class ObjectFileLock {
   dos::File file_;
   bool heldElsewhere_ = false;
 };
+
+}  // namespace store

@@ -12,6 +12,8 @@
 #include "testing/lock_holder.h"
 #include "testing/temp_folder.h"
 
+namespace store {
+
 namespace {
 
 class ObjectFileLockTest : public ::testing::Test {
@@ -84,3 +86,5 @@ TEST_F(ObjectFileLockTest, AMissingOrReadOnlyFileIsRefusedAtOnce) {
 }
 
 }  // namespace
+
+}  // namespace store

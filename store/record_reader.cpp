@@ -8,6 +8,8 @@
 #include "platform/dos_errors.h"
 #include "store/write_lock.h"
 
+namespace store {
+
 dos::Error RecordReader::Open(const std::string& name) {
   if (dos::Error code = file_.OpenExisting(name, dos::kModeRead)) return code;
   return Measure();
@@ -78,3 +80,5 @@ dos::Error ForEachRecord(RecordReader& reader,
       if (const int code = each(position++, object)) return dos::AsError(code);
   }
 }
+
+}  // namespace store

@@ -13,6 +13,8 @@
 #include "store/language_object.h"
 #include "store/object_file.h"
 
+namespace store {
+
 // Records a buffer holds: about a quarter of a megabyte.
 inline constexpr std::size_t kRecordsAtOnce = 256;
 // Every record of a file must have a Position.
@@ -56,3 +58,5 @@ class RecordReader {
 // other than 0; that code, or the read's error, or 0 at the end.
 dos::Error ForEachRecord(RecordReader& reader,
                          const std::function<int(int64_t, const LanguageObject&)>& each);
+
+}  // namespace store

@@ -3,6 +3,8 @@
 #include "platform/dos_errors.h"
 #include "store/write_lock.h"
 
+namespace store {
+
 namespace {
 
 // The caller holds the lock on the file it reads through, so what is read here stays
@@ -44,3 +46,5 @@ int WriteObjectLocked(ObjectFile& file, ShownRecord& shown, const LanguageObject
   file.Close();
   return code;
 }
+
+}  // namespace store

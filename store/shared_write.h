@@ -4,6 +4,8 @@
 
 #include "store/object_file.h"
 
+namespace store {
+
 // The record an editor shows: its position and what was read there when it was
 // shown. A new record (IsNew) is one at the append position, not in the file yet.
 struct ShownRecord {
@@ -25,3 +27,5 @@ ShownRecord ReadShownRecord(ObjectFile& file, Position position);
 // record goes at the file's current end, and shown.At follows it there.
 [[nodiscard]] int WriteObjectLocked(ObjectFile& file, ShownRecord& shown,
                                     const LanguageObject& object);
+
+}  // namespace store

@@ -12,6 +12,8 @@
 #include "testing/old_sort_journal.h"
 #include "testing/temp_folder.h"
 
+namespace store {
+
 namespace {
 
 class WriteObjectLockedTest : public ::testing::Test {
@@ -132,3 +134,5 @@ TEST_F(WriteObjectLockedTest, WritesThroughTheLocksOwnOpen) {
 }
 
 }  // namespace
+
+}  // namespace store

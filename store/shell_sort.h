@@ -6,6 +6,8 @@
 
 #include <cstdint>
 
+namespace store {
+
 // Over positions 0 to n - 1. greater(j, k, isGreater) compares the records at j and k;
 // exchange(j, k) swaps them. Each gives 0, or a code that ends the sort: that code, or
 // 0 once sorted.
@@ -21,3 +23,5 @@ int ShellSort(int64_t n, Greater&& greater, Exchange&& exchange) {
       }
   return 0;
 }
+
+}  // namespace store

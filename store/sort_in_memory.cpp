@@ -6,6 +6,8 @@
 #include "store/shell_sort.h"
 #include "store/sort_key.h"
 
+namespace store {
+
 namespace {
 
 // A record's key, looked at where it lies, and where the record came from.
@@ -35,3 +37,5 @@ std::vector<uint32_t> ShellSortOrder(std::span<const LanguageObject> records, ui
                  [](const Keyed& k) { return k.Position; });
   return order;
 }
+
+}  // namespace store

@@ -9,6 +9,10 @@
 
 #include "store/language_object.h"
 
+namespace store {
+
 // The positions of the records in sorted order: the first is the position of the
 // record that goes first. SortOrder as the full screen's sort takes it (1 to 3).
 std::vector<uint32_t> ShellSortOrder(std::span<const LanguageObject> records, uint8_t sortOrder);
+
+}  // namespace store

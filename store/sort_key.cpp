@@ -5,6 +5,8 @@
 
 #include "platform/number_text.h"
 
+namespace store {
+
 int TypeNumber(const LanguageObject& object) {
   int type = 0;
   if (!object.IsEmpty(TextField::MenuPath)) type += 1;
@@ -35,3 +37,5 @@ bool KeyGreater(std::string_view a, std::string_view b) {
   if (order != 0) return order > 0;
   return a.size() > b.size();
 }
+
+}  // namespace store

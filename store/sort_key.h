@@ -7,6 +7,8 @@
 
 #include "store/language_object.h"
 
+namespace store {
+
 // The orders the sorts take, numbered as the main menu's sort topics after the first two.
 enum SortOrder : uint8_t {
   kByLanguage = 1,  // the Language text
@@ -24,3 +26,5 @@ std::string_view SortKeyView(const LanguageObject& object, uint8_t sortOrder);
 
 // Byte order on unsigned codes; a prefix comes before the longer text.
 bool KeyGreater(std::string_view a, std::string_view b);
+
+}  // namespace store

@@ -11,6 +11,8 @@
 #include "store/shell_sort.h"
 #include "store/sort_key.h"
 
+namespace store {
+
 namespace {
 
 SortResult Ended(SortResult::Outcome outcome, int code) {
@@ -113,3 +115,5 @@ SortResult SortObjectFile(ObjectFile& file, uint8_t sortOrder,
     return Failure(result, code, "ReplaceObjectFile");
   return result;
 }
+
+}  // namespace store

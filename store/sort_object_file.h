@@ -9,6 +9,8 @@
 
 #include "store/object_file.h"
 
+namespace store {
+
 // How a sort of the object file ended.
 struct SortResult {
   enum class Outcome {
@@ -32,3 +34,5 @@ struct SortResult {
 // counted(n), when given, is called once, before any record moves.
 SortResult SortObjectFile(ObjectFile& file, uint8_t sortOrder,
                           const std::function<void(int32_t)>& counted);
+
+}  // namespace store

@@ -8,6 +8,8 @@
 #include "platform/replacement_file.h"
 #include "store/exchange_journal.h"
 
+namespace store {
+
 namespace {
 
 // A rewrite killed between naming its new file and the rename left it beside the file;
@@ -36,3 +38,5 @@ dos::Error CompleteJournalledExchange(const std::string& name) {
   const dos::Error code = LockAndFinishInterrupted(name, lock, 0);
   return code == dos::kSharingViolation ? dos::kOk : code;
 }
+
+}  // namespace store

@@ -6,6 +6,8 @@
 
 #include "store/object_lock.h"
 
+namespace store {
+
 // Takes the object file's lock, waiting up to waitMilliseconds for another holder,
 // removes the new file a killed rewrite left named beside it, then finishes an
 // exchange that a killed sort left half done, through the held file. 0 once the file
@@ -19,3 +21,5 @@ dos::Error LockAndFinishInterrupted(const std::string& name, ObjectFileLock& loc
 // only when a journal is there, and without waiting; a journal whose file another
 // process holds (a sort still running) is left alone and gives 0.
 dos::Error CompleteJournalledExchange(const std::string& name);
+
+}  // namespace store

@@ -2,6 +2,8 @@
 
 #include <array>
 
+namespace terminal {
+
 namespace {
 
 // Rough brightness of the PC colours, to tell a light background from a dark one.
@@ -104,3 +106,5 @@ CellLook LookOf(uint8_t attr, ColourDepth depth) {
   const bool field = bg == 0 && bright;
   return {7, 0, bright, kLightness[bg] >= kLightGrey, field};
 }
+
+}  // namespace terminal

@@ -4,6 +4,8 @@
 
 #include <cstdint>
 
+namespace terminal {
+
 enum class ColourDepth { Mono, Eight, Sixteen, Palette256, Direct };
 
 struct CellLook {
@@ -31,3 +33,5 @@ ColourDepth DepthFor(int colours, bool direct, bool terminalPalette);
 // With 8 colours each PC colour is the nearest the terminal has: bright foregrounds in
 // bold, bright backgrounds dark, brown red.
 CellLook LookOf(uint8_t attr, ColourDepth depth);
+
+}  // namespace terminal

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+namespace terminal {
+
 namespace {
 
 constexpr uint8_t Attribute(int fg, int bg) {
@@ -77,3 +79,5 @@ TEST(ColourMap, DepthByTheTerminalAndTheUsersChoice) {
     EXPECT_EQ(DepthFor(c.Colours, c.Direct, c.TerminalPalette), c.Depth)
         << c.Colours << " direct " << c.Direct << " own " << c.TerminalPalette;
 }
+
+}  // namespace terminal

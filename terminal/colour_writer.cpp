@@ -1,5 +1,7 @@
 #include "terminal/colour_writer.h"
 
+namespace terminal {
+
 namespace {
 
 constexpr int kForeground = 38;  // the extended colours' selectors
@@ -87,3 +89,5 @@ std::string SgrOf(const CellLook& look, ColourDepth depth, bool blink) {
     sgr += ";" + BasicColour(30, 90, look.Fg) + ";" + BasicColour(40, 100, look.Bg);
   return sgr + "m";
 }
+
+}  // namespace terminal

@@ -10,6 +10,8 @@
 #include "terminal/colour_map.h"
 #include "terminal/terminal_caps.h"
 
+namespace terminal {
+
 struct ColourChange {
   std::string Bytes;
   bool AllOff = false;  // sgr0 was sent, which ends line drawing on some terminals too
@@ -35,3 +37,5 @@ class ColourWriter {
 // look in one SGR sequence from all attributes off, blinking where blink; underlined
 // where look is.
 std::string SgrOf(const CellLook& look, ColourDepth depth, bool blink);
+
+}  // namespace terminal

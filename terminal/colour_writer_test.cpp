@@ -5,6 +5,8 @@
 #include <optional>
 #include <string>
 
+namespace terminal {
+
 namespace {
 
 // As xterm's entry has them, and a terminal that counts its colours in the PC's order.
@@ -137,3 +139,5 @@ TEST(ColourWriter, OneSequenceFromAllOff) {
   };
   for (const Case& c : kCases) EXPECT_EQ(SgrOf(c.Look, c.Depth, c.Blink), c.Sgr) << c.Sgr.substr(1);
 }
+
+}  // namespace terminal

@@ -6,6 +6,8 @@
 #include <term.h>
 #include <unistd.h>
 
+namespace terminal {
+
 namespace {
 
 std::string String(const char* name) {
@@ -115,3 +117,5 @@ std::string Expand(const std::string& cap, int a, int b) {
   const char* bytes = cap.empty() ? nullptr : tiparm(cap.c_str(), a, b);
   return bytes ? bytes : "";
 }
+
+}  // namespace terminal

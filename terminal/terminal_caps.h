@@ -5,6 +5,8 @@
 #include <optional>
 #include <string>
 
+namespace terminal {
+
 // The sequences a terminal sends for its keys (empty where the entry has none).
 struct KeyCaps {
   std::string F[12];  // kf1..kf12
@@ -73,3 +75,5 @@ std::optional<TerminalCaps> TerminalCapsOf(const std::string& term, int fd = -1)
 
 // A parametrised capability with its parameters filled in; empty for an empty one.
 std::string Expand(const std::string& cap, int a = 0, int b = 0);
+
+}  // namespace terminal

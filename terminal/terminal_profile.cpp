@@ -7,6 +7,8 @@
 #include <cstring>
 #include <utility>
 
+namespace terminal {
+
 namespace {
 
 std::string Variable(const char* name) {
@@ -60,3 +62,5 @@ ColourDepth DepthOf(const TerminalProfile& profile, bool mono, bool terminalPale
   if (mono || !colours || caps.Colours < 8) return ColourDepth::Mono;
   return DepthFor(caps.Colours, profile.DirectColour, terminalPalette);
 }
+
+}  // namespace terminal

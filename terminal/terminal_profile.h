@@ -11,6 +11,8 @@
 #include "terminal/colour_map.h"
 #include "terminal/terminal_caps.h"
 
+namespace terminal {
+
 // What the environment says of the terminal.
 struct TerminalEnvironment {
   std::string Term;           // TERM, empty where it is not set
@@ -54,3 +56,5 @@ std::optional<TerminalProfile> LoadTerminalProfile(const TerminalEnvironment& en
 // The depth to draw in: Mono where the user asks for it or where the entry cannot set
 // 8 colours or more; else by DepthFor.
 ColourDepth DepthOf(const TerminalProfile& profile, bool mono, bool terminalPalette);
+
+}  // namespace terminal

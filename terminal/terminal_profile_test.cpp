@@ -6,6 +6,8 @@
 
 #include <cstdlib>
 
+namespace terminal {
+
 namespace {
 
 TerminalEnvironment OfType(const char* term) {
@@ -102,3 +104,5 @@ TEST(TerminalProfile, TheWindowOfTheTerminalOnTheDescriptor) {
   EXPECT_FALSE(LoadTerminalProfile(OfType("no-such-terminal"), -1));
   EXPECT_FALSE(LoadTerminalProfile(OfType(""), -1));
 }
+
+}  // namespace terminal

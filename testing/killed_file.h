@@ -7,12 +7,12 @@
 
 #include "store/object_file.h"
 
-class KilledFile : public ObjectFile {
+class KilledFile : public store::ObjectFile {
  public:
   explicit KilledFile(int killAfterWrite)
-      : ObjectFile(kObjectFileName), killAfter_(killAfterWrite) {}
-  int Write(Position position, const LanguageObject& object) override {
-    int code = ObjectFile::Write(position, object);
+      : store::ObjectFile(store::kObjectFileName), killAfter_(killAfterWrite) {}
+  int Write(store::Position position, const store::LanguageObject& object) override {
+    int code = store::ObjectFile::Write(position, object);
     if (++writes_ == killAfter_) raise(SIGKILL);
     return code;
   }

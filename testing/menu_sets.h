@@ -20,7 +20,8 @@ using MenuEntries = std::vector<std::pair<int, std::string>>;
 // the index is made first when missing.
 inline void BuildMenuSet(const std::string& name, const MenuEntries& entries) {
   const std::string index = name + menuset::kMenuSetIndexExtension;
-  if (!std::filesystem::exists(index)) menuset::CreateMenuSetIndex(index);
+  const dos::Error made = menuset::CreateMissingMenuSetIndex(index);
+  if (made != dos::kOk && made != dos::kFileExists) std::abort();
   for (const auto& [entry, body] : entries) {
     menuset::AppendInfo info;
     info.BodySize = static_cast<int32_t>(body.size());

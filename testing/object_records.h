@@ -9,9 +9,9 @@
 #include "store/language_object.h"
 
 // The records as they lie in langfile.dat, one after another.
-inline std::string RecordBytes(const std::vector<LanguageObject>& records) {
+inline std::string RecordBytes(const std::vector<store::LanguageObject>& records) {
   std::string bytes;
-  for (const LanguageObject& object : records)
+  for (const store::LanguageObject& object : records)
     bytes.append(object.Bytes.begin(), object.Bytes.end());
   return bytes;
 }
@@ -20,28 +20,30 @@ inline std::string RecordBytes(const std::vector<LanguageObject>& records) {
 // as often, when these are equal.
 inline std::vector<std::string> RecordMultiset(const std::string& bytes) {
   std::vector<std::string> records;
-  for (std::size_t at = 0; at + kObjectSize <= bytes.size(); at += kObjectSize)
-    records.push_back(bytes.substr(at, kObjectSize));
+  for (std::size_t at = 0; at + store::kObjectSize <= bytes.size(); at += store::kObjectSize)
+    records.push_back(bytes.substr(at, store::kObjectSize));
   std::sort(records.begin(), records.end());
   return records;
 }
 
 // A record of the four texts, every flag clear.
-inline LanguageObject TextObject(std::string_view description, std::string_view language = "",
-                                 std::string_view menuPath = "", std::string_view accessCode = "") {
-  LanguageObject object;
-  object.SetText(TextField::Description, description);
-  object.SetText(TextField::Language, language);
-  object.SetText(TextField::MenuPath, menuPath);
-  object.SetText(TextField::AccessCode, accessCode);
+inline store::LanguageObject TextObject(std::string_view description,
+                                        std::string_view language = "",
+                                        std::string_view menuPath = "",
+                                        std::string_view accessCode = "") {
+  store::LanguageObject object;
+  object.SetText(store::TextField::Description, description);
+  object.SetText(store::TextField::Language, language);
+  object.SetText(store::TextField::MenuPath, menuPath);
+  object.SetText(store::TextField::AccessCode, accessCode);
   return object;
 }
 
 // "Object N" with the access code "SysopN", so a list row tells which record it shows.
-inline LanguageObject NumberedObject(int position) {
-  LanguageObject object;
-  object.SetText(TextField::Description, "Object " + std::to_string(position));
-  object.SetText(TextField::AccessCode, "Sysop" + std::to_string(position));
+inline store::LanguageObject NumberedObject(int position) {
+  store::LanguageObject object;
+  object.SetText(store::TextField::Description, "Object " + std::to_string(position));
+  object.SetText(store::TextField::AccessCode, "Sysop" + std::to_string(position));
   return object;
 }
 

@@ -19,8 +19,8 @@
 
 // The journal's bytes: the magic, the two 0-based positions, the two records as they
 // were before the exchange, and the checksum of all that.
-inline std::string OldJournalBytes(Position first, const LanguageObject& atFirst, Position second,
-                                   const LanguageObject& atSecond) {
+inline std::string OldJournalBytes(store::Position first, const store::LanguageObject& atFirst,
+                                   store::Position second, const store::LanguageObject& atSecond) {
   constexpr std::string_view kMagic = "LFXCHG01";
   std::string bytes(kMagic);
   std::array<uint8_t, 8> positions{};
@@ -38,10 +38,10 @@ inline std::string OldJournalBytes(Position first, const LanguageObject& atFirst
 
 // Writes it beside the object file with the given permissions, as the older sort did
 // under a umask.
-inline void WriteOldJournal(const std::string& objectFileName, Position first,
-                            const LanguageObject& atFirst, Position second,
-                            const LanguageObject& atSecond, mode_t mode = 0644) {
-  const std::string name = JournalName(objectFileName);
+inline void WriteOldJournal(const std::string& objectFileName, store::Position first,
+                            const store::LanguageObject& atFirst, store::Position second,
+                            const store::LanguageObject& atSecond, mode_t mode = 0644) {
+  const std::string name = store::JournalName(objectFileName);
   WriteFileBytes(name, OldJournalBytes(first, atFirst, second, atSecond));
   chmod(name.c_str(), mode);
 }

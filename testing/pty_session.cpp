@@ -17,6 +17,9 @@
 #include "terminal/terminal_caps.h"
 #include "testing/traced_run.h"
 
+using terminal::KeyCaps;
+using terminal::TerminalCapsOf;
+
 using Clock = std::chrono::steady_clock;
 
 namespace {

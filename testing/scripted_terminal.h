@@ -23,43 +23,43 @@ struct KeyScriptExhausted : std::runtime_error {
   KeyScriptExhausted() : std::runtime_error("key script exhausted") {}
 };
 
-class ScriptedTerminal : public Terminal {
+class ScriptedTerminal : public screenkit::Terminal {
  public:
   ScriptedTerminal() = default;
   ScriptedTerminal(std::initializer_list<uint8_t> keys) { Push(keys); }
 
-  void Push(uint8_t code) { keys_.push_back(KeyEvent::Key(code)); }
+  void Push(uint8_t code) { keys_.push_back(screenkit::KeyEvent::Key(code)); }
   void Push(std::initializer_list<uint8_t> codes) {
     for (uint8_t code : codes) Push(code);
   }
-  void Push(KeyEvent event) { keys_.push_back(event); }
+  void Push(screenkit::KeyEvent event) { keys_.push_back(event); }
   // Each character of text as its key code.
   void Type(std::string_view text) {
     for (char c : text) Push(static_cast<uint8_t>(c));
   }
   // The left button pressed over a screen cell.
-  void Click(int x, int y) { Push(KeyEvent::Click(key::kLeftButton, x, y)); }
+  void Click(int x, int y) { Push(screenkit::KeyEvent::Click(screenkit::key::kLeftButton, x, y)); }
   std::size_t KeysLeft() const { return keys_.size(); }
 
-  KeyEvent ReadKey(const CellScreen& screen) override {
+  screenkit::KeyEvent ReadKey(const screenkit::CellScreen& screen) override {
     ++reads_;
     lastShown_ = screen;
     if (keys_.empty()) throw KeyScriptExhausted();
-    KeyEvent event = keys_.front();
+    screenkit::KeyEvent event = keys_.front();
     keys_.pop_front();
     return event;
   }
-  void Show(const CellScreen& screen) override { lastShown_ = screen; }
+  void Show(const screenkit::CellScreen& screen) override { lastShown_ = screen; }
   void Tone(int hertz, int milliseconds) override { tones_.push_back({hertz, milliseconds}); }
 
   const std::vector<ToneEvent>& Tones() const { return tones_; }
   // The screen as it was last shown, at a key wait or without one.
-  const CellScreen& LastShown() const { return lastShown_; }
+  const screenkit::CellScreen& LastShown() const { return lastShown_; }
   int Reads() const { return reads_; }
 
  private:
-  std::deque<KeyEvent> keys_;
+  std::deque<screenkit::KeyEvent> keys_;
   std::vector<ToneEvent> tones_;
-  CellScreen lastShown_;
+  screenkit::CellScreen lastShown_;
   int reads_ = 0;
 };

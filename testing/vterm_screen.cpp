@@ -7,6 +7,8 @@
 #include "platform/utf8.h"
 #include "terminal/colour_map.h"
 
+using terminal::PaletteRgb;
+
 namespace {
 
 // The VGA's colours in the terminal's order (red before blue), as 0xRRGGBB.

@@ -8,6 +8,8 @@
 
 #include "manager/batch/invocation.h"
 
+namespace manager::batch {
+
 int ListRecords(const Invocation& invocation, std::ostream& out, std::ostream& err);
 int ExportRecords(const Invocation& invocation, std::ostream& out, std::ostream& err);
 int ImportRecords(const Invocation& invocation, std::ostream& out, std::ostream& err);
@@ -20,3 +22,5 @@ int CheckRecords(const Invocation& invocation, std::ostream& out, std::ostream& 
 // The value checks of the modes that take values.
 std::string CheckSortKey(const std::string& value);
 std::string CheckPosition(const std::string& value);
+
+}  // namespace manager::batch

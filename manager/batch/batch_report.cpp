@@ -5,6 +5,10 @@
 #include "platform/folder_refusal.h"
 #include "store/locked_rewrite.h"
 
+using store::LockedRewrite;
+
+namespace manager::batch {
+
 int ReportFailure(std::ostream& err, const std::string& name, std::string_view reason) {
   err << "langfiler: " << Escaped(name) << ": " << EscapedWhole(reason) << '\n';
   return kBatchFailed;
@@ -34,3 +38,5 @@ int ReportRewriteFailure(std::ostream& err, const LockedRewrite& rewrite, const 
   err << "langfiler: " << dos::FolderRefusal(rewrite.Path(), error) << '\n';
   return kBatchFailed;
 }
+
+}  // namespace manager::batch

@@ -6,6 +6,18 @@
 #include "manager/batch/each_record.h"
 #include "platform/number_text.h"
 
+using store::FlagField;
+using store::kFlagFields;
+using store::kTextCapacity;
+using store::kTextFields;
+using store::LanguageObject;
+using store::NameOf;
+using store::OffsetOf;
+using store::RoomAfter;
+using store::TextField;
+
+namespace manager::batch {
+
 namespace {
 
 // One line a finding: the position, then what is wrong.
@@ -47,3 +59,5 @@ int CheckRecords(const Invocation& invocation, std::ostream& out, std::ostream& 
   }
   return findings == 0 ? 0 : kBatchFailed;
 }
+
+}  // namespace manager::batch

@@ -6,6 +6,10 @@
 #include "manager/batch/batch_modes.h"
 #include "platform/dos_file.h"
 
+using store::kObjectFileName;
+
+namespace manager::batch {
+
 namespace {
 
 // The options beside the modes, as the modes' Takes name them.
@@ -105,3 +109,5 @@ int RunLangFiler(std::span<const std::string> arguments, std::istream& in, std::
   const BatchMode& mode = kModes[choice.Mode];
   return (mode.Run != nullptr ? mode.Run : fullScreen)(invocation, out, err);
 }
+
+}  // namespace manager::batch

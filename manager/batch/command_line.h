@@ -8,6 +8,8 @@
 
 #include "manager/batch/invocation.h"
 
+namespace manager::batch {
+
 // The run that no mode flag chooses; main() gives the full screen.
 using FullScreenRun = int (*)(const Invocation& invocation, std::ostream& out, std::ostream& err);
 
@@ -15,3 +17,5 @@ using FullScreenRun = int (*)(const Invocation& invocation, std::ostream& out, s
 // after a usage error told on err.
 int RunLangFiler(std::span<const std::string> arguments, std::istream& in, std::ostream& out,
                  std::ostream& err, FullScreenRun fullScreen);
+
+}  // namespace manager::batch

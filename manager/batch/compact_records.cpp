@@ -4,6 +4,11 @@
 #include "manager/batch/batch_report.h"
 #include "store/locked_rewrite.h"
 
+using store::LanguageObject;
+using store::LockedRewrite;
+
+namespace manager::batch {
+
 int CompactRecords(const Invocation& invocation, std::ostream& out, std::ostream& err) {
   const std::string& name = invocation.ObjectFileName;
   LockedRewrite rewrite;
@@ -20,3 +25,5 @@ int CompactRecords(const Invocation& invocation, std::ostream& out, std::ostream
   if (!invocation.Quiet) out << Records(removed) << " removed\n";
   return RewriteEnding(err, name, rewrite);
 }
+
+}  // namespace manager::batch

@@ -6,6 +6,12 @@
 #include "manager/batch/batch_report.h"
 #include "store/locked_rewrite.h"
 
+using store::LanguageObject;
+using store::LockedRewrite;
+using store::Position;
+
+namespace manager::batch {
+
 namespace {
 
 bool ParsePosition(const std::string& value, Position& position) {
@@ -45,3 +51,5 @@ int DeleteRecords(const Invocation& invocation, std::ostream& out, std::ostream&
   if (!invocation.Quiet) out << Records(static_cast<int64_t>(positions.size())) << " removed\n";
   return RewriteEnding(err, name, rewrite);
 }
+
+}  // namespace manager::batch

@@ -8,6 +8,11 @@
 #include "platform/escaped_text.h"
 #include "store/record_reader.h"
 
+using store::kMostRecords;
+using store::kObjectSize;
+
+namespace manager::batch {
+
 namespace {
 
 using Kind = JsonValue::Kind;
@@ -160,3 +165,5 @@ bool ReadObjectDocument(std::istream& in, const RecordTaker& take, ImportedDocum
   }
   return error.empty() && document.TakeError == 0;
 }
+
+}  // namespace manager::batch

@@ -4,6 +4,8 @@
 
 #include "platform/dos_errors.h"
 
+namespace manager::batch {
+
 int DocumentSource::Open(const std::string& name) {
   if (int code = file_.OpenInput(name)) return code;
   int64_t length = 0;
@@ -36,3 +38,5 @@ DocumentSource::int_type DocumentSource::underflow() {
   setg(buffer_.data(), buffer_.data(), buffer_.data() + got);
   return traits_type::to_int_type(buffer_[0]);
 }
+
+}  // namespace manager::batch

@@ -9,6 +9,8 @@
 
 #include "platform/dos_file.h"
 
+namespace manager::batch {
+
 // Room for the JSON of the most records a file can count: an export writes a record in
 // under 8 KiB (four texts of 80 escaped characters, nine flags, every other byte in
 // hex), so no document of them needs more than 16 TiB.
@@ -37,3 +39,5 @@ class DocumentSource : public std::streambuf {
   int64_t read_ = 0;
   std::array<char, 1 << 16> buffer_{};
 };
+
+}  // namespace manager::batch

@@ -3,6 +3,10 @@
 #include "manager/batch/object_document.h"
 #include "manager/batch/record_json.h"
 
+using store::LanguageObject;
+
+namespace manager::batch {
+
 namespace {
 
 // Records gather in the buffer and go out in writes about this large.
@@ -39,3 +43,5 @@ void DocumentWriter::Flush() {
   out_.write(buffer_.data(), static_cast<std::streamsize>(buffer_.size()));
   buffer_.clear();
 }
+
+}  // namespace manager::batch

@@ -3,6 +3,12 @@
 #include "manager/batch/batch_report.h"
 #include "store/record_reader.h"
 
+using store::ForEachRecord;
+using store::LanguageObject;
+using store::RecordReader;
+
+namespace manager::batch {
+
 int ReadEachRecord(const Invocation& invocation, std::ostream& err,
                    const std::function<void(int64_t, const LanguageObject&)>& each,
                    std::string* piece) {
@@ -17,3 +23,5 @@ int ReadEachRecord(const Invocation& invocation, std::ostream& err,
   if (code == 0 && piece != nullptr) code = reader.ReadTrailingPiece(*piece);
   return code == 0 ? 0 : ReportDosFailure(err, name, code);
 }
+
+}  // namespace manager::batch

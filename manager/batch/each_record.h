@@ -10,9 +10,13 @@
 #include "manager/batch/invocation.h"
 #include "store/language_object.h"
 
+namespace manager::batch {
+
 // Hands each record, from the first, to each with its position; then, when piece is
 // given, the bytes after the last whole record. 0, or kBatchFailed once the failure is
 // told on err.
 int ReadEachRecord(const Invocation& invocation, std::ostream& err,
-                   const std::function<void(int64_t, const LanguageObject&)>& each,
+                   const std::function<void(int64_t, const store::LanguageObject&)>& each,
                    std::string* piece = nullptr);
+
+}  // namespace manager::batch

@@ -5,6 +5,12 @@
 #include "manager/batch/object_document.h"
 #include "store/record_reader.h"
 
+using store::ForEachRecord;
+using store::LanguageObject;
+using store::RecordReader;
+
+namespace manager::batch {
+
 // Reads on its own, not through ReadEachRecord: the document starts only once the
 // file is open, so a file that cannot be read gives no output at all.
 int ExportRecords(const Invocation& invocation, std::ostream& out, std::ostream& err) {
@@ -22,3 +28,5 @@ int ExportRecords(const Invocation& invocation, std::ostream& out, std::ostream&
   writer.End(piece);
   return 0;
 }
+
+}  // namespace manager::batch

@@ -1,5 +1,7 @@
 #include "manager/batch/hex_bytes.h"
 
+namespace manager::batch {
+
 namespace {
 
 constexpr char kDigits[] = "0123456789abcdef";
@@ -32,3 +34,5 @@ bool FromHex(std::string_view hex, std::string& bytes) {
   }
   return true;
 }
+
+}  // namespace manager::batch

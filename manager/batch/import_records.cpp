@@ -8,6 +8,12 @@
 #include "platform/dos_errors.h"
 #include "store/locked_rewrite.h"
 
+using store::kMostRecords;
+using store::LanguageObject;
+using store::LockedRewrite;
+
+namespace manager::batch {
+
 namespace {
 
 int RefuseLarge(std::ostream& err, const std::string& sourceName) {
@@ -71,3 +77,5 @@ int ImportRecords(const Invocation& invocation, std::ostream& out, std::ostream&
         << (invocation.Replace ? ", replacing the file's" : "") << '\n';
   return RewriteEnding(err, name, rewrite);
 }
+
+}  // namespace manager::batch

@@ -14,6 +14,11 @@
 #include "testing/object_records.h"
 #include "testing/temp_folder.h"
 
+using store::kObjectFileName;
+using store::kObjectSize;
+
+namespace manager::batch {
+
 namespace {
 
 namespace fs = std::filesystem;
@@ -103,3 +108,5 @@ TEST_F(ImportSources, AFifoNobodyWritesWaitsHoldingNothingUntilInterrupted) {
 }
 
 }  // namespace
+
+}  // namespace manager::batch

@@ -9,9 +9,11 @@
 #include "screenkit/terminal_options.h"
 #include "store/object_file.h"
 
+namespace manager::batch {
+
 struct Invocation {
-  std::string ObjectFileName = kObjectFileName;  // resolved without regard to case
-  TerminalOptions Terminal;
+  std::string ObjectFileName = store::kObjectFileName;  // resolved without regard to case
+  screenkit::TerminalOptions Terminal;
   std::vector<std::string> Values;  // the chosen mode's values, already checked
   bool Replace = false;
   bool Quiet = false;               // no line of what a changing mode did
@@ -19,3 +21,5 @@ struct Invocation {
 };
 
 using BatchMode = cli::Mode<Invocation>;
+
+}  // namespace manager::batch

@@ -18,6 +18,15 @@
 #include "testing/small_tmpfs.h"
 #include "testing/temp_folder.h"
 
+using screenkit::Kit;
+using store::FlagField;
+using store::kObjectSize;
+using store::LanguageObject;
+using store::ObjectFile;
+using store::TextField;
+
+namespace manager::batch {
+
 namespace {
 
 namespace fs = std::filesystem;
@@ -442,3 +451,5 @@ TEST_F(LangFilerCli, CheckReportsDamageOneLineEach) {
 }
 
 }  // namespace
+
+}  // namespace manager::batch

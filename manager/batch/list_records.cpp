@@ -6,6 +6,15 @@
 #include "manager/batch/each_record.h"
 #include "manager/batch/text_codec.h"
 
+using store::FlagField;
+using store::kFlagFields;
+using store::kTextFields;
+using store::LanguageObject;
+using store::NameOf;
+using store::TextField;
+
+namespace manager::batch {
+
 namespace {
 
 // Lines gather in the buffer and go out in writes about this large.
@@ -48,3 +57,5 @@ int ListRecords(const Invocation& invocation, std::ostream& out, std::ostream& e
   flush();
   return code;
 }
+
+}  // namespace manager::batch

@@ -12,12 +12,14 @@
 
 #include "store/language_object.h"
 
+namespace manager::batch {
+
 // Writes the document as the records come, laid out as a whole document's dump(2),
 // through one buffer that is used again for every record.
 class DocumentWriter {
  public:
   explicit DocumentWriter(std::ostream& out);
-  void Record(const LanguageObject& object);
+  void Record(const store::LanguageObject& object);
   // Ends the document: the piece, when not empty, and the closing lines.
   void End(std::string_view trailingPiece);
 
@@ -37,7 +39,7 @@ struct ImportedDocument {
 
 // Takes a record of the document once it is whole and checked: 0, or an error that
 // stops the reading.
-using RecordTaker = std::function<int(const LanguageObject& object)>;
+using RecordTaker = std::function<int(const store::LanguageObject& object)>;
 
 // Reads the document as it is parsed, handing each record to take in order, so that
 // only one record is ever held. True when the whole document is sound; otherwise false
@@ -46,3 +48,5 @@ using RecordTaker = std::function<int(const LanguageObject& object)>;
 // non-array "records" is refused; only "records": [] is no records.
 bool ReadObjectDocument(std::istream& in, const RecordTaker& take, ImportedDocument& document,
                         std::string& error);
+
+}  // namespace manager::batch

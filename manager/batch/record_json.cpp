@@ -9,6 +9,20 @@
 #include "manager/batch/text_codec.h"
 #include "platform/escaped_text.h"
 
+using store::ClearObject;
+using store::FlagField;
+using store::kFlagFields;
+using store::kObjectSize;
+using store::kTextCapacity;
+using store::kTextFields;
+using store::LanguageObject;
+using store::NameOf;
+using store::OffsetOf;
+using store::RoomAfter;
+using store::TextField;
+
+namespace manager::batch {
+
 namespace {
 
 constexpr const char* kFlagsMember = "flags";
@@ -227,3 +241,5 @@ void RecordFiller::LayFlags() {
     byte = flagsOn_ & (1U << flag) ? std::max<uint8_t>(byte, 1) : 0;
   }
 }
+
+}  // namespace manager::batch

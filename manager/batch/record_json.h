@@ -16,11 +16,13 @@
 
 #include "store/language_object.h"
 
+namespace manager::batch {
+
 using Json = nlohmann::ordered_json;
 
 // Appends the record as dump(2) lays it out, each line moved in by the two levels a
 // record stands at in the document, without a line end after its closing brace.
-void AppendRecordJson(std::string& out, const LanguageObject& object);
+void AppendRecordJson(std::string& out, const store::LanguageObject& object);
 
 // A JSON value as a parser meets it: a whole scalar, or the start of a container.
 struct JsonValue {
@@ -45,7 +47,7 @@ class RecordFiller {
   // The end of an object: flags, otherBytes or the record. True with the record
   // whole once its own object ends.
   bool End(std::string& error, bool& whole);
-  const LanguageObject& Record() const { return object_; }
+  const store::LanguageObject& Record() const { return object_; }
 
  private:
   enum class Member { Description, Language, MenuPath, AccessCode, Flags, OtherBytes, None };
@@ -56,7 +58,7 @@ class RecordFiller {
   bool LayTexts(std::string& error);
   void LayFlags();
 
-  LanguageObject object_;
+  store::LanguageObject object_;
   Member member_ = Member::None;  // whose value comes next, or the object it is in
   bool inside_ = false;           // in the flags' or otherBytes' object
   unsigned seen_ = 0;             // the record's members so far, a bit each
@@ -64,8 +66,10 @@ class RecordFiller {
   std::size_t flag_ = 0;    // the flag whose value comes next
   std::size_t offset_ = 0;  // where the other bytes to come go
   std::string key_;         // the otherBytes member whose value comes next
-  std::bitset<kObjectSize> offsetsSeen_;
+  std::bitset<store::kObjectSize> offsetsSeen_;
   std::unordered_set<std::string> paddedOffsetsSeen_;  // "007": rare, but not "7"
   std::array<std::string, 4> codes_;                   // each text's codes, when given
   std::string bytes_;
 };
+
+}  // namespace manager::batch

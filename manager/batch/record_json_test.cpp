@@ -9,6 +9,11 @@
 #include "manager/batch/object_document.h"
 #include "manager/batch/text_codec.h"
 
+using store::LanguageObject;
+using store::TextField;
+
+namespace manager::batch {
+
 namespace {
 
 TEST(TextCodecTest, EveryCodeComesBackFromItsExportedText) {
@@ -111,3 +116,5 @@ TEST(RecordJsonTest, AnEditedTextLiesOverTheStaleBytesBeneath) {
 }
 
 }  // namespace
+
+}  // namespace manager::batch

@@ -11,6 +11,11 @@
 #include "testing/pty_session.h"
 #include "testing/temp_folder.h"
 
+using store::LanguageObject;
+using store::TextField;
+
+namespace manager::batch {
+
 namespace {
 
 namespace fs = std::filesystem;
@@ -137,3 +142,5 @@ TEST_F(ScreenOptions, FileMakesANewFileUnderTheNameAsGivenInEveryMode) {
 }
 
 }  // namespace
+
+}  // namespace manager::batch

@@ -7,6 +7,12 @@
 #include "store/locked_rewrite.h"
 #include "store/sort_in_memory.h"
 
+using store::LanguageObject;
+using store::LockedRewrite;
+using store::ShellSortOrder;
+
+namespace manager::batch {
+
 namespace {
 
 // In SortOrder's numbering: 1 by Language, 2 by MenuPath, 3 by type.
@@ -49,3 +55,5 @@ int SortRecords(const Invocation& invocation, std::ostream& out, std::ostream& e
   if (!invocation.Quiet) out << Records(rewrite.Old().Count()) << " sorted\n";
   return RewriteEnding(err, name, rewrite);
 }
+
+}  // namespace manager::batch

@@ -24,6 +24,15 @@
 #include "testing/scripted_terminal.h"
 #include "testing/temp_folder.h"
 
+using screenkit::Kit;
+using store::FlagField;
+using store::kObjectSize;
+using store::LanguageObject;
+using store::ObjectFile;
+using store::TextField;
+
+namespace manager::batch {
+
 namespace {
 
 namespace fs = std::filesystem;
@@ -370,3 +379,5 @@ TEST_F(StreamingModes, AKeptJournalIsToldOnEveryWayOutOfTheFullScreen) {
 }
 
 }  // namespace
+
+}  // namespace manager::batch

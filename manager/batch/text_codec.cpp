@@ -8,6 +8,8 @@
 #include "platform/cp437.h"
 #include "platform/utf8.h"
 
+namespace manager::batch {
+
 namespace {
 
 // One character from at, which moves past it. A broken sequence gives U+FFFD, which
@@ -139,3 +141,5 @@ bool Utf8ToCp437(std::string_view utf8, std::string& codes, char32_t& refused) {
   }
   return true;
 }
+
+}  // namespace manager::batch

@@ -4,6 +4,8 @@
 #include <string>
 #include <string_view>
 
+namespace manager::batch {
+
 // How code 0 is shown: as its glyph (a blank, like code 32) or as U+0000, which
 // keeps it apart from a blank where the text must come back byte for byte.
 enum class NulShownAs { Glyph, Control };
@@ -19,3 +21,5 @@ void AppendJsonText(std::string& out, std::string_view codes);
 // The glyphs back to their codes; control characters (U+0000-U+001F, U+007F) and
 // ASCII stand for themselves. False with the first character that has no code.
 bool Utf8ToCp437(std::string_view utf8, std::string& codes, char32_t& refused);
+
+}  // namespace manager::batch

@@ -30,6 +30,19 @@
 #include "terminal/terminal_caps.h"
 #include "terminal/terminal_profile.h"
 
+using terminal::ColourDepth;
+using terminal::DepthOf;
+using terminal::EnvironmentOfProcess;
+using terminal::Expand;
+using terminal::KeyCaps;
+using terminal::LoadTerminalProfile;
+using terminal::TerminalCaps;
+using terminal::TerminalEnvironment;
+using terminal::TerminalKind;
+using terminal::TerminalProfile;
+
+namespace screenkit::curses {
+
 namespace {
 
 // Clicks and the wheel, reported in the SGR form (the X10 form is read too); with
@@ -336,3 +349,5 @@ void CursesTerminal::Tone(int hertz, int milliseconds) {
   }
   WriteTerminal(state_->Out, state_->Caps.Bel.empty() ? "\a" : state_->Caps.Bel);
 }
+
+}  // namespace screenkit::curses

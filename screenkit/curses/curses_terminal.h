@@ -8,6 +8,8 @@
 #include "screenkit/terminal.h"
 #include "screenkit/terminal_options.h"
 
+namespace screenkit::curses {
+
 class CursesTerminal : public Terminal {
  public:
   explicit CursesTerminal(TerminalOptions options = {});
@@ -30,3 +32,5 @@ class CursesTerminal : public Terminal {
   TerminalOptions options_;
   std::unique_ptr<State> state_;
 };
+
+}  // namespace screenkit::curses

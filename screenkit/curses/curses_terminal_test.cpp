@@ -11,6 +11,8 @@
 #include "testing/param_name.h"
 #include "testing/pty_session.h"
 
+namespace screenkit::curses {
+
 namespace {
 
 using namespace std::chrono_literals;
@@ -509,3 +511,5 @@ TEST_F(CursesTerminalTest, StartsAtAnAbsurdReportedSize) {
 }
 
 }  // namespace
+
+}  // namespace screenkit::curses

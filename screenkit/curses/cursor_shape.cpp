@@ -2,6 +2,11 @@
 
 #include "terminal/terminal_caps.h"
 
+using terminal::Expand;
+using terminal::TerminalKind;
+
+namespace screenkit::curses {
+
 namespace {
 
 constexpr int kSteadyUnderline = 4;  // DECSCUSR's shapes: 0 the terminal's own
@@ -18,3 +23,5 @@ CursorShapeBytes UnderlineCursor(const TerminalKind& kind, std::string_view ss,
   if (kind.LinuxConsole) return {"\x1b[?2c", "\x1b[?0c"};  // the console's cursor sizes
   return {};
 }
+
+}  // namespace screenkit::curses

@@ -7,6 +7,8 @@
 
 #include "terminal/terminal_profile.h"
 
+namespace screenkit::curses {
+
 struct CursorShapeBytes {
   std::string Underline;
   std::string Restore;
@@ -15,5 +17,7 @@ struct CursorShapeBytes {
 // For a terminal of kind with terminfo's Ss and Se (empty when the entry has none):
 // those where the entry has them, else DECSCUSR where the kind takes it, and the Linux
 // console's own cursor size; nothing where the shape cannot be set.
-CursorShapeBytes UnderlineCursor(const TerminalKind& kind, std::string_view ss,
+CursorShapeBytes UnderlineCursor(const terminal::TerminalKind& kind, std::string_view ss,
                                  std::string_view se);
+
+}  // namespace screenkit::curses

@@ -3,6 +3,15 @@
 #include <algorithm>
 #include <utility>
 
+using terminal::CellLook;
+using terminal::ColourChange;
+using terminal::ColourDepth;
+using terminal::Expand;
+using terminal::LookOf;
+using terminal::TerminalCaps;
+
+namespace screenkit::curses {
+
 namespace {
 
 // A pass over the screen for each look pays only for a few of them (a window, its
@@ -303,3 +312,5 @@ void FrameWriter::SetLook(const CellLook& look) {
   held_.Look = look;
   held_.Reset = false;
 }
+
+}  // namespace screenkit::curses

@@ -15,11 +15,14 @@
 #include "terminal/colour_writer.h"
 #include "terminal/terminal_caps.h"
 
+namespace screenkit::curses {
+
 class FrameWriter {
  public:
   FrameWriter() = default;
   // repeat: the repeat of terminfo's rep may be sent (never in a UTF-8 locale).
-  FrameWriter(ColourDepth depth, TerminalCaps caps, const GlyphTable& glyphs, bool repeat);
+  FrameWriter(terminal::ColourDepth depth, terminal::TerminalCaps caps, const GlyphTable& glyphs,
+              bool repeat);
 
   // The terminal's size and where the screen stands on it; the next frame is whole.
   void Place(WindowSize terminal, ScreenPlace place);
@@ -34,14 +37,16 @@ class FrameWriter {
   struct Held {
     int X = 0;  // screen column, 0 when the cursor's place is not known
     int Y = 0;
-    std::optional<CellLook> Look;
+    std::optional<terminal::CellLook> Look;
     std::optional<bool> LineDrawing;
     bool Reset = false;  // attributes off and the terminal's own colours, as after sgr0
   };
 
   // The changed cells row by row, all of them or those of one look only.
-  void WriteCells(const CellScreen* shown, const CellScreen& screen, const CellLook* only);
-  std::vector<CellLook> ChangedLooks(const CellScreen& shown, const CellScreen& screen) const;
+  void WriteCells(const CellScreen* shown, const CellScreen& screen,
+                  const terminal::CellLook* only);
+  std::vector<terminal::CellLook> ChangedLooks(const CellScreen& shown,
+                                               const CellScreen& screen) const;
   bool Changed(const CellScreen* shown, const CellScreen& screen, int x, int y) const;
   // Equal, or both blanks that show alike (see Changed).
   bool ShowsAlike(const Cell& a, const Cell& b) const;
@@ -54,14 +59,14 @@ class FrameWriter {
   void Write(const Cell& cell, int count, bool moreOnRow);
   void WriteLastCell(const Cell& cell);
   std::string Copies(const WrittenGlyph& glyph, int count) const;
-  bool Erasable(const CellLook& look, const WrittenGlyph& glyph) const;
-  void SetLook(const CellLook& look);
+  bool Erasable(const terminal::CellLook& look, const WrittenGlyph& glyph) const;
+  void SetLook(const terminal::CellLook& look);
   void SetLineDrawing(bool on);
   bool IsLastCell(int x, int y) const;
 
-  ColourDepth depth_ = ColourDepth::Palette256;
-  TerminalCaps caps_;
-  ColourWriter colours_;
+  terminal::ColourDepth depth_ = terminal::ColourDepth::Palette256;
+  terminal::TerminalCaps caps_;
+  terminal::ColourWriter colours_;
   GlyphTable glyphs_;
   bool repeat_ = false;
   WindowSize terminal_{kScreenColumns, kScreenRows};
@@ -69,3 +74,5 @@ class FrameWriter {
   std::string out_;
   Held held_;
 };
+
+}  // namespace screenkit::curses

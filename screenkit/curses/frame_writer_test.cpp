@@ -9,6 +9,12 @@
 
 #include "testing/vterm_screen.h"
 
+using terminal::ColourDepth;
+using terminal::TerminalCaps;
+using terminal::TerminalCapsOf;
+
+namespace screenkit::curses {
+
 namespace {
 
 TerminalCaps Caps(const char* term) {
@@ -221,3 +227,5 @@ TEST(FrameWriter, ABlankWhoseForegroundAloneChangesIsLeft) {
   EXPECT_NE(drawn.Terminal->CellAt(40, 5).Bg.Entry, drawn.Terminal->CellAt(4, 5).Bg.Entry);
   EXPECT_EQ(drawn.Terminal->CellAt(5, 5).Bg.Entry, drawn.Terminal->CellAt(40, 5).Bg.Entry);
 }
+
+}  // namespace screenkit::curses

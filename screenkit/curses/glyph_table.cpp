@@ -6,6 +6,8 @@
 
 #include "platform/cp437.h"
 
+namespace screenkit::curses {
+
 namespace {
 
 // The bytes of ch where the locale shows it in one column.
@@ -42,3 +44,5 @@ GlyphTable MakeGlyphTable(std::string_view acsc) {
   }
   return glyphs;
 }
+
+}  // namespace screenkit::curses

@@ -7,6 +7,8 @@
 #include <string>
 #include <string_view>
 
+namespace screenkit::curses {
+
 struct WrittenGlyph {
   std::string Bytes = " ";
   bool LineDrawing = false;  // Bytes are shown between smacs and rmacs
@@ -17,3 +19,5 @@ using GlyphTable = std::array<WrittenGlyph, 256>;
 // In the locale set for LC_CTYPE; acsc as terminfo has it: pairs of a VT100 letter
 // and the byte that draws it.
 GlyphTable MakeGlyphTable(std::string_view acsc);
+
+}  // namespace screenkit::curses

@@ -12,6 +12,8 @@
 #include "testing/temp_folder.h"
 #include "testing/tmux_session.h"
 
+namespace screenkit::curses {
+
 namespace {
 
 using namespace std::chrono_literals;
@@ -73,3 +75,5 @@ INSTANTIATE_TEST_SUITE_P(InnerTerminals, GnuScreenTest,
                          ParamName());
 
 }  // namespace
+
+}  // namespace screenkit::curses

@@ -6,6 +6,8 @@
 #include "platform/cp437.h"
 #include "screenkit/key_codes.h"
 
+namespace screenkit::curses {
+
 namespace {
 
 constexpr char kEsc = 27;
@@ -337,3 +339,5 @@ void KeyDecoder::Mouse(int button, int x, int y, bool press) {
   if ((button & 3) == 0) keys_.push_back(KeyEvent::Click(key::kLeftButton, x, y));
   if ((button & 3) == 2) keys_.push_back(KeyEvent::Click(key::kRightButton, x, y));
 }
+
+}  // namespace screenkit::curses

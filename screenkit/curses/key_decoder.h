@@ -13,6 +13,8 @@
 
 #include "screenkit/key_event.h"
 
+namespace screenkit::curses {
+
 struct KeySequence {
   std::string Bytes;  // starts with ESC
   uint8_t Code;
@@ -55,3 +57,5 @@ class KeyDecoder {
   int mouseX_ = 0;
   int mouseY_ = 0;
 };
+
+}  // namespace screenkit::curses

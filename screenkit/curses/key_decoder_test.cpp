@@ -6,6 +6,8 @@
 
 #include "screenkit/key_codes.h"
 
+namespace screenkit::curses {
+
 namespace {
 
 // A typed character above ASCII, in code page 437, as Decode lists it; kForeign for
@@ -204,3 +206,5 @@ TEST(KeyDecoder, ReadsLatin1OutsideUtf8) {
 }
 
 }  // namespace
+
+}  // namespace screenkit::curses

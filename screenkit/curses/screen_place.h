@@ -5,6 +5,8 @@
 
 #include "screenkit/curses/window_size.h"
 
+namespace screenkit::curses {
+
 struct ScreenPlace {
   bool Fits = true;  // false: the terminal is too small, a message is shown instead
   int Left = 0;      // terminal columns left of screen column 1
@@ -14,3 +16,5 @@ struct ScreenPlace {
 };
 
 ScreenPlace PlaceFor(WindowSize terminal);
+
+}  // namespace screenkit::curses

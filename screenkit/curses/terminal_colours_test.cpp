@@ -8,6 +8,10 @@
 #include "terminal/colour_map.h"
 #include "testing/pty_session.h"
 
+using terminal::CursesColour;
+
+namespace screenkit::curses {
+
 namespace {
 
 constexpr uint32_t kVgaColours[16] = {0x000000, 0x0000aa, 0x00aa00, 0x00aaaa, 0xaa0000, 0xaa00aa,
@@ -133,3 +137,5 @@ TEST(TerminalColours, EachTerminalGetsItsOwnForm) {
     EXPECT_TRUE(pty.WaitExit(status)) << kind.Name;
   }
 }
+
+}  // namespace screenkit::curses

@@ -21,6 +21,7 @@
 #include "screenkit/curses/curses_terminal.h"
 #include "screenkit/key_codes.h"
 
+namespace screenkit::curses {
 namespace {
 
 void Put(CellScreen& screen, int x, int y, uint8_t attr, std::string_view bytes) {
@@ -108,9 +109,7 @@ std::string Shown(const KeyEvent& event) {
   return shown;
 }
 
-}  // namespace
-
-int main(int argc, char** argv) {
+int Run(int argc, char** argv) {
   CellScreen screen;
   bool bench = false;
   TerminalOptions options;
@@ -153,4 +152,11 @@ int main(int argc, char** argv) {
   }
   terminal.End();
   return 0;
+}
+
+}  // namespace
+}  // namespace screenkit::curses
+
+int main(int argc, char** argv) {
+  return screenkit::curses::Run(argc, argv);
 }

@@ -12,6 +12,8 @@
 
 #include "platform/held_notices.h"
 
+namespace screenkit::curses {
+
 namespace terminal_signals {
 namespace {
 
@@ -236,3 +238,5 @@ Gate::~Gate() {
 }
 
 }  // namespace terminal_signals
+
+}  // namespace screenkit::curses

@@ -8,6 +8,8 @@
 
 #include <string_view>
 
+namespace screenkit::curses {
+
 namespace terminal_signals {
 
 // Exit code after the terminal went away (end of input, EIO), as for a hang-up.
@@ -49,3 +51,5 @@ class Gate {
 };
 
 }  // namespace terminal_signals
+
+}  // namespace screenkit::curses

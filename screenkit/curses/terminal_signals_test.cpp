@@ -6,6 +6,8 @@
 
 #include <csignal>
 
+namespace screenkit::curses {
+
 namespace {
 
 void (*HandlerOf(int signal))(int) {
@@ -53,3 +55,5 @@ TEST(TerminalSignals, WindowChangeIsHeldByTheGateAndSeenOnce) {
 }
 
 }  // namespace
+
+}  // namespace screenkit::curses

@@ -7,6 +7,10 @@
 
 #include "terminal/terminal_caps.h"
 
+namespace screenkit::curses {
+
 // Empty when the terminal of type term, whose entry is caps (null for none), can
 // show the screen; else the line that says why not.
-std::string TerminalTypeRefusal(const std::string& term, const TerminalCaps* caps);
+std::string TerminalTypeRefusal(const std::string& term, const terminal::TerminalCaps* caps);
+
+}  // namespace screenkit::curses

@@ -9,6 +9,8 @@
 #include "testing/temp_folder.h"
 #include "testing/tmux_session.h"
 
+namespace screenkit::curses {
+
 namespace {
 
 struct KeyCase {
@@ -56,3 +58,5 @@ INSTANTIATE_TEST_SUITE_P(Terminals, TmuxKeysTest,
                          ParamName());
 
 }  // namespace
+
+}  // namespace screenkit::curses

@@ -6,6 +6,11 @@
 #include "screenkit/cell_screen.h"
 #include "screenkit/key_codes.h"
 
+using terminal::Expand;
+using terminal::TerminalCaps;
+
+namespace screenkit::curses {
+
 namespace {
 
 // Typed Ctrl-C and Ctrl-\ are keys, not signals.
@@ -57,3 +62,5 @@ bool LeavesFromTooSmall(uint8_t code) {
   return code == 'q' || code == 'Q' || code == key::kEsc || code == kCtrlC ||
          code == kCtrlBackslash;
 }
+
+}  // namespace screenkit::curses

@@ -4,6 +4,8 @@
 
 #include <algorithm>
 
+namespace screenkit::curses {
+
 WindowSize ReportedSize(int fd) {
   winsize size{};
   if (ioctl(fd, TIOCGWINSZ, &size) != 0) return {};
@@ -18,3 +20,5 @@ WindowSize KnownSize(WindowSize reported, WindowSize known) {
 WindowSize CutSize(WindowSize size) {
   return {std::min(size.Columns, kMaxWindowSide), std::min(size.Rows, kMaxWindowSide)};
 }
+
+}  // namespace screenkit::curses

@@ -2,6 +2,8 @@
 // size from 0 x 0 to 65535 x 65535, and no screen has a side of 0.
 #pragma once
 
+namespace screenkit::curses {
+
 struct WindowSize {
   int Columns = 0;
   int Rows = 0;
@@ -18,3 +20,5 @@ WindowSize ReportedSize(int fd);
 WindowSize KnownSize(WindowSize reported, WindowSize known);
 // Each side cut to kMaxWindowSide, for placing the screen.
 WindowSize CutSize(WindowSize size);
+
+}  // namespace screenkit::curses

@@ -13,6 +13,10 @@
 #include "testing/pty_session.h"
 #include "testing/temp_folder.h"
 
+using store::kObjectSize;
+using store::LanguageObject;
+using store::TextField;
+
 namespace crash {
 
 namespace {
