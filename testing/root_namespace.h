@@ -105,14 +105,14 @@ inline bool Enter() {
 
 // True when the process is root, the machine's or its own namespace's (entered now).
 inline bool ActAsRoot() {
-  static const bool root = geteuid() == 0 || [] {
+  static const bool kRoot = geteuid() == 0 || [] {
     const bool entered = root_namespace::Enter();
     if (entered)
       std::fputs("note: this test process is root of a user namespace of its own from here on\n",
                  stderr);
     return entered;
   }();
-  return root;
+  return kRoot;
 }
 
 // True when uid is an account of the process's user namespace.

@@ -37,6 +37,8 @@ constexpr std::uint32_t kArch = AUDIT_ARCH_X86_64;
 constexpr std::uint32_t kArch = AUDIT_ARCH_AARCH64;
 #elif defined(__arm__)
 constexpr std::uint32_t kArch = AUDIT_ARCH_ARM;
+#else
+constexpr std::uint32_t kArch = 0;  // no gate of this kind here
 #endif
 
 // Puts this process under the filter; the listener's descriptor, or -1.
@@ -232,6 +234,7 @@ class Watcher {
 
 // True when this machine lets a process filter its own opens so.
 inline bool Works() {
+  if (kArch == 0) return false;
   const pid_t probe = fork();
   if (probe == 0) _exit(WatchOpens() >= 0 ? 0 : 1);
   int status = 0;
