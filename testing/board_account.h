@@ -29,7 +29,8 @@ class BoardAccount {
 
   static bool Available() { return ActAsRoot() && AccountExists(kUid); }
   static const char* SkipReason() {
-    return "needs root, or newuidmap and a subordinate uid range, to act as a second account";
+    return "needs root, or a test process of its own (ctest), newuidmap and a subordinate "
+           "uid range, to act as a second account";
   }
 
   // Gives the folder to the board account, as a board's folder is.

@@ -40,7 +40,8 @@ class FatFolder {
   bool Mounted() const { return !unmount_.empty(); }
   std::filesystem::path Path() const { return base_ / "mounted"; }
   static const char* SkipReason() {
-    return "needs root or a user namespace, dosfstools and the kernel's vfat or fusefat";
+    return "needs root or a test process of its own (ctest), dosfstools and the kernel's vfat or "
+           "fusefat";
   }
 
  private:

@@ -4,16 +4,17 @@
 // newgidmap) are the other accounts, and it may mount a tmpfs or a FUSE file system.
 // The machine's own root stays out of reach: its files show as the overflow uid.
 // Once a process, and only while it has one thread: a test enters before it starts any.
+// A whole binary's run skips such tests; ctest, or a filter naming one test, runs them.
 #pragma once
 
 #include <fcntl.h>
+#include <gtest/gtest.h>
 #include <pwd.h>
 #include <sched.h>
 #include <sys/mount.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
-#include <cstdio>
 #include <fstream>
 #include <sstream>
 #include <string>
@@ -104,14 +105,12 @@ inline bool Enter() {
 }  // namespace root_namespace
 
 // True when the process is root, the machine's or its own namespace's (entered now).
+// Only a process that runs this one test enters (as ctest runs each), so that no later
+// test of a whole binary's run finds itself in the namespace.
 inline bool ActAsRoot() {
-  static const bool kRoot = geteuid() == 0 || [] {
-    const bool entered = root_namespace::Enter();
-    if (entered)
-      std::fputs("note: this test process is root of a user namespace of its own from here on\n",
-                 stderr);
-    return entered;
-  }();
+  static const bool kRoot =
+      geteuid() == 0 ||
+      (::testing::UnitTest::GetInstance()->test_to_run_count() == 1 && root_namespace::Enter());
   return kRoot;
 }
 

@@ -36,7 +36,8 @@ class SmallTmpfs {
   bool Mounted() const { return mounted_; }
   const std::filesystem::path& Path() const { return path_; }
   static const char* SkipReason() {
-    return "needs root, or a user namespace, to mount a small tmpfs for a full disk";
+    return "needs root, or a test process of its own (ctest) to be root of a user namespace, "
+           "to mount a small tmpfs for a full disk";
   }
 
   // Takes every free page but sparePages with a filler file, so that the next writes
