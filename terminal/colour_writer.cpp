@@ -1,5 +1,7 @@
 #include "terminal/colour_writer.h"
 
+#include <optional>
+
 namespace terminal {
 
 namespace {
@@ -23,6 +25,31 @@ std::string ExtendedColour(int selector, int colour, ColourDepth depth) {
 // A colour 0-15 of the terminal's own: 30-37, then the bright ones from 90 (or 40, 100).
 std::string BasicColour(int base, int brightBase, int colour) {
   return std::to_string(colour < 8 ? base + colour : brightBase + colour - 8);
+}
+
+// The parameters of an SGR sequence that is all of bytes from at ("" for none).
+std::optional<std::string> SgrParameters(const std::string& bytes, std::size_t at) {
+  if (bytes.compare(at, 2, "\x1b[") != 0 || bytes.back() != 'm') return std::nullopt;
+  std::string params = bytes.substr(at + 2, bytes.size() - at - 3);
+  if (params.find_first_not_of("0123456789;") != std::string::npos) return std::nullopt;
+  return params.empty() ? "0" : params;
+}
+
+// to with more appended, where both end and start in SGR sequences the one that does
+// both: "\x1b[1m\x1b[34m" goes out as "\x1b[1;34m".
+void AppendJoined(std::string& to, const std::string& more) {
+  const std::size_t last = to.rfind("\x1b[");
+  const auto first = more.find('m');
+  if (last != std::string::npos && first != std::string::npos) {
+    const auto tail = SgrParameters(to, last);
+    const auto head = SgrParameters(more.substr(0, first + 1), 0);
+    if (tail && head) {
+      to.resize(last);
+      to += "\x1b[" + *tail + ";" + *head + "m" + more.substr(first + 1);
+      return;
+    }
+  }
+  to += more;
 }
 
 }  // namespace
@@ -60,20 +87,19 @@ ColourChange ColourWriter::Change(const std::optional<CellLook>& held, bool rese
     change.Bytes += "\x1b[" + params + "m";
     return change;
   }
-  if (look.Bold && !was.Bold) change.Bytes += bold_;
-  if (look.Reverse && !was.Reverse) change.Bytes += rev_;
-  if (look.Underline && !was.Underline) change.Bytes += smul_;
-  if (depth_ != ColourDepth::Mono) change.Bytes += Colours(look, fg, bg);
-  return change;
-}
-
-std::string ColourWriter::Colours(const CellLook& look, bool fg, bool bg) const {
-  std::string bytes;
+  if (look.Bold && !was.Bold) AppendJoined(change.Bytes, bold_);
+  if (look.Reverse && !was.Reverse) AppendJoined(change.Bytes, rev_);
+  if (look.Underline && !was.Underline) AppendJoined(change.Bytes, smul_);
+  if (depth_ == ColourDepth::Mono) return change;
   const bool ansi = !setaf_.empty();
   // setf and setb count in the PC's order, which is the same swap the other way.
-  if (fg) bytes += ansi ? Expand(setaf_, look.Fg) : Expand(setf_, CursesColour(look.Fg));
-  if (bg) bytes += ansi ? Expand(setab_, look.Bg) : Expand(setb_, CursesColour(look.Bg));
-  return bytes;
+  if (fg)
+    AppendJoined(change.Bytes,
+                 ansi ? Expand(setaf_, look.Fg) : Expand(setf_, CursesColour(look.Fg)));
+  if (bg)
+    AppendJoined(change.Bytes,
+                 ansi ? Expand(setab_, look.Bg) : Expand(setb_, CursesColour(look.Bg)));
+  return change;
 }
 
 std::string SgrOf(const CellLook& look, ColourDepth depth, bool blink) {

@@ -27,8 +27,6 @@ class ColourWriter {
   ColourChange Change(const std::optional<CellLook>& held, bool reset, const CellLook& look) const;
 
  private:
-  std::string Colours(const CellLook& look, bool fg, bool bg) const;
-
   ColourDepth depth_ = ColourDepth::Palette256;
   std::string sgr0_, bold_, rev_, smul_;
   std::string setaf_, setab_, setf_, setb_;

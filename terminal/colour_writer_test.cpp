@@ -21,6 +21,13 @@ TerminalCaps AnsiCaps() {
   return caps;
 }
 
+// GNU screen's all off ends line drawing too, after the SGR.
+TerminalCaps ScreenCaps() {
+  TerminalCaps caps = AnsiCaps();
+  caps.Sgr0 = "\x1b[m\x0f";
+  return caps;
+}
+
 TerminalCaps PcOrderCaps() {
   TerminalCaps caps = AnsiCaps();
   caps.Setaf.clear();
@@ -46,9 +53,11 @@ TEST(ColourWriter, ChangesFromTheLookHeld) {
   };
   const Case kCases[] = {
       {"from nothing known", AnsiCaps(), ColourDepth::Eight, std::nullopt, false, whiteOnBlue,
-       "\x1b[m\x1b[1m\x1b[37m\x1b[44m", true},
+       "\x1b[0;1;37;44m", true},
+      {"all off apart where more follows it", ScreenCaps(), ColourDepth::Eight, std::nullopt, false,
+       whiteOnBlue, "\x1b[m\x0f\x1b[1;37;44m", true},
       {"from the reset state", AnsiCaps(), ColourDepth::Eight, std::nullopt, true, whiteOnBlue,
-       "\x1b[1m\x1b[37m\x1b[44m", false},
+       "\x1b[1;37;44m", false},
       {"the foreground alone",
        AnsiCaps(),
        ColourDepth::Eight,
@@ -63,7 +72,7 @@ TEST(ColourWriter, ChangesFromTheLookHeld) {
        whiteOnBlue,
        false,
        {7, 4},
-       "\x1b[m\x1b[37m\x1b[44m",
+       "\x1b[0;37;44m",
        true},
       {"the same look", AnsiCaps(), ColourDepth::Eight, whiteOnBlue, false, whiteOnBlue, "", false},
       {"in the PC's order",
@@ -80,7 +89,7 @@ TEST(ColourWriter, ChangesFromTheLookHeld) {
        std::nullopt,
        false,
        {7, 0, true, true, false},
-       "\x1b[m\x1b[1m\x1b[7m",
+       "\x1b[0;1;7m",
        true},
       {"monochrome: underline",
        AnsiCaps(),
@@ -88,7 +97,7 @@ TEST(ColourWriter, ChangesFromTheLookHeld) {
        CellLook{7, 0},
        false,
        {7, 0, true, false, true},
-       "\x1b[1m\x1b[4m",
+       "\x1b[1;4m",
        false},
       {"the palette's background alone",
        AnsiCaps(),

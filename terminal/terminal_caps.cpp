@@ -41,6 +41,7 @@ TerminalCaps LoadTerminalCaps() {
   caps.Cud = String("cud");
   caps.Cub1 = String("cub1");
   caps.Cuu1 = String("cuu1");
+  caps.Cud1 = String("cud1");
   caps.Cr = String("cr");
   caps.Hpa = String("hpa");
   caps.Vpa = String("vpa");

@@ -26,8 +26,9 @@ struct TerminalCaps {
   std::string Cub;
   std::string Cuu;
   std::string Cud;
-  std::string Cub1;  // one cell left (a backspace), one row up
+  std::string Cub1;  // one cell left (a backspace), one row up and down
   std::string Cuu1;
+  std::string Cud1;
   std::string Cr;   // to the row's first column
   std::string Hpa;  // to a column of the row, to a row in the column
   std::string Vpa;

@@ -115,8 +115,10 @@ std::vector<KeySequence> TerminfoKeys(const KeyCaps& caps) {
 }
 
 // Raw, but Ctrl-Z still suspends; Ctrl-C and Ctrl-\ are keys (also as stray bytes in
-// pasted text), and Ctrl-S, Ctrl-Q, Ctrl-V and Ctrl-O reach us too.
+// pasted text), and Ctrl-S, Ctrl-Q, Ctrl-V and Ctrl-O reach us too. A line feed
+// goes out as itself, a move down that keeps the column.
 termios ProgramModes(termios modes) {
+  modes.c_oflag &= ~tcflag_t(ONLCR);
   modes.c_iflag &= ~tcflag_t(IXON | ICRNL | INLCR | IGNCR | BRKINT | PARMRK | ISTRIP);
   modes.c_lflag &= ~tcflag_t(ICANON | ECHO | ECHONL | IEXTEN);
   modes.c_lflag |= ISIG;

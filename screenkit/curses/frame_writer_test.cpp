@@ -89,7 +89,10 @@ TEST(FrameWriter, RepeatsOnlyWhereAllowedAndNeverIntoTheLastColumns) {
     FrameWriter writer(ColourDepth::Palette256, caps, Utf8Glyphs(caps), allowed);
     Drawn drawn = Draw(writer, first, second);
     EXPECT_EQ(HasSequence(drawn.Change, 'b'), allowed);
-    EXPECT_NE(drawn.Change.find("--\x1b["), std::string::npos) << allowed;  // 79 and 80 written
+    // 79 and 80 written out after the repeat
+    if (allowed) {
+      EXPECT_EQ(drawn.Change.substr(drawn.Change.find('b') + 1, 3), "--\r") << drawn.Change;
+    }
     for (int x = 1; x <= 80; ++x) ASSERT_EQ(drawn.Terminal->CellAt(x, 3).Codepoint, '-') << x;
     EXPECT_EQ(drawn.Terminal->CellAt(1, 4).Codepoint, 0u);
   }
@@ -178,7 +181,8 @@ TEST(FrameWriter, KeepsOutOfALastCellThatWouldScroll) {
 }
 
 // From the cursor at column 10 of row 5, one changed cell is reached the cheapest way
-// there is: a carriage return, backspaces, a relative move up or down, a move right.
+// there is: a carriage return, backspaces, a relative move up or down, a move right,
+// line feeds.
 TEST(FrameWriter, ReachesAChangeByTheCheapestMove) {
   const TerminalCaps caps = Caps("xterm-256color");
   const FrameWriter writer(ColourDepth::Palette256, caps, Utf8Glyphs(caps), false);
@@ -188,6 +192,7 @@ TEST(FrameWriter, ReachesAChangeByTheCheapestMove) {
   } cases[] = {
       {1, 5, "\r"},       {8, 5, "\b\b"},      {10, 4, "\x1b[A"}, {10, 2, "\x1b[3A"},
       {10, 9, "\x1b[4B"}, {30, 5, "\x1b[20C"}, {12, 5, ".."},  // two cells written again
+      {10, 6, "\n"},      {1, 8, "\r\n\n\n"},                  // line feeds, which keep the column
   };
   CellScreen first;
   Fill(first, 1, 1, 80, 25, {'.', 0x1f});
@@ -226,6 +231,65 @@ TEST(FrameWriter, ABlankWhoseForegroundAloneChangesIsLeft) {
   EXPECT_NE(drawn.Change, "");
   EXPECT_NE(drawn.Terminal->CellAt(40, 5).Bg.Entry, drawn.Terminal->CellAt(4, 5).Bg.Entry);
   EXPECT_EQ(drawn.Terminal->CellAt(5, 5).Bg.Entry, drawn.Terminal->CellAt(40, 5).Bg.Entry);
+}
+
+// The frame ends with the cursor where the screen has it, by the cheapest move too.
+TEST(FrameWriter, EndsAtTheCursorByTheCheapestMove) {
+  const TerminalCaps caps = Caps("xterm-256color");
+  const FrameWriter writer(ColourDepth::Palette256, caps, Utf8Glyphs(caps), false);
+  CellScreen first;
+  Fill(first, 1, 1, 80, 25, {'.', 0x1f});
+  first.Cursor = {10, 5, CursorShape::Hidden};
+  CellScreen second = first;
+  second.At(20, 5) = {'Z', 0x1f};
+  FrameWriter moved = writer;
+  moved.Place({80, 25}, PlaceFor({80, 25}));
+  moved.Frame(nullptr, first);
+  EXPECT_EQ(moved.Frame(&first, second), "\x1b[10CZ\x1b[11D");
+}
+
+// Past column 80 the column is not known, but a carriage return and a line feed reach
+// the next row, on a terminal that keeps the wrap pending.
+TEST(FrameWriter, LeavesColumn80ByCarriageReturn) {
+  const TerminalCaps caps = Caps("xterm-256color");
+  CellScreen first;
+  Fill(first, 1, 1, 80, 25, {'.', 0x1f});
+  CellScreen second = first;
+  Fill(second, 70, 5, 80, 5, {'Z', 0x1f});
+  second.At(1, 6) = {'Y', 0x1f};
+  Drawn drawn =
+      Draw(FrameWriter(ColourDepth::Palette256, caps, Utf8Glyphs(caps), false), first, second);
+  EXPECT_NE(drawn.Change.find("Z\r\nY"), std::string::npos) << drawn.Change;
+  EXPECT_EQ(drawn.Terminal->CellAt(80, 5).Codepoint, U'Z');
+  EXPECT_EQ(drawn.Terminal->CellAt(1, 6).Codepoint, U'Y');
+  EXPECT_EQ(drawn.Terminal->CellAt(1, 7).Codepoint, U'.');
+}
+
+// Outside UTF-8 a repeat of the background's shade runs on under a window drawn after
+// it: one repeat a row, and every cell as the screen has it.
+TEST(FrameWriter, RepeatsTheBackgroundUnderAWindow) {
+  const TerminalCaps caps = Caps("xterm-256color");
+  std::setlocale(LC_CTYPE, "C");
+  FrameWriter writer(ColourDepth::Palette256, caps, MakeGlyphTable(caps.Acsc), true);
+  CellScreen first, second;
+  Fill(second, 1, 1, 80, 25, {177, 0x1f});
+  Fill(second, 20, 8, 59, 16, {' ', 0x70});
+  for (int x = 0; x < 5; ++x) second.At(25 + x, 10) = {uint8_t("Hello"[x]), 0x70};
+  Fill(second, 21, 17, 60, 17, {219, 0x08});  // the shadow
+  Drawn drawn = Draw(writer, first, second, false);
+  const std::string frame = FrameWriter(writer).Frame(nullptr, second);
+  std::size_t repeats = 0;
+  for (std::size_t at = frame.find("\x1b[77b"); at != std::string::npos;
+       at = frame.find("\x1b[77b", at + 1))
+    ++repeats;
+  EXPECT_EQ(repeats, 25u) << frame;
+  drawn.Terminal->Feed("\x1b[H\x1b[2J" + frame);
+  EXPECT_EQ(drawn.Terminal->CellAt(19, 10).Codepoint, U'▒');
+  EXPECT_EQ(drawn.Terminal->CellAt(25, 10).Codepoint, U'H');
+  EXPECT_EQ(drawn.Terminal->CellAt(40, 12).Bg.Entry, drawn.Terminal->CellAt(25, 10).Bg.Entry);
+  EXPECT_NE(drawn.Terminal->CellAt(40, 12).Codepoint, U'▒');
+  EXPECT_EQ(drawn.Terminal->CellAt(60, 10).Codepoint, U'▒');
+  EXPECT_EQ(drawn.Terminal->CellAt(80, 25).Codepoint, U'▒');
 }
 
 }  // namespace screenkit::curses
