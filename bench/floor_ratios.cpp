@@ -1,6 +1,6 @@
 // Each program against its floor, as a ratio of wall times: the two commands take
-// turns, five pairs, and the min and median of the pairs' ratios are printed. Exits 1
-// when a median misses its goal.
+// turns run by run, five pairs, and the min and median of the pairs' ratios are
+// printed. Exits 1 when a median misses its goal.
 //   --list and --export of 200,000 records (or the count given) against batch_floor,
 //     which writes the same bytes with plain read and write: at most 1.2 and 1.5;
 //   --import of their export, replacing the file and appended to 1,000 records, against
@@ -20,6 +20,7 @@
 #include <filesystem>
 #include <fstream>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "bench/random_records.h"
@@ -36,25 +37,23 @@ struct Command {
   std::string Input;  // a file for standard input, or /dev/null
 };
 
-// Seconds for runs of the command, output to /dev/null; negative when one failed.
-double Time(const Command& command, int runs) {
+// Seconds for a run of the command, output to /dev/null; negative when it failed.
+double Time(const Command& command) {
   const auto start = std::chrono::steady_clock::now();
-  for (int run = 0; run < runs; ++run) {
-    const pid_t child = fork();
-    if (child == 0) {
-      if (chdir(command.Folder.c_str()) != 0) _exit(126);
-      dup2(open(command.Input.c_str(), O_RDONLY), STDIN_FILENO);
-      dup2(open("/dev/null", O_WRONLY), STDOUT_FILENO);
-      std::vector<char*> argv;
-      for (const std::string& arg : command.Argv) argv.push_back(const_cast<char*>(arg.c_str()));
-      argv.push_back(nullptr);
-      execv(argv[0], argv.data());
-      _exit(127);
-    }
-    int status = 0;
-    if (waitpid(child, &status, 0) != child || !WIFEXITED(status) || WEXITSTATUS(status) != 0)
-      return -1;
+  const pid_t child = fork();
+  if (child == 0) {
+    if (chdir(command.Folder.c_str()) != 0) _exit(126);
+    dup2(open(command.Input.c_str(), O_RDONLY), STDIN_FILENO);
+    dup2(open("/dev/null", O_WRONLY), STDOUT_FILENO);
+    std::vector<char*> argv;
+    for (const std::string& arg : command.Argv) argv.push_back(const_cast<char*>(arg.c_str()));
+    argv.push_back(nullptr);
+    execv(argv[0], argv.data());
+    _exit(127);
   }
+  int status = 0;
+  if (waitpid(child, &status, 0) != child || !WIFEXITED(status) || WEXITSTATUS(status) != 0)
+    return -1;
   return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
 }
 
@@ -66,14 +65,26 @@ struct Row {
   int Runs = 1;  // a short command is timed over this many runs a turn
 };
 
+// Seconds for the row's runs of each command, a run of one and then one of the other,
+// so that a change in the machine's load falls on both alike; negative when one failed.
+std::pair<double, double> TimeTurns(const Row& row) {
+  double ours = 0, floor = 0;
+  for (int run = 0; run < row.Runs; ++run) {
+    const double a = Time(row.Ours), b = Time(row.Floor);
+    if (a < 0 || b < 0) return {-1, -1};
+    ours += a;
+    floor += b;
+  }
+  return {ours, floor};
+}
+
 // Prints the row; false when a run failed or the median misses the goal.
 bool Measure(const Row& row) {
   std::vector<double> ratios;
   double ours = 0, floor = 0;
-  Time(row.Ours, row.Runs);  // warm the caches
+  TimeTurns(row);  // warm the caches
   for (int pair = 0; pair < kPairs; ++pair) {
-    const double a = Time(row.Ours, row.Runs);
-    const double b = Time(row.Floor, row.Runs);
+    const auto [a, b] = TimeTurns(row);
     if (a < 0 || b <= 0) {
       std::printf("%-44s a run failed\n", row.Name);
       return false;

@@ -293,6 +293,31 @@ TEST_F(CommandLineConventions, HelpFitsEightyColumnsInOneLayout) {
   }
 }
 
+// Alone, --help and --version are answered before the parser is made; beside another
+// option the parser answers them. Both must say the same, naming each option short
+// name first.
+TEST_F(CommandLineConventions, HelpAndVersionAloneSayWhatTheParserSays) {
+  const std::vector<std::vector<std::string>> sameRuns[] = {
+      {{"--help"}, {"-h"}, {"--list", "--help"}, {"-h", "--list"}},
+      {{"--version"}, {"-V"}, {"--list", "-V"}, {"-hV"}},
+  };
+  for (Program program : {Program::LangFiler, Program::Tamzorin}) {
+    const std::string help = RunIn(program, {"--help"}).Out;
+    for (const char* row : {"\n  -q, --quiet ", "\n  -h, --help ", "\n  -V, --version "})
+      EXPECT_NE(help.find(row), std::string::npos) << NameOf(program) << row;
+    for (const auto& runs : sameRuns) {
+      const Output first = RunIn(program, runs.front());
+      EXPECT_EQ(first.Code, 0);
+      EXPECT_EQ(first.Err, "");
+      for (const std::vector<std::string>& arguments : runs) {
+        const Output run = RunIn(program, arguments);
+        EXPECT_EQ(run.Code, first.Code) << NameOf(program) << Shown(arguments);
+        EXPECT_EQ(run.Out, first.Out) << NameOf(program) << Shown(arguments);
+      }
+    }
+  }
+}
+
 // Every mode that prints, its output a full disk: the work is done all the same, and
 // the run says that its output was lost.
 TEST_F(CommandLineConventions, EveryPrintingModeFailsOnAFullDisk) {

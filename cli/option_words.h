@@ -1,8 +1,11 @@
 // How a word of the command line reads: an option, and its name.
 #pragma once
 
+#include <algorithm>
 #include <cctype>
 #include <string>
+#include <string_view>
+#include <vector>
 
 namespace cli {
 
@@ -17,3 +20,20 @@ inline std::string OptionName(const std::string& word) {
 }
 
 }  // namespace cli
+
+// The names of an option as its table writes them: "-q,--quiet" is "-q" and "--quiet".
+inline std::vector<std::string_view> NamesOf(std::string_view names) {
+  std::vector<std::string_view> each;
+  for (std::size_t at = 0; at <= names.size();) {
+    const std::size_t comma = std::min(names.find(',', at), names.size());
+    each.push_back(names.substr(at, comma - at));
+    at = comma + 1;
+  }
+  return each;
+}
+
+inline bool IsNamed(std::string_view names, std::string_view word) {
+  for (std::string_view name : NamesOf(names))
+    if (name == word) return true;
+  return false;
+}

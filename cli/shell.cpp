@@ -1,5 +1,6 @@
 #include "cli/shell.h"
 
+#include <CLI/CLI.hpp>
 #include <algorithm>
 #include <cctype>
 
@@ -32,49 +33,60 @@ constexpr const char* kVersionDescription = "show the version and the licence an
 }  // namespace
 
 Shell::Shell(const Program& program, std::ostream& out, std::ostream& err)
-    : program_(program), out_(out), err_(err), app_(program.Title, program.Name) {
-  app_.set_help_flag("-h,--help", kHelpDescription);
-  app_.set_version_flag("-V,--version", VersionText(), kVersionDescription);
-}
+    : program_(program), out_(out), err_(err) {}
+
+Shell::~Shell() = default;
 
 void Shell::AddFlag(const char* names, bool& given, const char* description, unsigned bit) {
-  options_.push_back(
-      {app_.add_flag(names, given, description), nullptr, description, nullptr, bit});
+  options_.push_back({names, nullptr, description, nullptr, bit});
+  options_.back().Given = &given;
 }
 
 void Shell::AddValue(const char* names, std::string& value, const char* valueName,
                      const char* description, ValueCheck check, unsigned bit) {
-  CLI::Option* option = app_.add_option(names, value, description)->type_name(valueName);
-  options_.push_back({option, valueName, description, check, bit, &value});
+  options_.push_back({names, valueName, description, check, bit, &value});
 }
 
 void Shell::AddOperand(const char* name, std::string& value, ValueCheck check, unsigned bit) {
-  CLI::Option* option = app_.add_option(name, value, "");
-  options_.push_back({option, name, "", check, bit, &value, nullptr, true});
+  options_.push_back({name, name, "", check, bit, &value});
+  options_.back().IsOperand = true;
 }
 
 void Shell::AddMode(const ModeRow& mode, std::vector<std::string>& values) {
   modes_.push_back(&mode);
-  if (*mode.Flag == '\0') {
-    modeOptions_.push_back(nullptr);
-    return;
+  if (*mode.Flag == '\0') return;
+  options_.push_back({mode.Flag, mode.Value, mode.Description, mode.Check, 0, nullptr, &values});
+  options_.back().Mode = &mode;
+}
+
+void Shell::BuildParser() {
+  app_ = std::make_unique<CLI::App>(program_.Title, program_.Name);
+  app_->set_help_flag(kHelpNames, kHelpDescription);
+  app_->set_version_flag(kVersionNames, VersionText(), kVersionDescription);
+  for (Entry& entry : options_) {
+    if (entry.Mode != nullptr && entry.ValueName == nullptr) {
+      entry.Option = app_->add_flag(entry.Names, entry.Mode->Description);
+    } else if (entry.Mode != nullptr) {
+      entry.Option = app_->add_option(entry.Names, *entry.Values, entry.Description)
+                         ->type_name(entry.ValueName);
+      entry.Option->expected(1, entry.Mode->ManyValues ? CLI::detail::expected_max_vector_size : 1);
+      entry.Option->allow_extra_args(entry.Mode->ManyValues);
+    } else if (entry.Given != nullptr) {
+      entry.Option = app_->add_flag(entry.Names, *entry.Given, entry.Description);
+    } else {
+      entry.Option = app_->add_option(entry.Names, *entry.Value, entry.Description);
+      if (!entry.IsOperand) entry.Option->type_name(entry.ValueName);
+    }
   }
-  CLI::Option* option = nullptr;
-  if (mode.Value == nullptr) {
-    option = app_.add_flag(mode.Flag, mode.Description);
-  } else {
-    option = app_.add_option(mode.Flag, values, mode.Description)->type_name(mode.Value);
-    option->expected(1, mode.ManyValues ? CLI::detail::expected_max_vector_size : 1);
-    option->allow_extra_args(mode.ManyValues);
-  }
-  modeOptions_.push_back(option);
-  options_.push_back({option, mode.Value, mode.Description, mode.Check, 0, nullptr, &values});
-  options_.back().IsMode = true;
+}
+
+bool Shell::Given(const Entry& entry) {
+  return entry.Option != nullptr && entry.Option->count() > 0;
 }
 
 const Shell::Entry* Shell::Find(const std::string& name) const {
   for (const Entry& entry : options_)
-    if (!entry.IsOperand && entry.Option->check_name(name)) return &entry;
+    if (!entry.IsOperand && IsNamed(entry.Names, name)) return &entry;
   return nullptr;
 }
 
@@ -107,8 +119,8 @@ std::optional<std::string> Shell::Misused(std::span<const std::string> arguments
     if (!IsOptionWord(arguments[at])) continue;
     for (const Written& written : OptionsOf(arguments[at])) {
       const Entry* entry = Find(written.Name);
-      const bool ownFlag = app_.get_help_ptr()->check_name(written.Name) ||
-                           app_.get_version_ptr()->check_name(written.Name);
+      const bool ownFlag =
+          IsNamed(kHelpNames, written.Name) || IsNamed(kVersionNames, written.Name);
       if ((ownFlag || (entry != nullptr && entry->ValueName == nullptr)) && written.Value)
         return "option " + Quoted(written.Name) + " takes no value";
       if (entry == nullptr) continue;
@@ -137,7 +149,7 @@ std::string Shell::ParserMessage(const CLI::ParseError& error) const {
   if (dynamic_cast<const CLI::ExtrasError*>(&error) != nullptr) {
     // Words after "--" are arguments, whatever they look like.
     bool afterEnd = false;
-    for (const std::string& extra : app_.remaining()) {
+    for (const std::string& extra : app_->remaining()) {
       if (extra == "--" && !afterEnd) {
         afterEnd = true;
         continue;
@@ -159,7 +171,7 @@ std::string Shell::ParserMessage(const CLI::ParseError& error) const {
 std::optional<std::string> Shell::Unfit(const ModeRow& mode) const {
   for (const Entry& entry : options_) {
     if (entry.Bit == 0) continue;
-    const bool given = entry.Option->count() > 0;
+    const bool given = Given(entry);
     if (given && (mode.Takes & entry.Bit) == 0) {
       if (entry.IsOperand)
         return "unexpected argument " + Quoted(*entry.Value) + " with " + ModeName(mode);
@@ -179,40 +191,58 @@ std::string Shell::ModeName(const ModeRow& mode) const {
   return *mode.Flag ? mode.Flag : program_.PlainRun;
 }
 
+// "--help" or "--version" alone is answered without the parser.
+std::optional<int> Shell::OwnFlagAlone(std::span<const std::string> arguments) const {
+  if (arguments.size() != 1) return std::nullopt;
+  if (IsNamed(kHelpNames, arguments[0])) {
+    out_ << HelpText();
+    return 0;
+  }
+  if (IsNamed(kVersionNames, arguments[0])) {
+    out_ << VersionText();
+    return 0;
+  }
+  return std::nullopt;
+}
+
 Shell::Choice Shell::Parse(std::span<const std::string> arguments) {
+  if (std::optional<int> code = OwnFlagAlone(arguments)) return {0, *code};
   if (!arguments.empty() && arguments[0] == kCompleteFlag) {
     for (const std::string& offer : Offers(arguments.subspan(1))) out_ << offer << '\n';
     return {0, 0};
   }
-  if (std::optional<std::string> misuse = Misused(arguments)) return {0, UsageError(*misuse)};
-  std::vector<std::string> reversed(arguments.rbegin(), arguments.rend());
-  try {
-    app_.parse(reversed);
-  } catch (const CLI::CallForHelp&) {
-    out_ << HelpText();
-    return {0, 0};
-  } catch (const CLI::CallForVersion&) {
-    out_ << VersionText();
-    return {0, 0};
-  } catch (const CLI::ParseError& error) {
-    return {0, UsageError(ParserMessage(error))};
+  if (!arguments.empty()) {
+    BuildParser();
+    if (std::optional<std::string> misuse = Misused(arguments)) return {0, UsageError(*misuse)};
+    std::vector<std::string> reversed(arguments.rbegin(), arguments.rend());
+    try {
+      app_->parse(reversed);
+    } catch (const CLI::CallForHelp&) {
+      out_ << HelpText();
+      return {0, 0};
+    } catch (const CLI::CallForVersion&) {
+      out_ << VersionText();
+      return {0, 0};
+    } catch (const CLI::ParseError& error) {
+      return {0, UsageError(ParserMessage(error))};
+    }
   }
-  std::optional<std::size_t> chosen;
-  for (std::size_t m = 0; m < modes_.size(); ++m) {
-    if (modeOptions_[m] == nullptr || modeOptions_[m]->count() == 0) continue;
-    if (chosen)
-      return {0, UsageError(std::string(modes_[*chosen]->Flag) + " and " + modes_[m]->Flag +
-                            ": one mode at a time")};
-    chosen = m;
-  }
-  if (!chosen) {
-    auto plain = std::find(modeOptions_.begin(), modeOptions_.end(), nullptr);
-    chosen = static_cast<std::size_t>(plain - modeOptions_.begin());
-  }
-  const ModeRow& mode = *modes_.at(*chosen);
-  if (std::optional<std::string> unfit = Unfit(mode)) return {0, UsageError(*unfit)};
+  const Entry* chosen = nullptr;
   for (const Entry& entry : options_) {
-    if (entry.Check == nullptr || entry.Option->count() == 0) continue;
+    if (entry.Mode == nullptr || !Given(entry)) continue;
+    if (chosen != nullptr)
+      return {0, UsageError(std::string(chosen->Mode->Flag) + " and " + entry.Mode->Flag +
+                            ": one mode at a time")};
+    chosen = &entry;
+  }
+  // The mode whose flag was given, else the run that no flag chooses.
+  std::size_t index = 0;
+  while (index < modes_.size() &&
+         (chosen != nullptr ? modes_[index] != chosen->Mode : *modes_[index]->Flag != '\0'))
+    ++index;
+  if (std::optional<std::string> unfit = Unfit(*modes_.at(index))) return {0, UsageError(*unfit)};
+  for (const Entry& entry : options_) {
+    if (entry.Check == nullptr || !Given(entry)) continue;
     if (entry.Value != nullptr)
       if (std::string wrong = entry.Check(*entry.Value); !wrong.empty())
         return {0, UsageError(wrong)};
@@ -220,7 +250,7 @@ Shell::Choice Shell::Parse(std::span<const std::string> arguments) {
       for (const std::string& value : *entry.Values)
         if (std::string wrong = entry.Check(value); !wrong.empty()) return {0, UsageError(wrong)};
   }
-  return {*chosen, std::nullopt};
+  return {index, std::nullopt};
 }
 
 int Shell::UsageError(const std::string& message) const {
@@ -239,10 +269,12 @@ std::string Shell::HelpText() const {
     modes.push_back({usage, mode->Description});
   }
   for (const Entry& entry : options_) {
-    if (entry.IsMode || entry.IsOperand) continue;
+    if (entry.Mode != nullptr || entry.IsOperand) continue;
     std::string names;
-    for (const std::string& shortName : entry.Option->get_snames()) names += "-" + shortName + ", ";
-    for (const std::string& longName : entry.Option->get_lnames()) names += "--" + longName;
+    for (std::string_view name : NamesOf(entry.Names))
+      if (!name.starts_with("--")) names += std::string(name) + ", ";
+    for (std::string_view name : NamesOf(entry.Names))
+      if (name.starts_with("--")) names += name;
     if (entry.ValueName != nullptr) names += std::string(" ") + entry.ValueName;
     options.push_back({names, entry.Description});
   }

@@ -3,8 +3,8 @@
 // exit code 2 for a usage error.
 #pragma once
 
-#include <CLI/CLI.hpp>
 #include <cstddef>
+#include <memory>
 #include <optional>
 #include <ostream>
 #include <span>
@@ -13,10 +13,19 @@
 
 #include "cli/mode.h"
 
+// The parser's library is known only to the shell's own files.
+namespace CLI {  // NOLINT(readability-identifier-naming): the library's own name
+class App;
+class Option;
+class ParseError;
+}  // namespace CLI
+
 namespace cli {
 
 inline constexpr int kUsageError = 2;
 inline constexpr const char* kCompleteFlag = "--complete";
+inline constexpr const char* kHelpNames = "-h,--help";
+inline constexpr const char* kVersionNames = "-V,--version";
 
 struct Program {
   const char* Name;      // "langfiler", also the prefix of every message
@@ -29,6 +38,7 @@ struct Program {
 class Shell {
  public:
   Shell(const Program& program, std::ostream& out, std::ostream& err);
+  ~Shell();
 
   // Each option given a bit for the modes' Takes and Needs; an option of no mode's
   // (bit 0) goes with every mode.
@@ -56,23 +66,19 @@ class Shell {
   // "PROG: message" and the pointer to --help on err; gives kUsageError.
   int UsageError(const std::string& message) const;
 
-  // What the shell's completion may offer for the last of the words typed after the
-  // program's name (empty when a new word is begun): option names, a value's choices,
-  // or "@VALUE" ("@PATH", "@NAME") for a value or operand the completion finds itself.
-  // Told by the hidden first argument kCompleteFlag, so the table is the only list.
-  std::vector<std::string> Offers(std::span<const std::string> words) const;
-
  private:
   struct Entry {
-    CLI::Option* Option;
+    const char* Names;      // "-q,--quiet"; an operand's is its ValueName
     const char* ValueName;  // nullptr for a flag
     const char* Description;
     ValueCheck Check;
     unsigned Bit;
-    const std::string* Value = nullptr;                // to check: an option's or operand's
-    const std::vector<std::string>* Values = nullptr;  // to check: a mode flag's
+    std::string* Value = nullptr;                // an option's or operand's
+    std::vector<std::string>* Values = nullptr;  // a mode flag's
+    bool* Given = nullptr;                       // a flag's
+    const ModeRow* Mode = nullptr;               // a mode flag's row
     bool IsOperand = false;
-    bool IsMode = false;
+    CLI::Option* Option = nullptr;  // once the parser is built
   };
 
   struct Written {
@@ -81,6 +87,15 @@ class Shell {
   };
 
   void AddMode(const ModeRow& mode, std::vector<std::string>& values);
+  // The parser, made from the entries only for a command line that needs it: the run
+  // without arguments, --help and --version start without it.
+  void BuildParser();
+  std::optional<int> OwnFlagAlone(std::span<const std::string> arguments) const;
+  // What the shell's completion may offer for the last of the words typed after the
+  // program's name (empty when a new word is begun): option names, a value's choices,
+  // or "@VALUE" ("@PATH", "@NAME") for a value or operand the completion finds itself.
+  // Told by the hidden first argument kCompleteFlag, so the table is the only list.
+  std::vector<std::string> Offers(std::span<const std::string> words) const;
   std::vector<Written> OptionsOf(const std::string& word) const;
   std::optional<std::string> Misused(std::span<const std::string> arguments) const;
   std::optional<std::string> Unfit(const ModeRow& mode) const;
@@ -90,15 +105,14 @@ class Shell {
   std::string HelpText() const;
   std::string VersionText() const;
   const Entry* Find(const std::string& name) const;
-  const ModeRow* ModeOf(const Entry& entry) const;
+  static bool Given(const Entry& entry);
 
   Program program_;
   std::ostream& out_;
   std::ostream& err_;
-  CLI::App app_;
+  std::unique_ptr<CLI::App> app_;
   std::vector<Entry> options_;
   std::vector<const ModeRow*> modes_;
-  std::vector<CLI::Option*> modeOptions_;  // nullptr for the run without a flag
 };
 
 }  // namespace cli

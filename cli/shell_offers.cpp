@@ -22,18 +22,15 @@ std::vector<std::string> ValueOffers(const char* valueName) {
   return choices;
 }
 
-std::string LongestName(const CLI::Option& option) {
-  const auto& longNames = option.get_lnames();
-  return longNames.empty() ? "-" + option.get_snames().front() : "--" + longNames.front();
+// "-q,--quiet" is offered as "--quiet".
+std::string LongestName(const char* names) {
+  const std::vector<std::string_view> each = NamesOf(names);
+  auto longName = std::find_if(each.begin(), each.end(),
+                               [](std::string_view name) { return name.starts_with("--"); });
+  return std::string(longName != each.end() ? *longName : each.front());
 }
 
 }  // namespace
-
-const ModeRow* Shell::ModeOf(const Entry& entry) const {
-  for (std::size_t m = 0; m < modes_.size(); ++m)
-    if (modeOptions_[m] == entry.Option) return modes_[m];
-  return nullptr;
-}
 
 std::vector<std::string> Shell::Offers(std::span<const std::string> words) const {
   if (words.empty()) return {};
@@ -61,17 +58,16 @@ std::vector<std::string> Shell::Offers(std::span<const std::string> words) const
     }
     manyValues = false;
     for (const Written& written : OptionsOf(word)) {
-      if (app_.get_help_ptr()->check_name(written.Name) ||
-          app_.get_version_ptr()->check_name(written.Name))
+      if (IsNamed(kHelpNames, written.Name) || IsNamed(kVersionNames, written.Name))
         return {};  // the run ends there
       const Entry* entry = Find(written.Name);
       if (entry == nullptr) continue;
       given.push_back(entry);
-      if (entry->IsMode) chosen = ModeOf(*entry);
+      if (entry->Mode != nullptr) chosen = entry->Mode;
       if (entry->ValueName == nullptr || written.Value) continue;
       if (at + 1 == before.size()) return ValueOffers(entry->ValueName);
       ++at;  // its value
-      manyValues = entry->IsMode && chosen->ManyValues;
+      manyValues = entry->Mode != nullptr && chosen->ManyValues;
     }
   }
 
@@ -84,7 +80,7 @@ std::vector<std::string> Shell::Offers(std::span<const std::string> words) const
   for (const ModeRow* mode : modes_) {
     if (chosen != nullptr && mode != chosen) continue;
     if (std::all_of(given.begin(), given.end(), [&](const Entry* entry) {
-          return entry->IsMode || entry->Bit == 0 || (mode->Takes & entry->Bit) != 0;
+          return entry->Mode != nullptr || entry->Bit == 0 || (mode->Takes & entry->Bit) != 0;
         }))
       candidates.push_back(mode);
   }
@@ -102,13 +98,13 @@ std::vector<std::string> Shell::Offers(std::span<const std::string> words) const
     for (const ModeRow* mode : candidates)
       if (*mode->Flag) offers.emplace_back(mode->Flag);
   for (const Entry& entry : options_) {
-    if (entry.IsMode || entry.IsOperand || !anyTakes(entry.Bit)) continue;
+    if (entry.Mode != nullptr || entry.IsOperand || !anyTakes(entry.Bit)) continue;
     if (std::find(given.begin(), given.end(), &entry) == given.end())
-      offers.push_back(LongestName(*entry.Option));
+      offers.push_back(LongestName(entry.Names));
   }
   if (before.empty()) {
-    offers.push_back(LongestName(*app_.get_help_ptr()));
-    offers.push_back(LongestName(*app_.get_version_ptr()));
+    offers.push_back(LongestName(kHelpNames));
+    offers.push_back(LongestName(kVersionNames));
   }
   return offers;
 }

@@ -14,13 +14,14 @@ namespace cli {
 
 namespace {
 
+// The buffer of the process's one standard output: a short run's output touches one page of it.
+char g_outputBuffer[64 * 1024];
+
 // Standard output written by us, so that the first failing write's reason is kept;
 // line by line on a terminal, so that a build's progress shows as it goes.
 class StandardOutput : public std::streambuf {
  public:
-  StandardOutput() : buffer_(64 * 1024), lines_(isatty(STDOUT_FILENO) == 1) {
-    setp(buffer_.data(), buffer_.data() + buffer_.size());
-  }
+  StandardOutput() : lines_(isatty(STDOUT_FILENO) == 1) { Empty(); }
   ~StandardOutput() override { sync(); }
 
   int Error() const { return error_; }
@@ -51,12 +52,13 @@ class StandardOutput : public std::streambuf {
       else
         at += put;
     }
-    setp(buffer_.data(), buffer_.data() + buffer_.size());
+    Empty();
     return error_ == 0 ? 0 : -1;
   }
 
  private:
-  std::vector<char> buffer_;
+  void Empty() { setp(g_outputBuffer, g_outputBuffer + sizeof g_outputBuffer); }
+
   bool lines_;
   int error_ = 0;
 };

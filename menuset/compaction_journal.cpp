@@ -22,6 +22,7 @@
 #include "platform/journal_frame.h"
 #include "platform/little_endian.h"
 #include "platform/replacement_file.h"
+#include "platform/system_calls.h"
 
 namespace menuset {
 
@@ -68,7 +69,8 @@ bool Decode(const JournalBytes& bytes, CompactionJournal& journal) {
 // account that may write the folder could otherwise plant one to switch the set.
 std::optional<std::string> NotOurs(const dos::File& journal, const dos::File& data) {
   struct stat own, of;
-  if (fstat(journal.Descriptor(), &own) != 0 || fstat(data.Descriptor(), &of) != 0)
+  if (dos::g_systemCalls.Fstat(journal.Descriptor(), &own) != 0 ||
+      dos::g_systemCalls.Fstat(data.Descriptor(), &of) != 0)
     return dos::ErrorMessage(dos::FromErrno(errno));
   if (own.st_nlink != 1) return std::to_string(own.st_nlink) + " links to one file";
   if (own.st_uid != geteuid() && own.st_uid != 0 && own.st_uid != of.st_uid)
@@ -217,8 +219,9 @@ dos::Error FinishCompaction(const std::string& dataName, const std::string& inde
     dos::RemoveStaleReplacementsOf(dataName);
     return dos::RemoveFile(journalName);
   }
-  const dos::Error status = SwitchIndex(dataName, indexName, journal);
-  return status == dos::kFolderNotSynced ? dos::kOk : status;
+  // Not synced, the journal may come back, or stays: it would put its index over the
+  // slots of anything written on the set meanwhile.
+  return SwitchIndex(dataName, indexName, journal);
 }
 
 bool CompactionFinished(const std::string& name, std::ostream& err) {
@@ -230,7 +233,9 @@ bool CompactionFinished(const std::string& name, std::ostream& err) {
                    << ": not a journal of this program's, left alone: " << *notOurs << '\n';
   if (status == dos::kOk) return true;
   ErrorLine(err) << Escaped(CompactionJournalName(dataName))
-                 << ": the switch of a compaction is not finished: " << dos::ErrorMessage(status)
+                 << ": the switch of a compaction is not finished: "
+                 << (status == dos::kFolderNotSynced ? "the folder could not be synced"
+                                                     : dos::ErrorMessage(status))
                  << '\n';
   return false;
 }

@@ -46,7 +46,9 @@ dos::Error SwitchIndex(const std::string& dataName, const std::string& indexName
 // for, that index is put in place; a journal of a data file that never got its name,
 // or a torn one, is removed. 0 when nothing was to be done, it was done or the journal
 // is not ours; otherwise the DOS error (kAccessDenied also when another program holds
-// the data file for more than a few seconds), and the journal stays.
+// the data file for more than a few seconds), and the journal stays. kFolderNotSynced:
+// the index is in place, but a power cut may still bring the journal back, so nothing
+// is to be written on the set until a run has finished it again.
 dos::Error FinishCompaction(const std::string& dataName, const std::string& indexName,
                             std::optional<std::string>& notOurs);
 

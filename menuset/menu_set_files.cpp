@@ -1,5 +1,6 @@
 #include "menuset/menu_set_files.h"
 
+#include <fcntl.h>
 #include <strings.h>
 #include <sys/stat.h>
 
@@ -12,6 +13,7 @@
 #include "platform/escaped_text.h"
 #include "platform/little_endian.h"
 #include "platform/replacement_file.h"
+#include "platform/system_calls.h"
 
 namespace menuset {
 
@@ -91,7 +93,8 @@ EntryHeader DecodeEntryHeader(const uint8_t* bytes) {
 dos::Error CreateMissingMenuSetIndex(const std::string& name) {
   const std::string resolved = dos::ResolveName(name);
   struct stat entry;
-  if (lstat(resolved.c_str(), &entry) == 0) return dos::kFileExists;
+  if (dos::g_systemCalls.FstatAt(AT_FDCWD, resolved.c_str(), &entry, AT_SYMLINK_NOFOLLOW) == 0)
+    return dos::kFileExists;
   dos::ReplacementFile index(resolved, dos::ReplacementFile::Placement::New);
   if (dos::Error status = index.Create(); status != dos::kOk) return status;
   if (dos::Error status = WriteZeroSlots(index.NewFile()); status != dos::kOk) return status;

@@ -14,6 +14,7 @@
 #include "platform/folder.h"
 #include "platform/folder_index.h"
 #include "platform/named_file.h"
+#include "platform/system_calls.h"
 
 namespace dos {
 
@@ -24,15 +25,24 @@ constexpr uint8_t kAccessWrite = 1;
 constexpr uint8_t kSharingDenyAll = 1;
 constexpr uint8_t kSharingDenyWrite = 2;
 
+int Stat(const std::string& path, struct stat& info) {
+  return g_systemCalls.FstatAt(AT_FDCWD, path.c_str(), &info, 0);
+}
+
+int Lstat(const std::string& path, struct stat& info) {
+  return g_systemCalls.FstatAt(AT_FDCWD, path.c_str(), &info, AT_SYMLINK_NOFOLLOW);
+}
+
 // The entry of folder whose name equals component without regard to ASCII case.
 std::optional<std::string> FindEntry(const std::string& folder, const std::string& component) {
-  const int fd = open(folder.empty() ? "." : folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  const int fd = g_systemCalls.Open(folder.empty() ? "." : folder.c_str(),
+                                    O_RDONLY | O_DIRECTORY | O_CLOEXEC, 0);
   return fd < 0 ? std::nullopt : FindEntryIn(fd, component);
 }
 
 bool IsFolder(const std::string& path) {
   struct stat info;
-  return stat(path.c_str(), &info) == 0 && S_ISDIR(info.st_mode);
+  return Stat(path, info) == 0 && S_ISDIR(info.st_mode);
 }
 
 // DOS tells a missing file apart from a missing folder on the way to it.
@@ -51,11 +61,11 @@ bool IsReadOnly(const struct stat& info) {
 std::optional<std::string> FindEntryIn(int folder, const std::string& component) {
   struct stat info;
   std::optional<std::string> found;
-  if (fstatat(folder, component.c_str(), &info, AT_SYMLINK_NOFOLLOW) == 0)
+  if (g_systemCalls.FstatAt(folder, component.c_str(), &info, AT_SYMLINK_NOFOLLOW) == 0)
     found = component;
   else
     found = FindCaseBlind(folder, component);
-  close(folder);
+  g_systemCalls.Close(folder);
   return found;
 }
 
@@ -90,7 +100,7 @@ std::string Resolve(const std::string& name, bool& checked, bool& found) {
       checked = true;
       struct stat info;
       std::string exact = resolved + component;
-      found = lstat(exact.c_str(), &info) == 0;
+      found = Lstat(exact, info) == 0;
       if (!found) {
         if (auto entry = FindEntry(folder, component))
           spelled = *entry;
@@ -119,7 +129,7 @@ std::optional<std::string> ExistingName(const std::string& name) {
   bool checked = false, found = false;
   std::string resolved = Resolve(name, checked, found);
   struct stat info;
-  if (checked ? !found : lstat(resolved.c_str(), &info) != 0) return std::nullopt;
+  if (checked ? !found : Lstat(resolved, info) != 0) return std::nullopt;
   return resolved;
 }
 
@@ -131,13 +141,13 @@ Error RemoveFile(const std::string& name) {
   if (name.empty()) return kFileNotFound;
   std::string resolved = ResolveName(name);
   struct stat info;
-  if (lstat(resolved.c_str(), &info) != 0)
-    return errno == ENOENT ? MissingCode(resolved) : FromErrno(errno);
+  if (Lstat(resolved, info) != 0) return errno == ENOENT ? MissingCode(resolved) : FromErrno(errno);
   if (Error code = AdmitRegular(info); code != kOk) return code;
   Folder folder;
   if (Error code = folder.Open(FolderOf(resolved)); code != kOk) return code;
-  return unlinkat(folder.Descriptor(), OwnNameOf(resolved).c_str(), 0) == 0 ? kOk
-                                                                            : FromErrno(errno);
+  return g_systemCalls.UnlinkAt(folder.Descriptor(), OwnNameOf(resolved).c_str(), 0) == 0
+             ? kOk
+             : FromErrno(errno);
 }
 
 File::File(int fd) : fd_(fd) {}
@@ -215,7 +225,7 @@ Error File::OpenInput(const std::string& name) {
 
 Error File::Admit(bool writing) {
   struct stat info;
-  if (fstat(fd_, &info) != 0) return FromErrno(errno);
+  if (g_systemCalls.Fstat(fd_, &info) != 0) return FromErrno(errno);
   if (Error code = AdmitRegular(info); code != kOk) return code;
   if (writing && IsReadOnly(info)) return kAccessDenied;
   if (Error code = AdmitLinks(info); code != kOk) return code;
@@ -277,16 +287,18 @@ Error MoveAt(int fd, int64_t pos, Bytes* bytes, std::size_t n, std::size_t& done
 }  // namespace
 
 Error File::ReadAt(int64_t pos, void* buffer, std::size_t n, std::size_t& done) {
-  return MoveAt(fd_, pos, static_cast<char*>(buffer), n, done, pread);
+  return MoveAt(fd_, pos, static_cast<char*>(buffer), n, done, g_systemCalls.Pread);
 }
 
 Error File::ReadOn(void* buffer, std::size_t n, std::size_t& done) {
   return MoveAt(fd_, 0, static_cast<char*>(buffer), n, done,
-                [](int fd, char* at, std::size_t count, int64_t) { return read(fd, at, count); });
+                [](int fd, char* at, std::size_t count, int64_t) {
+                  return g_systemCalls.Read(fd, at, count);
+                });
 }
 
 Error File::WriteAt(int64_t pos, const void* buffer, std::size_t n, std::size_t& done) {
-  return MoveAt(fd_, pos, static_cast<const char*>(buffer), n, done, pwrite);
+  return MoveAt(fd_, pos, static_cast<const char*>(buffer), n, done, g_systemCalls.Pwrite);
 }
 
 Error File::WriteAll(int64_t pos, const void* buffer, std::size_t n) {
@@ -300,7 +312,7 @@ Error File::WriteAll(int64_t pos, const void* head, std::size_t headSize, const 
   if (fd_ < 0) return kAccessDenied;
   iovec pieces[2] = {{const_cast<void*>(head), headSize}, {const_cast<void*>(body), bodySize}};
   ssize_t put = -1;
-  do put = pwritev(fd_, pieces, 2, pos);
+  do put = g_systemCalls.Pwritev(fd_, pieces, 2, pos);
   while (put < 0 && errno == EINTR);
   if (put < 0) return FromErrno(errno);
   const auto done = static_cast<std::size_t>(put);
@@ -315,14 +327,14 @@ Error File::WriteAll(int64_t pos, const void* head, std::size_t headSize, const 
 Error File::Length(int64_t& length) {
   struct stat info;
   if (fd_ < 0) return kAccessDenied;
-  if (fstat(fd_, &info) != 0) return FromErrno(errno);
+  if (g_systemCalls.Fstat(fd_, &info) != 0) return FromErrno(errno);
   length = info.st_size;
   return kOk;
 }
 
 Error File::CutTo(int64_t length) {
   if (fd_ < 0) return kAccessDenied;
-  return ftruncate(fd_, length) == 0 ? kOk : FromErrno(errno);
+  return g_systemCalls.Ftruncate(fd_, length) == 0 ? kOk : FromErrno(errno);
 }
 
 namespace {
@@ -332,14 +344,14 @@ namespace {
 // waiter for the other half waiting.
 Error LockBoth(int fd, int flockMode, short fcntlType) {
   if (fd < 0) return kAccessDenied;
-  if (flock(fd, flockMode | LOCK_NB) != 0) return kAccessDenied;
+  if (g_systemCalls.Flock(fd, flockMode | LOCK_NB) != 0) return kAccessDenied;
   struct flock lock {};
   lock.l_type = fcntlType;
   lock.l_whence = SEEK_SET;
   lock.l_start = 0;
   lock.l_len = 0;
-  if (fcntl(fd, F_OFD_SETLK, &lock) == 0) return kOk;
-  flock(fd, LOCK_UN);
+  if (g_systemCalls.LockRange(fd, F_OFD_SETLK, &lock) == 0) return kOk;
+  g_systemCalls.Flock(fd, LOCK_UN);
   return kAccessDenied;
 }
 
@@ -355,21 +367,20 @@ Error File::LockShared() {
 
 Error File::SyncData() {
   if (fd_ < 0) return kAccessDenied;
-  return fdatasync(fd_) == 0 ? kOk : FromErrno(errno);
+  return g_systemCalls.Fdatasync(fd_) == 0 ? kOk : FromErrno(errno);
 }
 
 bool File::IsNamedBy(const std::string& name) const {
   struct stat named;
   if (fd_ < 0) return false;
   // One stat for a name as it is on disk; the case-blind search only for a miss.
-  if (stat(name.c_str(), &named) != 0 &&
-      (errno != ENOENT || stat(ResolveName(name).c_str(), &named) != 0))
+  if (Stat(name, named) != 0 && (errno != ENOENT || Stat(ResolveName(name), named) != 0))
     return false;
   return named.st_dev == device_ && named.st_ino == inode_;
 }
 
 void File::Close() {
-  if (fd_ >= 0) close(fd_);
+  if (fd_ >= 0) g_systemCalls.Close(fd_);
   fd_ = -1;
 }
 

@@ -8,6 +8,7 @@
 #include <utility>
 
 #include "platform/named_file.h"
+#include "platform/system_calls.h"
 
 namespace dos {
 
@@ -26,14 +27,14 @@ Folder::Folder(Folder&& other) noexcept : fd_(std::exchange(other.fd_, -1)) {}
 
 Folder& Folder::operator=(Folder&& other) noexcept {
   if (this != &other) {
-    if (fd_ >= 0) close(fd_);
+    if (fd_ >= 0) g_systemCalls.Close(fd_);
     fd_ = std::exchange(other.fd_, -1);
   }
   return *this;
 }
 
 Folder::~Folder() {
-  if (fd_ >= 0) close(fd_);
+  if (fd_ >= 0) g_systemCalls.Close(fd_);
 }
 
 Error Folder::Open(const std::string& path) {
@@ -51,10 +52,12 @@ Error Folder::OpenMaking(const std::string& path) {
   Folder parent;
   if (Error code = parent.Open(FolderOf(resolved)); code != kOk) return code;
   const std::string own = OwnNameOf(resolved);
-  if (mkdirat(parent.fd_, own.c_str(), 0777) != 0 && errno != EEXIST) return FromErrno(errno);
+  if (g_systemCalls.MkdirAt(parent.fd_, own.c_str(), 0777) != 0 && errno != EEXIST)
+    return FromErrno(errno);
   // The part just made (or found) is opened from its parent, by the same rule.
   *this = Folder();
-  const int fd = openat(parent.fd_, own.c_str(), kFolderAccess | O_NOFOLLOW | O_CLOEXEC);
+  const int fd =
+      g_systemCalls.OpenAt(parent.fd_, own.c_str(), kFolderAccess | O_NOFOLLOW | O_CLOEXEC, 0);
   if (fd >= 0) {
     fd_ = fd;
     return kOk;
@@ -66,19 +69,21 @@ Error Folder::OpenMaking(const std::string& path) {
 }
 
 Folder Folder::Copy() const {
-  return Folder(fd_ < 0 ? -1 : fcntl(fd_, F_DUPFD_CLOEXEC, 0));
+  return Folder(fd_ < 0 ? -1 : g_systemCalls.Duplicate(fd_));
 }
 
 std::string Folder::EntryName(const std::string& name) const {
   struct stat info;
-  if (fstatat(fd_, name.c_str(), &info, AT_SYMLINK_NOFOLLOW) == 0 || errno != ENOENT) return name;
-  const int listing = openat(fd_, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (g_systemCalls.FstatAt(fd_, name.c_str(), &info, AT_SYMLINK_NOFOLLOW) == 0 || errno != ENOENT)
+    return name;
+  const int listing = g_systemCalls.OpenAt(fd_, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC, 0);
   return listing < 0 ? name : FindEntryIn(listing, name).value_or(name);
 }
 
 bool Folder::HasEntry(const std::string& name) const {
   struct stat info;
-  return !name.empty() && fstatat(fd_, EntryName(name).c_str(), &info, AT_SYMLINK_NOFOLLOW) == 0;
+  return !name.empty() &&
+         g_systemCalls.FstatAt(fd_, EntryName(name).c_str(), &info, AT_SYMLINK_NOFOLLOW) == 0;
 }
 
 Error Folder::CreateFile(const std::string& name, mode_t mode, File& file) const {
@@ -89,7 +94,7 @@ Error Folder::CreateFile(const std::string& name, mode_t mode, File& file) const
 }
 
 Error Folder::Sync() const {
-  return fsync(fd_) == 0 ? kOk : FromErrno(errno);
+  return g_systemCalls.Fsync(fd_) == 0 ? kOk : FromErrno(errno);
 }
 
 Error SyncFolderOf(const std::string& path) {

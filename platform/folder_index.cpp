@@ -12,6 +12,8 @@
 #include <unordered_map>
 #include <utility>
 
+#include "platform/system_calls.h"
+
 namespace dos {
 
 namespace {
@@ -78,22 +80,22 @@ void Add(Index& index, const std::string& name) {
 bool Read(int folder, Index& index) {
   timespec now{};
   clock_gettime(CLOCK_REALTIME, &now);
-  const int listing = openat(folder, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-  DIR* dir = listing < 0 ? nullptr : fdopendir(listing);
+  const int listing = g_systemCalls.OpenAt(folder, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC, 0);
+  DIR* dir = listing < 0 ? nullptr : g_systemCalls.FdOpenDir(listing);
   if (dir == nullptr) {
-    if (listing >= 0) close(listing);
+    if (listing >= 0) g_systemCalls.Close(listing);
     return false;
   }
   struct stat info;
-  if (fstat(dirfd(dir), &info) != 0) {
-    closedir(dir);
+  if (g_systemCalls.Fstat(dirfd(dir), &info) != 0) {
+    g_systemCalls.CloseDir(dir);
     return false;
   }
   index.ReadAt = StampOf(info);
   index.Settled = SettledBefore(index.ReadAt, now);
   index.Names.clear();
-  while (dirent* entry = readdir(dir)) Add(index, entry->d_name);
-  closedir(dir);
+  while (dirent* entry = g_systemCalls.ReadDir(dir)) Add(index, entry->d_name);
+  g_systemCalls.CloseDir(dir);
   return true;
 }
 
@@ -101,7 +103,7 @@ bool Read(int folder, Index& index) {
 
 std::optional<std::string> FindCaseBlind(int folder, const std::string& component) {
   struct stat info;
-  if (fstat(folder, &info) != 0 || !S_ISDIR(info.st_mode)) return std::nullopt;
+  if (g_systemCalls.Fstat(folder, &info) != 0 || !S_ISDIR(info.st_mode)) return std::nullopt;
   Index& index = Indexes()[{info.st_dev, info.st_ino}];
   if ((!index.Settled || !(index.ReadAt == StampOf(info))) && !Read(folder, index)) {
     Indexes().erase({info.st_dev, info.st_ino});
@@ -116,7 +118,7 @@ void NoteOwnEntry(int folder, const std::string& path) {
   const std::size_t slash = path.find_last_of('/');
   const std::string within = slash == std::string::npos ? "." : path.substr(0, slash + 1);
   struct stat info;
-  if (fstatat(folder, within.c_str(), &info, 0) != 0) return;
+  if (g_systemCalls.FstatAt(folder, within.c_str(), &info, 0) != 0) return;
   auto index = Indexes().find({info.st_dev, info.st_ino});
   if (index == Indexes().end() || !index->second.Settled) return;
   Add(index->second, path.substr(slash + 1));

@@ -15,6 +15,7 @@
 #include "platform/dos_errors.h"
 #include "platform/dos_file.h"
 #include "platform/folder_index.h"
+#include "platform/system_calls.h"
 
 namespace dos {
 
@@ -34,7 +35,7 @@ Error TrustedTarget(int link, const struct stat& info, std::string& target) {
   if (!IsTrustedOwner(info.st_uid)) return kUntrustedLink;
   if (Error code = AdmitLinks(info); code != kOk) return code;
   char bytes[PATH_MAX];
-  const ssize_t size = readlinkat(link, "", bytes, sizeof bytes);
+  const ssize_t size = g_systemCalls.ReadLinkAt(link, "", bytes, sizeof bytes);
   if (size < 0) return FromErrno(errno);
   if (size == 0 || static_cast<std::size_t>(size) == sizeof bytes) return kPathNotFound;
   target.assign(bytes, static_cast<std::size_t>(size));
@@ -44,7 +45,7 @@ Error TrustedTarget(int link, const struct stat& info, std::string& target) {
 // The name the link at path leads to, relative to the same place as path.
 Error ReadTrustedLink(int link, const std::string& path, std::string& next) {
   struct stat info;
-  if (fstat(link, &info) != 0) return FromErrno(errno);
+  if (g_systemCalls.Fstat(link, &info) != 0) return FromErrno(errno);
   // Too many links on the way to path's folder, not at path itself.
   if (!S_ISLNK(info.st_mode)) return kPathNotFound;
   if (Error code = TrustedTarget(link, info, next); code != kOk) return code;
@@ -54,11 +55,11 @@ Error ReadTrustedLink(int link, const std::string& path, std::string& next) {
 
 // Steps path on to where the link at it leads; 0, or why not.
 Error StepThroughLink(std::string& path) {
-  int link = open(path.c_str(), O_PATH | O_NOFOLLOW | O_CLOEXEC);
+  int link = g_systemCalls.Open(path.c_str(), O_PATH | O_NOFOLLOW | O_CLOEXEC, 0);
   if (link < 0) return errno == ENOENT ? kFileNotFound : FromErrno(errno);
   std::string next;
   Error code = ReadTrustedLink(link, path, next);
-  close(link);
+  g_systemCalls.Close(link);
   if (code == kOk) path = next;
   return code;
 }
@@ -76,13 +77,14 @@ Error AwaitWriter(int fd) {
   pollfd ready{fd, POLLIN, 0};
   while (poll(&ready, 1, -1) < 0)
     if (errno != EINTR) return FromErrno(errno);
-  const int flags = fcntl(fd, F_GETFL);
-  return flags >= 0 && fcntl(fd, F_SETFL, flags & ~O_NONBLOCK) == 0 ? kOk : FromErrno(errno);
+  const int flags = g_systemCalls.GetFlags(fd);
+  return flags >= 0 && g_systemCalls.SetFlags(fd, flags & ~O_NONBLOCK) == 0 ? kOk
+                                                                            : FromErrno(errno);
 }
 
 Error AdmitInput(int fd) {
   struct stat info;
-  if (fstat(fd, &info) != 0) return FromErrno(errno);
+  if (g_systemCalls.Fstat(fd, &info) != 0) return FromErrno(errno);
   if (S_ISFIFO(info.st_mode)) return AwaitWriter(fd);
   if (Error code = AdmitRegular(info); code != kOk) return code;
   return AdmitLinks(info);
@@ -96,7 +98,7 @@ bool MayBeLink(int err, int access) {
 // One part of a name, opened without following it: a folder to go on in, or a link
 // to read. The descriptor is O_PATH, good only for the next step.
 Error OpenPart(int at, const std::string& part, int& fd) {
-  fd = openat(at, part.c_str(), O_PATH | O_NOFOLLOW | O_CLOEXEC);
+  fd = g_systemCalls.OpenAt(at, part.c_str(), O_PATH | O_NOFOLLOW | O_CLOEXEC, 0);
   if (fd >= 0) return kOk;
   // A missing part answers as openat2 does for the whole name, so that the caller
   // looks for it in any case and then tells a missing file from a missing folder.
@@ -120,7 +122,8 @@ void PushParts(const std::string& path, std::vector<std::string>& parts) {
 class PathWalk {
  public:
   explicit PathWalk(const std::string& path) {
-    if (!path.empty() && path[0] == '/') at_ = open("/", O_PATH | O_DIRECTORY | O_CLOEXEC);
+    if (!path.empty() && path[0] == '/')
+      at_ = g_systemCalls.Open("/", O_PATH | O_DIRECTORY | O_CLOEXEC, 0);
     PushParts(path, parts_);
     if (parts_.empty()) parts_.push_back(".");
   }
@@ -133,7 +136,7 @@ class PathWalk {
       const std::string part = parts_.back();
       parts_.pop_back();
       if (parts_.empty()) {
-        fd = openat(at_, part.c_str(), access | O_NOFOLLOW | kNoWait);
+        fd = g_systemCalls.OpenAt(at_, part.c_str(), access | O_NOFOLLOW | kNoWait, 0);
         if (fd >= 0) return kOk;
         if (!MayBeLink(errno, access)) return OpenError(errno);
         if (Error code = kOk; OpenProcLink(part, access, fd, code)) return code;
@@ -141,8 +144,8 @@ class PathWalk {
       int step = -1;
       if (Error code = OpenPart(at_, part, step); code != kOk) return code;
       struct stat info;
-      if (fstat(step, &info) != 0) {
-        close(step);
+      if (g_systemCalls.Fstat(step, &info) != 0) {
+        g_systemCalls.Close(step);
         return FromErrno(errno);
       }
       if (S_ISDIR(info.st_mode)) {
@@ -150,7 +153,7 @@ class PathWalk {
         continue;
       }
       const Error code = S_ISLNK(info.st_mode) ? Follow(step, info) : kPathNotFound;
-      close(step);
+      g_systemCalls.Close(step);
       if (code != kOk) return code;
       ++links;
     }
@@ -159,7 +162,7 @@ class PathWalk {
 
  private:
   void Hold(int folder) {
-    if (at_ >= 0) close(at_);
+    if (at_ >= 0) g_systemCalls.Close(at_);
     at_ = folder;
   }
 
@@ -168,7 +171,7 @@ class PathWalk {
     std::string next;
     if (Error code = TrustedTarget(link, info, next); code != kOk) return code;
     if (next[0] == '/') {
-      Hold(open("/", O_PATH | O_DIRECTORY | O_CLOEXEC));
+      Hold(g_systemCalls.Open("/", O_PATH | O_DIRECTORY | O_CLOEXEC, 0));
       if (at_ < 0) return FromErrno(errno);
     }
     PushParts(next, parts_);
@@ -179,14 +182,16 @@ class PathWalk {
   // see OpenProcLink.
   bool OpenProcLink(const std::string& part, int access, int& fd, Error& code) const {
     struct statfs system;
-    if (fstatfs(at_, &system) != 0 || system.f_type != PROC_SUPER_MAGIC) return false;
+    if (g_systemCalls.Fstatfs(at_, &system) != 0 || system.f_type != PROC_SUPER_MAGIC) return false;
     struct stat info;
-    if (fstatat(at_, part.c_str(), &info, AT_SYMLINK_NOFOLLOW) != 0)
+    if (g_systemCalls.FstatAt(at_, part.c_str(), &info, AT_SYMLINK_NOFOLLOW) != 0)
       code = OpenError(errno);
     else if (!IsTrustedOwner(info.st_uid))
       code = kUntrustedLink;
     else
-      code = (fd = openat(at_, part.c_str(), access | kNoWait)) >= 0 ? kOk : OpenError(errno);
+      code = (fd = g_systemCalls.OpenAt(at_, part.c_str(), access | kNoWait, 0)) >= 0
+                 ? kOk
+                 : OpenError(errno);
     return true;
   }
 
@@ -200,7 +205,7 @@ bool OpenWithoutLinks(const std::string& path, int access, int& fd) {
   open_how how{};
   how.flags = static_cast<uint64_t>(access | O_NOFOLLOW | kNoWait);
   how.resolve = RESOLVE_NO_SYMLINKS;
-  fd = static_cast<int>(syscall(SYS_openat2, AT_FDCWD, path.c_str(), &how, sizeof how));
+  fd = g_systemCalls.OpenAt2(AT_FDCWD, path.c_str(), &how, sizeof how);
   // ENOSYS, EPERM: a kernel or a filter without openat2.
   return fd >= 0 ||
          (!MayBeLink(errno, access) && errno != ENOSYS && errno != EPERM && errno != EINVAL);
@@ -223,7 +228,7 @@ Error OpenInputByName(const std::string& path, int& fd) {
   if (Error code = OpenByName(path, O_RDONLY, fd); code != kOk) return code;
   Error code = AdmitInput(fd);
   if (code != kOk) {
-    close(fd);
+    g_systemCalls.Close(fd);
     fd = -1;
   }
   return code;
@@ -245,7 +250,9 @@ Error FollowTrustedLinks(const std::string& path, std::string& resolved) {
   resolved = path;
   for (int links = 0; links <= kMostLinks; ++links) {
     struct stat info;
-    if (lstat(resolved.c_str(), &info) != 0 || !S_ISLNK(info.st_mode)) return kOk;
+    if (g_systemCalls.FstatAt(AT_FDCWD, resolved.c_str(), &info, AT_SYMLINK_NOFOLLOW) != 0 ||
+        !S_ISLNK(info.st_mode))
+      return kOk;
     if (Error code = StepThroughLink(resolved); code == kFileNotFound)
       return kOk;  // gone meanwhile: the name itself is the place
     else if (code != kOk)
@@ -255,7 +262,8 @@ Error FollowTrustedLinks(const std::string& path, std::string& resolved) {
 }
 
 Error CreateByName(int folder, const std::string& path, mode_t mode, int& fd) {
-  fd = openat(folder, path.c_str(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, mode);
+  fd = g_systemCalls.OpenAt(folder, path.c_str(),
+                            O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, mode);
   if (fd >= 0) NoteOwnEntry(folder, path);
   if (fd >= 0) return kOk;
   return errno == EEXIST ? kFileExists : errno == ENOENT ? kPathNotFound : FromErrno(errno);

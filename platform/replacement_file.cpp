@@ -15,6 +15,7 @@
 #include "platform/dos_file.h"
 #include "platform/folder_index.h"
 #include "platform/named_file.h"
+#include "platform/system_calls.h"
 
 namespace dos {
 
@@ -44,9 +45,11 @@ std::string TemporaryName(const std::string& target) {
 // missing.
 Error LinkUnnamed(int fd, int folder, const std::string& name) {
   const std::string self = "/proc/self/fd/" + std::to_string(fd);
-  if (linkat(AT_FDCWD, self.c_str(), folder, name.c_str(), AT_SYMLINK_FOLLOW) == 0) return kOk;
+  if (g_systemCalls.LinkAt(AT_FDCWD, self.c_str(), folder, name.c_str(), AT_SYMLINK_FOLLOW) == 0)
+    return kOk;
   if (errno == EEXIST) return kFileExists;
-  if (errno == ENOENT && linkat(fd, "", folder, name.c_str(), AT_EMPTY_PATH) == 0) return kOk;
+  if (errno == ENOENT && g_systemCalls.LinkAt(fd, "", folder, name.c_str(), AT_EMPTY_PATH) == 0)
+    return kOk;
   return errno == EEXIST ? kFileExists : FromErrno(errno);
 }
 
@@ -57,7 +60,7 @@ bool KeepsNoUnixModes(int fd, int err) {
   constexpr long kExfat = 0x2011BAB0;
   constexpr long kFuse = 0x65735546;
   struct statfs system;
-  if (fstatfs(fd, &system) != 0) return false;
+  if (g_systemCalls.Fstatfs(fd, &system) != 0) return false;
   const long type = static_cast<long>(system.f_type);
   return type == MSDOS_SUPER_MAGIC || type == kExfat || type == kFuse;
 }
@@ -65,20 +68,20 @@ bool KeepsNoUnixModes(int fd, int err) {
 }  // namespace
 
 void RemoveStaleReplacements(const Folder& folder, const std::string& target) {
-  DIR* entries = fdopendir(fcntl(folder.Descriptor(), F_DUPFD_CLOEXEC, 0));
+  DIR* entries = g_systemCalls.FdOpenDir(g_systemCalls.Duplicate(folder.Descriptor()));
   if (entries == nullptr) return;
   const std::string prefix = target + kTemporaryMark;
-  while (dirent* entry = readdir(entries)) {
+  while (dirent* entry = g_systemCalls.ReadDir(entries)) {
     const std::string name = entry->d_name;
     struct stat info;
     if (name.size() != prefix.size() + kTemporaryLetters ||
         name.compare(0, prefix.size(), prefix) != 0 ||
-        fstatat(folder.Descriptor(), name.c_str(), &info, AT_SYMLINK_NOFOLLOW) != 0)
+        g_systemCalls.FstatAt(folder.Descriptor(), name.c_str(), &info, AT_SYMLINK_NOFOLLOW) != 0)
       continue;
     if (S_ISREG(info.st_mode) && info.st_uid == geteuid())
-      unlinkat(folder.Descriptor(), name.c_str(), 0);
+      g_systemCalls.UnlinkAt(folder.Descriptor(), name.c_str(), 0);
   }
-  closedir(entries);
+  g_systemCalls.CloseDir(entries);
 }
 
 void RemoveStaleReplacementsOf(const std::string& path) {
@@ -95,7 +98,8 @@ ReplacementFile::ReplacementFile(const Folder& folder, const std::string& name, 
     : placement_(placement), target_(name), folder_(folder.Copy()) {}
 
 ReplacementFile::~ReplacementFile() {
-  if (!temporary_.empty() && !committed_) unlinkat(folder_.Descriptor(), temporary_.c_str(), 0);
+  if (!temporary_.empty() && !committed_)
+    g_systemCalls.UnlinkAt(folder_.Descriptor(), temporary_.c_str(), 0);
 }
 
 // The folder and the file's own name in it.
@@ -119,7 +123,8 @@ void ReplacementFile::TakeOwnerAndMode(const struct stat& info) {
 Error ReplacementFile::Create() {
   if (Error code = Start(); code != kOk) return code;
   struct stat old;
-  if (fstatat(folder_.Descriptor(), target_.c_str(), &old, AT_SYMLINK_NOFOLLOW) == 0) {
+  if (g_systemCalls.FstatAt(folder_.Descriptor(), target_.c_str(), &old, AT_SYMLINK_NOFOLLOW) ==
+      0) {
     // In a folder the caller holds, a link at the name is an entry like any other: the
     // rename replaces the link itself, never what it leads to. A New file's name taken
     // meanwhile is told at the commit.
@@ -136,7 +141,7 @@ Error ReplacementFile::Create() {
 
 Error ReplacementFile::Create(const File& read) {
   struct stat info;
-  if (fstat(read.Descriptor(), &info) != 0) return FromErrno(errno);
+  if (g_systemCalls.Fstat(read.Descriptor(), &info) != 0) return FromErrno(errno);
   if (Error code = Start(); code != kOk) return code;
   TakeOwnerAndMode(info);
   return Make();
@@ -144,7 +149,7 @@ Error ReplacementFile::Create(const File& read) {
 
 Error ReplacementFile::Make() {
   RemoveStaleReplacements(folder_, target_);
-  int fd = openat(folder_.Descriptor(), ".", O_TMPFILE | O_RDWR | O_CLOEXEC, 0600);
+  int fd = g_systemCalls.OpenAt(folder_.Descriptor(), ".", O_TMPFILE | O_RDWR | O_CLOEXEC, 0600);
   if (fd < 0 && (errno == EOPNOTSUPP || errno == EISDIR || errno == EINVAL)) return CreateNamed();
   if (fd < 0) return FromErrno(errno);
   newFile_ = File(fd);
@@ -177,9 +182,10 @@ Error ReplacementFile::Sync() {
   const int fd = newFile_.Descriptor();
   if (fd < 0) return kAccessDenied;
   // The owner first: a change of owner clears the set-id bits that fchmod then puts back.
-  if (hasOwner_) (void)!fchown(fd, owner_, group_);  // only root may; others keep their own
-  if (fchmod(fd, mode_) != 0 && !KeepsNoUnixModes(fd, errno)) return FromErrno(errno);
-  if (fsync(fd) != 0) return FromErrno(errno);
+  if (hasOwner_)
+    (void)!g_systemCalls.Fchown(fd, owner_, group_);  // only root may; others keep their own
+  if (g_systemCalls.Fchmod(fd, mode_) != 0 && !KeepsNoUnixModes(fd, errno)) return FromErrno(errno);
+  if (g_systemCalls.Fsync(fd) != 0) return FromErrno(errno);
   // A new file unnamed so far is linked straight to its name at the commit.
   if (temporary_.empty() && placement_ == Placement::Replace)
     if (Error code = Name(); code != kOk) return code;
@@ -210,19 +216,19 @@ Error ReplacementFile::PutInPlace() {
   // Another account that may write the folder could have put a link of its own at the
   // temporary name: that must not take the file's place.
   struct stat named, own;
-  if (fstatat(folder, from, &named, AT_SYMLINK_NOFOLLOW) != 0 ||
-      fstat(newFile_.Descriptor(), &own) != 0 || named.st_dev != own.st_dev ||
+  if (g_systemCalls.FstatAt(folder, from, &named, AT_SYMLINK_NOFOLLOW) != 0 ||
+      g_systemCalls.Fstat(newFile_.Descriptor(), &own) != 0 || named.st_dev != own.st_dev ||
       named.st_ino != own.st_ino)
     return kAccessDenied;
   if (placement_ == Placement::Replace)
-    return renameat(folder, from, folder, to) == 0 ? kOk : FromErrno(errno);
+    return g_systemCalls.RenameAt(folder, from, folder, to) == 0 ? kOk : FromErrno(errno);
   // Where the file system cannot rename without replacing, a second link can: it too
   // fails on a name that is taken.
-  if (renameat2(folder, from, folder, to, RENAME_NOREPLACE) == 0) return kOk;
+  if (g_systemCalls.RenameAt2(folder, from, folder, to, RENAME_NOREPLACE) == 0) return kOk;
   if (errno == EEXIST) return kFileExists;
   if (errno != EINVAL && errno != ENOSYS) return FromErrno(errno);
-  if (linkat(folder, from, folder, to, 0) == 0) {
-    unlinkat(folder, from, 0);
+  if (g_systemCalls.LinkAt(folder, from, folder, to, 0) == 0) {
+    g_systemCalls.UnlinkAt(folder, from, 0);
     return kOk;
   }
   if (errno == EEXIST) return kFileExists;
@@ -230,8 +236,8 @@ Error ReplacementFile::PutInPlace() {
   // A file system without hard links either (FAT): the name is looked at, then taken
   // by the rename, which is as near as it comes.
   struct stat taken;
-  if (fstatat(folder, to, &taken, AT_SYMLINK_NOFOLLOW) == 0) return kFileExists;
-  return renameat(folder, from, folder, to) == 0 ? kOk : FromErrno(errno);
+  if (g_systemCalls.FstatAt(folder, to, &taken, AT_SYMLINK_NOFOLLOW) == 0) return kFileExists;
+  return g_systemCalls.RenameAt(folder, from, folder, to) == 0 ? kOk : FromErrno(errno);
 }
 
 }  // namespace dos

@@ -1,13 +1,11 @@
 #include "store/exchange_journal.h"
 
 #include <fcntl.h>
-#include <stdio.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
-#include <cstdio>
 #include <filesystem>
 #include <string_view>
 
@@ -18,6 +16,7 @@
 #include "platform/journal_frame.h"
 #include "platform/little_endian.h"
 #include "platform/named_file.h"
+#include "platform/system_calls.h"
 
 namespace store {
 
@@ -56,7 +55,7 @@ JournalRead ReadJournal(const std::string& name, const struct stat& found, Excha
   int64_t length = 0;
   struct stat opened;
   if ((read.Error = file.OpenExisting(name, dos::kModeRead)) != dos::kOk) return read;
-  if (fstat(file.Descriptor(), &opened) != 0 || opened.st_dev != found.st_dev ||
+  if (dos::g_systemCalls.Fstat(file.Descriptor(), &opened) != 0 || opened.st_dev != found.st_dev ||
       opened.st_ino != found.st_ino) {
     read.Error = dos::kChangedMeanwhile;
     return read;
@@ -81,7 +80,9 @@ const char* NotOurs(const struct stat& found, const std::string& objectFileName)
   if (!S_ISREG(found.st_mode)) return "not a regular file";
   if (found.st_nlink != 1) return "has more than one link";
   struct stat file;
-  const bool fileOwner = stat(objectFileName.c_str(), &file) == 0 && file.st_uid == found.st_uid;
+  const bool fileOwner =
+      dos::g_systemCalls.FstatAt(AT_FDCWD, objectFileName.c_str(), &file, 0) == 0 &&
+      file.st_uid == found.st_uid;
   if (found.st_uid != geteuid() && found.st_uid != 0 && !fileOwner)
     return "belongs to another account";
   return nullptr;
@@ -125,10 +126,12 @@ dos::Error SetAside(const std::string& journal) {
   std::string kept;
   for (int n = 1;; ++n) {
     kept = journal + ".kept-" + std::to_string(n);
-    if (renameat2(AT_FDCWD, journal.c_str(), AT_FDCWD, kept.c_str(), RENAME_NOREPLACE) == 0) break;
+    if (dos::g_systemCalls.RenameAt2(AT_FDCWD, journal.c_str(), AT_FDCWD, kept.c_str(),
+                                     RENAME_NOREPLACE) == 0)
+      break;
     // A file system that cannot rename without replacing: a look first has to do.
     if (errno == EINVAL && !dos::EntryExists(kept) &&
-        std::rename(journal.c_str(), kept.c_str()) == 0)
+        dos::g_systemCalls.RenameAt(AT_FDCWD, journal.c_str(), AT_FDCWD, kept.c_str()) == 0)
       break;
     if (errno != EEXIST && errno != EINVAL) return dos::FromErrno(errno);
   }
@@ -146,8 +149,8 @@ std::string JournalName(const std::string& objectFileName) {
   std::string path = dos::ResolveName(objectFileName);
   struct stat info;
   std::string followed;
-  if (lstat(path.c_str(), &info) == 0 && S_ISLNK(info.st_mode) &&
-      dos::FollowTrustedLinks(path, followed) == dos::kOk) {
+  if (dos::g_systemCalls.FstatAt(AT_FDCWD, path.c_str(), &info, AT_SYMLINK_NOFOLLOW) == 0 &&
+      S_ISLNK(info.st_mode) && dos::FollowTrustedLinks(path, followed) == dos::kOk) {
     std::error_code error;
     const std::filesystem::path real = std::filesystem::canonical(followed, error);
     if (!error) path = real.string();
@@ -160,7 +163,7 @@ dos::Error FinishExchange(const std::string& objectFileName, dos::File& held) {
   struct stat found;
   Exchange exchange;
   JournalRead read;
-  if (lstat(journal.c_str(), &found) != 0) {
+  if (dos::g_systemCalls.FstatAt(AT_FDCWD, journal.c_str(), &found, AT_SYMLINK_NOFOLLOW) != 0) {
     if (errno == ENOENT) return dos::kOk;
     read.Error = dos::FromErrno(errno);
   } else if (const char* why = NotOurs(found, objectFileName)) {

@@ -1,10 +1,9 @@
 #include "store/locked_rewrite.h"
 
-#include <unistd.h>
-
 #include <cerrno>
 
 #include "platform/dos_errors.h"
+#include "platform/system_calls.h"
 #include "store/write_lock.h"
 
 namespace store {
@@ -71,7 +70,7 @@ int LockedRewrite::CopyOldPiece() {
 
 int LockedRewrite::WrittenFile(dos::File& file) {
   if (int code = Flush()) return code;
-  const int fd = dup(replacement_->NewFile().Descriptor());
+  const int fd = dos::g_systemCalls.Duplicate(replacement_->NewFile().Descriptor());
   if (fd < 0) return dos::FromErrno(errno);
   file = dos::File(fd);
   return dos::kOk;

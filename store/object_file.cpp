@@ -68,7 +68,7 @@ void EnsureObjectFile(ObjectFile& file) {
   }
   dos::File created;
   if (created.CreateNew(file.Name()) == dos::kOk)
-    static_cast<void>(dos::SyncFolderOf(dos::ResolveName(file.Name())));
+    file.SetNameUnsynced(dos::SyncFolderOf(dos::ResolveName(file.Name())) != dos::kOk);
 }
 
 int32_t RecordCount(ObjectFile& file) {

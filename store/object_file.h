@@ -45,16 +45,22 @@ class ObjectFile {
   [[nodiscard]] int CutTo(int64_t length);
   // Puts the open file's writes on the disk.
   [[nodiscard]] int SyncData();
+  // True while the file EnsureObjectFile made may not yet be named on the disk (its
+  // folder's sync failed): a record written into it could be lost with it.
+  bool NameUnsynced() const { return nameUnsynced_; }
+  void SetNameUnsynced(bool unsynced) { nameUnsynced_ = unsynced; }
 
  private:
   std::string name_;
   dos::File file_;
+  bool nameUnsynced_ = false;
 };
 
 // One-step operations: each opens the file, acts and closes it. They never show
 // anything; the result only tells the caller whether the step worked.
 // Creates the file empty, its name on the disk, when no entry of that name exists in
-// any case; a failure is ignored. An existing file first has an exchange that a killed
+// any case; a failure is ignored (a failed sync of its name is kept for the first
+// write, see NameUnsynced). An existing file first has an exchange that a killed
 // sort left half done finished, so that what is read next holds every record once.
 void EnsureObjectFile(ObjectFile& file);
 // 0 when the file cannot be opened.

@@ -1,11 +1,10 @@
 #include "store/record_reader.h"
 
-#include <unistd.h>
-
 #include <algorithm>
 #include <cerrno>
 
 #include "platform/dos_errors.h"
+#include "platform/system_calls.h"
 #include "store/write_lock.h"
 
 namespace store {
@@ -16,7 +15,7 @@ dos::Error RecordReader::Open(const std::string& name) {
 }
 
 dos::Error RecordReader::OpenHeld(const dos::File& held) {
-  const int fd = dup(held.Descriptor());
+  const int fd = dos::g_systemCalls.Duplicate(held.Descriptor());
   if (fd < 0) return dos::FromErrno(errno);
   file_ = dos::File(fd);
   return Measure();

@@ -1,6 +1,8 @@
 #include "store/shared_write.h"
 
 #include "platform/dos_errors.h"
+#include "platform/dos_file.h"
+#include "platform/folder.h"
 #include "store/write_lock.h"
 
 namespace store {
@@ -37,6 +39,12 @@ ShownRecord ReadShownRecord(ObjectFile& file, Position position) {
 }
 
 int WriteObjectLocked(ObjectFile& file, ShownRecord& shown, const LanguageObject& object) {
+  // A record saved into a file whose name a power cut could still take would be lost
+  // with it: the name goes on the disk first.
+  if (file.NameUnsynced()) {
+    if (dos::Error code = dos::SyncFolderOf(dos::ResolveName(file.Name()))) return code;
+    file.SetNameUnsynced(false);
+  }
   ObjectFileLock lock;
   if (int code = LockAndFinishInterrupted(file.Name(), lock)) return code;
   // One open for the whole write: the count, the read and the write go through the
