@@ -10,6 +10,7 @@
 #include "fuzz/fuzz_check.h"
 #include "manager/batch/object_document.h"
 
+using manager::batch::DocumentSource;
 using manager::batch::DocumentWriter;
 using manager::batch::ImportedDocument;
 using manager::batch::ReadObjectDocument;
@@ -20,7 +21,9 @@ namespace {
 
 bool Read(const std::string& text, std::vector<LanguageObject>& records,
           ImportedDocument& document) {
-  std::istringstream in(text);
+  std::istringstream stream(text);
+  DocumentSource in;
+  Require(in.OpenStream(*stream.rdbuf()) == 0, "a string stream that cannot be read");
   std::string error;
   const bool read = ReadObjectDocument(
       in,

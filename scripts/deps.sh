@@ -10,13 +10,14 @@
 set -euo pipefail
 build_packages=(
   build-essential cmake pkg-config dpkg-dev
-  libncurses-dev ncurses-base ncurses-term libvterm-dev libcli11-dev nlohmann-json3-dev
+  libncurses-dev ncurses-base ncurses-term libvterm-dev libcli11-dev rapidjson-dev
   man-db groff-base
 )
-# The tests, the benchmarks, the second compiler, the fuzzers, the format and naming checks.
+# The tests (and a second JSON library they read the export with), the benchmarks, the
+# second compiler, the fuzzers, the format and naming checks.
 test_packages=(
   clang libclang-rt-14-dev clang-format clang-tidy
-  libgtest-dev libgmock-dev libbenchmark-dev
+  libgtest-dev libgmock-dev libbenchmark-dev nlohmann-json3-dev
   util-linux tmux screen file bash-completion strace jq dosfstools fusefat uidmap
 )
 packages=("${build_packages[@]}" "${test_packages[@]}")

@@ -19,24 +19,28 @@ int DocumentSource::OpenStream(std::streambuf& stream) {
   return dos::kOk;
 }
 
-DocumentSource::int_type DocumentSource::underflow() {
-  if (tooLarge_ || readError_ != 0) return traits_type::eof();
+std::string_view DocumentSource::ReadChunk() {
+  const std::size_t got =
+      tooLarge_ || readError_ != 0 ? 0 : ReadOn(chunk_.data(), chunk_.size() - 1);
+  chunk_[got] = '\0';
+  return {chunk_.data(), got};
+}
+
+std::size_t DocumentSource::ReadOn(char* to, std::size_t n) {
   std::size_t got = 0;
   if (stream_ != nullptr) {
     try {
-      got = static_cast<std::size_t>(std::max<std::streamsize>(
-          0, stream_->sgetn(buffer_.data(), static_cast<std::streamsize>(buffer_.size()))));
+      got = static_cast<std::size_t>(
+          std::max<std::streamsize>(0, stream_->sgetn(to, static_cast<std::streamsize>(n))));
     } catch (...) {  // a stream that throws on a failed read
       readError_ = dos::kDiskReadError;
     }
   } else {
-    readError_ = file_.ReadOn(buffer_.data(), buffer_.size(), got);
+    readError_ = file_.ReadOn(to, n, got);
   }
   read_ += static_cast<int64_t>(got);
   tooLarge_ = read_ > kLargestDocument;
-  if (got == 0 || tooLarge_) return traits_type::eof();
-  setg(buffer_.data(), buffer_.data(), buffer_.data() + got);
-  return traits_type::to_int_type(buffer_[0]);
+  return tooLarge_ ? 0 : got;
 }
 
 }  // namespace manager::batch

@@ -52,11 +52,10 @@ int ImportRecords(const Invocation& invocation, std::ostream& out, std::ostream&
     code = rewrite.CopyOldRecords([](int64_t, const LanguageObject&) { return true; });
   if (code != 0) return ReportRewriteFailure(err, rewrite, name, code);
   int64_t room = kMostRecords - (invocation.Replace ? 0 : rewrite.Old().Count());
-  std::istream in(&text);
   ImportedDocument imported;
   std::string error;
   const bool read = ReadObjectDocument(
-      in,
+      text,
       [&](const LanguageObject& object) {
         return room-- > 0 ? rewrite.Write(object) : dos::kTooManyRecords;
       },

@@ -5,11 +5,11 @@
 
 #include <cstdint>
 #include <functional>
-#include <istream>
 #include <ostream>
 #include <string>
 #include <string_view>
 
+#include "manager/batch/document_source.h"
 #include "store/language_object.h"
 
 namespace manager::batch {
@@ -46,7 +46,7 @@ using RecordTaker = std::function<int(const store::LanguageObject& object)>;
 // with a reason that names the member, as "records[1].language: ...", or what is wrong
 // with the text (the records taken so far are then to be thrown away). A missing or
 // non-array "records" is refused; only "records": [] is no records.
-bool ReadObjectDocument(std::istream& in, const RecordTaker& take, ImportedDocument& document,
+bool ReadObjectDocument(DocumentSource& in, const RecordTaker& take, ImportedDocument& document,
                         std::string& error);
 
 }  // namespace manager::batch

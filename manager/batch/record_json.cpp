@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <array>
 #include <charconv>
-#include <cstdio>
 
 #include "manager/batch/hex_bytes.h"
 #include "manager/batch/text_codec.h"
@@ -73,12 +72,6 @@ void AppendOtherBytes(std::string& out, const LanguageObject& object) {
 bool Fail(std::string& error, std::string_view member, const std::string& reason) {
   error = Escaped(member) + ": " + reason;  // a document's member names may be any length
   return false;
-}
-
-std::string CharacterName(char32_t ch) {
-  char name[16];
-  std::snprintf(name, sizeof name, "U+%04X", static_cast<unsigned>(ch));
-  return name;
 }
 
 // The record's members in the order of Member: the texts, then the two objects.

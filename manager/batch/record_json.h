@@ -9,7 +9,6 @@
 
 #include <array>
 #include <bitset>
-#include <nlohmann/json.hpp>
 #include <string>
 #include <string_view>
 #include <unordered_set>
@@ -17,8 +16,6 @@
 #include "store/language_object.h"
 
 namespace manager::batch {
-
-using Json = nlohmann::ordered_json;
 
 // Appends the record as dump(2) lays it out, each line moved in by the two levels a
 // record stands at in the document, without a line end after its closing brace.

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <nlohmann/json.hpp>
 #include <random>
 #include <sstream>
 #include <string>
@@ -15,6 +16,8 @@ using store::TextField;
 namespace manager::batch {
 
 namespace {
+
+using Json = nlohmann::ordered_json;
 
 TEST(TextCodecTest, EveryCodeComesBackFromItsExportedText) {
   std::string all;
@@ -49,15 +52,22 @@ Json Exported(const LanguageObject& object, std::string& text) {
   return Json::parse(text);
 }
 
-// The record read back as the one record of a document.
-bool ReadBack(const std::string& record, LanguageObject& back, std::string& error) {
-  std::istringstream in("{\"records\": [" + record + "]}");
+// The document read, the last record it hands on in back.
+bool ReadDocument(const std::string& text, LanguageObject& back, std::string& error) {
+  std::istringstream stream(text);
+  DocumentSource in;
+  EXPECT_EQ(in.OpenStream(*stream.rdbuf()), 0);
   ImportedDocument document;
   auto take = [&back](const LanguageObject& object) {
     back = object;
     return 0;
   };
   return ReadObjectDocument(in, take, document, error);
+}
+
+// The record read back as the one record of a document.
+bool ReadBack(const std::string& record, LanguageObject& back, std::string& error) {
+  return ReadDocument("{\"records\": [" + record + "]}", back, error);
 }
 
 // dump(2) of a record moved in by the two levels it stands at in the document.
@@ -115,6 +125,41 @@ TEST(RecordJsonTest, AnEditedTextLiesOverTheStaleBytesBeneath) {
   EXPECT_EQ(error, "records[0].language: 81 characters, more than 80");
 }
 
+// A fault after lines of blanks, placed about the edges of the chunks the document is
+// read in (64 KiB): on the first or last byte of one, after a line end that closes one,
+// on a line begun two chunks before.
+TEST(DocumentReaderTest, AFaultIsPlacedByLineAndColumnWhereverItStands) {
+  const std::string head = "{\"records\": [\n";  // 14 bytes
+  const struct {
+    std::size_t Lines, LineLength, Blanks;
+  } cases[] = {{0, 1, 0}, {655, 100, 21}, {655, 100, 22}, {2, 32761, 0}, {3, 100, 140000}};
+  for (const auto& c : cases) {
+    std::string text = head;
+    for (std::size_t line = 0; line < c.Lines; ++line)
+      text.append(c.LineLength - 1, ' ').append("\n");
+    text.append(c.Blanks, ' ').append("x]}");
+    LanguageObject back;
+    std::string error;
+    EXPECT_FALSE(ReadDocument(text, back, error));
+    EXPECT_EQ(error, "not JSON: parse error at line " + std::to_string(c.Lines + 2) + ", column " +
+                         std::to_string(c.Blanks + 1) + ": invalid value")
+        << "the fault at byte " << text.size() - 3;
+  }
+}
+
 }  // namespace
+
+TEST(DocumentReaderTest, AByteOrderMarkBeforeTheDocumentIsPassedOver) {
+  LanguageObject back;
+  std::string error;
+  EXPECT_TRUE(ReadDocument("\xEF\xBB\xBF{\"records\": [{\"language\": \"Bom\"}]}", back, error))
+      << error;
+  EXPECT_EQ(back.Text(TextField::Language), "Bom");
+  // Only at the start: anywhere else it is a character JSON has no place for.
+  EXPECT_FALSE(ReadDocument("{\"records\": []}\xEF\xBB\xBF", back, error));
+  EXPECT_EQ(error,
+            "not JSON: parse error at line 1, column 16: the document root must not be "
+            "followed by other values");
+}
 
 }  // namespace manager::batch

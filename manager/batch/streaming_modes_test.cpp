@@ -120,8 +120,15 @@ TEST_F(StreamingModes, ImportRefusesWhatTheDocumentDoesNotSayOnceAndClearly) {
       {"FlagTwice", R"({"records": [{}, {"flags": {"ansi": true, "ansi": false}}]})",
        "records[1].flags.ansi: duplicate member"},
       {"NumberPastDouble", R"({"records": [], "formatVersion": 1e999})",
-       "not JSON: number overflow parsing '1e999'"},
+       "not JSON: parse error at line 1, column 34: number too big to be stored in double"},
       {"CutShort", R"({"records": [{}, {"descr)", "not JSON: "},
+      // What the parser would take for the end of the text, or let through.
+      {"NulAfterTheEnd", std::string("{\"records\": []}\0{", 17),
+       "not JSON: parse error at line 1, column 16: a NUL byte"},
+      {"RawControlCharacter", "{\"records\": [{\"language\": \"a\tb\"}]}",
+       "not JSON: parse error at line 1, column 29: control character U+0009 must be escaped"},
+      {"LoneLowSurrogate", R"({"records": [{"\udc00": 1}]})",
+       "not JSON: parse error at line 1, column 23: a \\u escape of a lone surrogate"},
   };
   WriteFileBytes(kFile, RecordBytes({TextObject("Kept")}) + "tail");
   const std::string before = ReadFileBytes(kFile);

@@ -142,4 +142,10 @@ bool Utf8ToCp437(std::string_view utf8, std::string& codes, char32_t& refused) {
   return true;
 }
 
+std::string CharacterName(char32_t ch) {
+  char name[16];
+  std::snprintf(name, sizeof name, "U+%04X", static_cast<unsigned>(ch));
+  return name;
+}
+
 }  // namespace manager::batch

@@ -21,5 +21,7 @@ void AppendJsonText(std::string& out, std::string_view codes);
 // The glyphs back to their codes; control characters (U+0000-U+001F, U+007F) and
 // ASCII stand for themselves. False with the first character that has no code.
 bool Utf8ToCp437(std::string_view utf8, std::string& codes, char32_t& refused);
+// A character as a message names it: U+20AC.
+std::string CharacterName(char32_t ch);
 
 }  // namespace manager::batch
