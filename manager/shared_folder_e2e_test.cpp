@@ -147,11 +147,10 @@ TEST_F(SharedFolderTest, NoModeUsesAFileWithAnotherHardLink) {
   BoardAccount::Owns(folder_.Path());
   {
     AnyoneMayHardLink anyone;
-    if (!anyone.Set()) GTEST_SKIP() << AnyoneMayHardLink::SkipReason();
     fs::remove("doc.json");
     const fs::path rootsLink = fs::path(protectedFiles.Shadow()).parent_path() / "link";
     fs::create_symlink(protectedFiles.Shadow(), rootsLink);
-    ASSERT_TRUE(BoardAccount::Run([&] {
+    ASSERT_TRUE(anyone.Plant([&] {
       return link(protectedFiles.Shadow().c_str(), kObjectFileName) == 0 &&
              link(protectedFiles.Shadow().c_str(), "doc.json") == 0 &&
              linkat(AT_FDCWD, rootsLink.c_str(), AT_FDCWD, "alias.dat", 0) == 0;

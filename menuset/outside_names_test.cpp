@@ -72,8 +72,7 @@ TEST_F(OutsideNamesTest, NoModeUsesASetWithAnotherHardLink) {
   WriteFileBytes("5002", "root:x:0:0::/:/bin/sh\n");
   {
     AnyoneMayHardLink anyone;
-    if (!anyone.Set()) GTEST_SKIP() << AnyoneMayHardLink::SkipReason();
-    ASSERT_TRUE(BoardAccount::Run([&] {
+    ASSERT_TRUE(anyone.Plant([&] {
       return link(protectedFiles.Passwd().c_str(), "MAIN.DSP") == 0 &&
              link(protectedFiles.Shadow().c_str(), "MAIN.DSI") == 0;
     }));

@@ -18,7 +18,7 @@ build_packages=(
 test_packages=(
   clang libclang-rt-14-dev clang-format clang-tidy
   libgtest-dev libgmock-dev libbenchmark-dev nlohmann-json3-dev
-  util-linux tmux screen file bash-completion strace jq dosfstools fusefat
+  util-linux tmux screen file bash-completion strace jq dosfstools fusefat uidmap
 )
 packages=("${build_packages[@]}" "${test_packages[@]}")
 usage="usage: $0 [--build | --package-checks | --cross arm64|armhf]"

@@ -1,6 +1,8 @@
 // A second account that can write the board's folder while the sysop runs the programs
 // as root: the tests plant links, FIFOs and names as it, in a child process that has
-// given up root for its uid. Needs root; a test skips when Available() is false.
+// given up root for its uid. Needs root, the machine's or that of a user namespace of the
+// test's own that maps the uid (testing/root_namespace.h); a test skips when Available()
+// is false.
 #pragma once
 
 #include <fcntl.h>
@@ -17,14 +19,19 @@
 #include <string>
 #include <vector>
 
+#include "testing/root_namespace.h"
+
 class BoardAccount {
  public:
   // No entry in the user database is needed: to the kernel an account is its uid.
   static constexpr uid_t kUid = 47011;
   static constexpr gid_t kGid = 47011;
 
-  static bool Available() { return geteuid() == 0; }
-  static const char* SkipReason() { return "needs root to act as a second account"; }
+  static bool Available() { return ActAsRoot() && AccountExists(kUid); }
+  static const char* SkipReason() {
+    return "needs root, or a test process of its own (ctest), newuidmap and a subordinate "
+           "uid range, to act as a second account";
+  }
 
   // Gives the folder to the board account, as a board's folder is.
   static void Owns(const std::filesystem::path& folder) {
@@ -121,8 +128,8 @@ class ProtectedFiles {
 
 // While it lives, any account may make a hard link to any file, as on a machine with
 // fs.protected_hardlinks=0; the setting is put back after. Tests that run at once take
-// turns, so that each puts back what the machine had. Needs root; a test skips when
-// Set() is false.
+// turns, so that each puts back what the machine had. Where the setting is the machine's
+// root's alone (in a user namespace), root plants the links instead.
 class AnyoneMayHardLink {
  public:
   AnyoneMayHardLink()
@@ -139,8 +146,11 @@ class AnyoneMayHardLink {
   AnyoneMayHardLink(const AnyoneMayHardLink&) = delete;
   AnyoneMayHardLink& operator=(const AnyoneMayHardLink&) = delete;
 
-  bool Set() const { return set_; }
-  static const char* SkipReason() { return "needs root to set fs.protected_hardlinks"; }
+  // Runs step, which makes hard links, as the board account where any account may link,
+  // else as root, who may link any file: the same names of the same files either way.
+  bool Plant(const std::function<bool()>& step) const {
+    return set_ ? BoardAccount::Run(step) : step();
+  }
 
  private:
   static constexpr const char* kSetting = "/proc/sys/fs/protected_hardlinks";

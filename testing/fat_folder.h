@@ -1,25 +1,28 @@
 // A small FAT file system mounted for one test: a FAT stick or partition, where files
 // carried over from DOS may live, keeps no Unix owners or modes. The kernel's vfat is
-// used where it has one, else fusefat; a test skips when Mounted() is false.
+// used where it has one, else fusefat (which also mounts in a user namespace of the
+// test's own, testing/root_namespace.h); a test skips when Mounted() is false.
 #pragma once
-
-#include <unistd.h>
 
 #include <cstdlib>
 #include <filesystem>
 #include <string>
+
+#include "testing/root_namespace.h"
 
 class FatFolder {
  public:
   FatFolder() {
     std::string pattern =
         (std::filesystem::temp_directory_path() / "langfiler-fat-XXXXXX").string();
-    if (geteuid() != 0 || mkdtemp(pattern.data()) == nullptr) return;
+    if (!ActAsRoot() || mkdtemp(pattern.data()) == nullptr) return;
     base_ = pattern;
     const std::string image = (base_ / "fat.img").string();
     const std::string path = Path().string();
     std::filesystem::create_directory(Path());
-    if (!Run("truncate -s 4M " + image + " && mkfs.vfat " + image)) return;
+    // mkfs.vfat is in /usr/sbin, which an account's own PATH often leaves out.
+    if (!Run("truncate -s 4M " + image + " && PATH=\"$PATH:/usr/sbin:/sbin\" mkfs.vfat " + image))
+      return;
     if (Run("mount -o loop " + image + " " + path)) {
       unmount_ = "umount " + path;
     } else if (Run("fusefat -o rw+ " + image + " " + path)) {
@@ -37,7 +40,8 @@ class FatFolder {
   bool Mounted() const { return !unmount_.empty(); }
   std::filesystem::path Path() const { return base_ / "mounted"; }
   static const char* SkipReason() {
-    return "needs root, dosfstools and the kernel's vfat or fusefat";
+    return "needs root or a test process of its own (ctest), dosfstools and the kernel's vfat or "
+           "fusefat";
   }
 
  private:

@@ -1,8 +1,9 @@
 // Stops every open of one file or folder by another process until the test lets it through
 // (a fanotify permission gate), so that a test can look at what that process holds at
-// the moment it opens the file. Needs root; a test skips when Ready() is false.
-// The gate is made by the fanotify_gate program (FANOTIFY_GATE), which also runs where
-// the tests run under qemu-user.
+// the moment it opens the file. As root the gate is fanotify's, made by the
+// fanotify_gate program (FANOTIFY_GATE), which also runs where the tests run under
+// qemu-user; where fanotify is refused (any other account) it holds the programs the test starts
+// while it lives (testing/seccomp_gate.h). A test skips when Ready() is false.
 #pragma once
 
 #include <fcntl.h>
@@ -13,26 +14,33 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "testing/descriptor_message.h"
+#include "testing/seccomp_gate.h"
 
 extern char** environ;
 
 class OpenGate {
  public:
-  explicit OpenGate(const std::string& path) : fd_(Receive(path)) {}
+  explicit OpenGate(const std::string& path) : fd_(Receive(path)) {
+    if (fd_ < 0) watcher_.emplace(path);
+  }
   ~OpenGate() { Close(); }  // lets any open still waiting through
   OpenGate(const OpenGate&) = delete;
   OpenGate& operator=(const OpenGate&) = delete;
 
-  bool Ready() const { return fd_ >= 0; }
-  static const char* SkipReason() { return "needs root and fanotify permission events"; }
+  bool Ready() const { return fd_ >= 0 || (watcher_ && watcher_->Ready()); }
+  static const char* SkipReason() {
+    return "needs fanotify permission events (root) or seccomp user notification";
+  }
 
   // Waits up to timeoutMs for the next open; true while it is held at the gate. Opens
   // held before it stay held.
   bool NextOpen(int timeoutMs) {
+    if (watcher_) return watcher_->NextOpen(timeoutMs);
     pollfd ready{fd_, POLLIN, 0};
     if (poll(&ready, 1, timeoutMs) != 1) return false;
     fanotify_event_metadata event{};
@@ -42,9 +50,13 @@ class OpenGate {
     return true;
   }
   // The process whose open is held last at the gate.
-  pid_t Opener() const { return held_.empty() ? -1 : held_.back().pid; }
+  pid_t Opener() const {
+    if (watcher_) return watcher_->Opener();
+    return held_.empty() ? -1 : held_.back().pid;
+  }
   // Lets the open held last at the gate go on.
   void Allow() {
+    if (watcher_) return watcher_->Allow();
     if (held_.empty()) return;
     fanotify_response response{held_.back().fd, FAN_ALLOW};
     (void)!write(fd_, &response, sizeof response);
@@ -82,4 +94,5 @@ class OpenGate {
 
   int fd_;
   std::vector<fanotify_event_metadata> held_;
+  std::optional<SeccompGate> watcher_;
 };

@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "testing/seccomp_gate.h"
 #include "testing/traced_run.h"
 
 struct ProgramRun {
@@ -60,6 +61,7 @@ class StartedProgram {
       dup2(setup.StdoutFd >= 0 ? setup.StdoutFd : fileno(out_), STDOUT_FILENO);
       dup2(setup.StderrFd >= 0 ? setup.StderrFd : fileno(err_), STDERR_FILENO);
       if (IsTracer(path)) setenv("ASAN_OPTIONS", AsanOptionsUnderTrace().c_str(), 1);
+      SeccompGate::WatchThisProgram();
       execv(path.c_str(), argv.data());
       _exit(127);
     }

@@ -1,5 +1,6 @@
-// A small tmpfs mounted for one test, for real full-disk faults. Mounting needs root;
-// a test skips with a message when Mounted() is false.
+// A small tmpfs mounted for one test, for real full-disk faults. Mounting needs root, the
+// machine's or a namespace's of the test's own (testing/root_namespace.h); a test skips
+// with a message when Mounted() is false.
 #pragma once
 
 #include <sys/mount.h>
@@ -11,9 +12,12 @@
 #include <fstream>
 #include <string>
 
+#include "testing/root_namespace.h"
+
 class SmallTmpfs {
  public:
   explicit SmallTmpfs(int kilobytes) {
+    if (!ActAsRoot()) return;
     std::string pattern =
         (std::filesystem::temp_directory_path() / "langfiler-tmpfs-XXXXXX").string();
     if (mkdtemp(pattern.data()) == nullptr) return;
@@ -31,7 +35,10 @@ class SmallTmpfs {
 
   bool Mounted() const { return mounted_; }
   const std::filesystem::path& Path() const { return path_; }
-  static const char* SkipReason() { return "needs root to mount a small tmpfs for a full disk"; }
+  static const char* SkipReason() {
+    return "needs root, or a test process of its own (ctest) to be root of a user namespace, "
+           "to mount a small tmpfs for a full disk";
+  }
 
   // Takes every free page but sparePages with a filler file, so that the next writes
   // that need more than the spare pages fail with ENOSPC.

@@ -3,6 +3,7 @@
 #include <unistd.h>
 
 #include <array>
+#include <atomic>
 #include <cstdio>
 #include <fstream>
 #include <sstream>
@@ -38,13 +39,18 @@ bool Poll(std::chrono::milliseconds timeout, Done done) {
   return true;
 }
 
+// Each session's server a socket of its own: a server told to end may still hold the
+// last one's name while the next session of the process starts.
+std::string NewSocketName() {
+  static std::atomic<int> sessions{0};
+  return "langfiler-test-" + std::to_string(getpid()) + "-" + std::to_string(++sessions);
+}
+
 }  // namespace
 
 TmuxSession::TmuxSession(const std::string& program, const std::filesystem::path& folder,
                          const std::string& term, const std::string& locale)
-    : socket_("langfiler-test-" + std::to_string(getpid()) + "-" +
-              std::to_string(reinterpret_cast<std::uintptr_t>(this))),
-      exitFile_(folder / ".exit-code") {
+    : socket_(NewSocketName()), exitFile_(folder / ".exit-code") {
   std::string inner = "cd " + Quoted(folder.string()) + " && env TERM=" + Quoted(term) +
                       " LANG=" + Quoted(locale) + " LC_ALL=" + Quoted(locale) + " " +
                       Quoted(program) + "; echo $? > " + Quoted(exitFile_.string());
