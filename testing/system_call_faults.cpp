@@ -243,7 +243,8 @@ SystemCallFaults::SystemCallFaults() {
   void* shared =
       mmap(nullptr, sizeof(Counts), PROT_READ | PROT_WRITE, MAP_SHARED | MAP_ANONYMOUS, -1, 0);
   if (shared == MAP_FAILED) throw std::runtime_error("no memory to share with a child");
-  g_plan = new Plan{.Shared = new (shared) Counts{}};
+  g_plan = new Plan;
+  g_plan->Shared = new (shared) Counts{};
   dos::g_systemCalls = kPlanned;
 }
 

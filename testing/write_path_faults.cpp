@@ -136,6 +136,9 @@ void Plan(faults::SystemCallFaults& plan, WriteFault fault, int nth) {
     case WriteFault::SyncError:
       plan.FailSyncsOfFile(nth, EIO);
       break;
+    case WriteFault::SyncErrorOnce:
+      plan.Fail(CallKind::Sync, nth, EIO);
+      break;
     case WriteFault::ShortWrite:
       plan.ShortWrite(nth);
       break;
@@ -192,12 +195,17 @@ bool CheckOnce(const WritePath& path, const Start& start, WriteFault fault, int 
   const std::string where =
       "at call " + std::to_string(nth) + ", exit code " + std::to_string(outcome.ExitCode);
   EXPECT_TRUE(OldOrNew(path, left, old, fresh)) << "neither the old files nor the new " << where;
-  if (hit && (fault == WriteFault::HeldElsewhere || fault == WriteFault::ReadOnly))
+  if (hit && (fault == WriteFault::HeldElsewhere || fault == WriteFault::ReadOnly)) {
     EXPECT_EQ(left, old) << "changed without its lock or a writable disk";
-  if (outcome.ExitCode == 0) EXPECT_EQ(left, fresh) << "told as done, not done " << where;
+  }
+  if (outcome.ExitCode == 0) {
+    EXPECT_EQ(left, fresh) << "told as done, not done " << where;
+  }
   const bool mustFail = fault != WriteFault::ShortWrite && fault != WriteFault::Kill &&
                         fault != WriteFault::SyncErrorOnce;
-  if (hit && mustFail) EXPECT_NE(outcome.ExitCode, 0) << "a fault told as done " << where;
+  if (hit && mustFail) {
+    EXPECT_NE(outcome.ExitCode, 0) << "a fault told as done " << where;
+  }
   EXPECT_TRUE(outcome.LockFree) << "the lock is still held " << where;
   return hit && fault != WriteFault::HeldElsewhere && fault != WriteFault::ReadOnly;
 }
