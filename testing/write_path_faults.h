@@ -9,7 +9,9 @@
 
 #include <map>
 #include <ostream>
+#include <sstream>
 #include <string>
+#include <tuple>
 #include <vector>
 
 // SyncError fails a sync and every later one of the same file; SyncErrorOnce fails one
@@ -24,6 +26,11 @@ enum class WriteFault {
   HeldElsewhere,
   ReadOnly
 };
+
+inline constexpr WriteFault kEveryWriteFault[] = {
+    WriteFault::FullDisk,      WriteFault::WriteError, WriteFault::SyncError,
+    WriteFault::SyncErrorOnce, WriteFault::ShortWrite, WriteFault::Kill,
+    WriteFault::HeldElsewhere, WriteFault::ReadOnly};
 
 // What the next run reads of the folder, piece by piece (a file, a set's slot).
 using Reading = std::map<std::string, std::string>;
@@ -55,3 +62,11 @@ std::ostream& operator<<(std::ostream& out, WriteFault fault);
 // Runs the path under the fault at every call it can meet in turn, each in a fresh
 // folder and a child process, and checks each run as above (gtest failures).
 void CheckUnderFault(const WritePath& path, WriteFault fault);
+
+// A table row's name: its path's, then its fault's.
+template <class RowInfo>
+std::string RowName(const RowInfo& row) {
+  std::ostringstream name;
+  name << std::get<0>(row.param) << "_" << std::get<1>(row.param);
+  return name.str();
+}

@@ -185,18 +185,10 @@ TEST_P(LangFilerWritePathFaults, LeaveTheOldFileOrTheNewAndNeverTellAFailureAsDo
   CheckUnderFault(std::get<0>(GetParam()), std::get<1>(GetParam()));
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Paths, LangFilerWritePathFaults,
-    ::testing::Combine(::testing::ValuesIn(kPaths),
-                       ::testing::Values(WriteFault::FullDisk, WriteFault::WriteError,
-                                         WriteFault::SyncError, WriteFault::SyncErrorOnce,
-                                         WriteFault::ShortWrite, WriteFault::Kill,
-                                         WriteFault::HeldElsewhere, WriteFault::ReadOnly)),
-    [](const auto& info) {
-      std::ostringstream name;
-      name << std::get<0>(info.param) << "_" << std::get<1>(info.param);
-      return name.str();
-    });
+INSTANTIATE_TEST_SUITE_P(Paths, LangFilerWritePathFaults,
+                         ::testing::Combine(::testing::ValuesIn(kPaths),
+                                            ::testing::ValuesIn(kEveryWriteFault)),
+                         [](const auto& row) { return RowName(row); });
 
 }  // namespace
 }  // namespace manager::batch
