@@ -17,7 +17,7 @@ std::size_t CharacterLength(std::string_view bytes) {
   if (length == 0 || length > bytes.size()) return 0;
   // No overlong form, no surrogate half, nothing past U+10FFFF: a terminal may show
   // such bytes as anything.
-  const auto second = static_cast<unsigned char>(bytes[1]);
+  const auto second = length > 1 ? static_cast<unsigned char>(bytes[1]) : 0;
   if ((lead == 0xE0 && second < 0xA0) || (lead == 0xED && second >= 0xA0) ||
       (lead == 0xF0 && second < 0x90) || (lead == 0xF4 && second >= 0x90))
     return 0;
